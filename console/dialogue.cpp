@@ -1,0 +1,146 @@
+#include "console/dialogue.h"
+
+#include <string>
+
+#include "console/number_text.h"
+#include "console/weight_file.h"
+#include "network/network.h"
+#include "training/training.h"
+
+namespace {
+
+constexpr int END = std::char_traits<char>::eof();
+// How much of an unreadable value a message quotes.
+constexpr std::size_t QUOTE_LIMIT = 40;
+
+void write_line(std::ostream& out, const std::string& text) { out << text << '\n' << std::flush; }
+
+// Quotes text for a message, with bytes that do not print shown as \xHH.
+std::string quote(const std::string& text, bool cut) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
+            quoted.push_back(c);
+        } else {
+            quoted += "\\x";
+            quoted.push_back(HEX[byte >> 4]);
+            quoted.push_back(HEX[byte & 15]);
+        }
+    }
+    quoted += cut ? "...\"" : "\"";
+    return quoted;
+}
+
+// Takes the rest of the current line, its line end included, and appends to
+// `text` the part of it up to the first blank, cut to a short quote. Returns
+// false if the input ended before a line end.
+bool discard_line(std::streambuf& in, std::string& text, bool& cut) {
+    bool in_word = true;
+    cut = text.size() > QUOTE_LIMIT;
+    if (cut) {
+        text.resize(QUOTE_LIMIT);
+    }
+    for (int c = in.sgetc(); c != END; c = in.snextc()) {
+        if (c == '\n') {
+            in.sbumpc();
+            return true;
+        }
+        in_word = in_word && !is_blank(c);
+        if (in_word) {
+            if (text.size() < QUOTE_LIMIT) {
+                text.push_back(static_cast<char>(c));
+            } else {
+                cut = true;
+            }
+        }
+    }
+    return false;
+}
+
+// Reads the six values of a figure into `inputs`. An unreadable value is
+// reported, the rest of its line dropped and the figure asked for afresh,
+// leaving `inputs` as it was. False at the end of the input.
+bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
+    double figure[INPUT_COUNT];
+    std::string text;
+    for (;;) {
+        int k = 0;
+        NumberRead result = NumberRead::value;
+        for (; k < INPUT_COUNT; ++k) {
+            result = read_number(in, figure[k], text);
+            if (result != NumberRead::value) {
+                break;
+            }
+        }
+        if (result == NumberRead::end_of_input) {
+            return false;
+        }
+        if (result == NumberRead::value) {
+            for (int i = 0; i < INPUT_COUNT; ++i) {
+                inputs[i] = figure[i];
+            }
+            return true;
+        }
+        bool cut = false;
+        const bool more = discard_line(in, text, cut);
+        err << "figurenet: value " << k + 1 << " of the figure could not be read: " << quote(text, cut)
+            << (result == NumberRead::out_of_range ? " is too large or too small for a double"
+                                                   : " is not a number")
+            << std::endl;
+        if (!more) {
+            return false;
+        }
+        write_line(out, "Input figure");
+    }
+}
+
+// The loop; returns when the exit answer is 1 or the input ends.
+void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err) {
+    char learn_answer = '0';
+    char exit_answer = '0';
+    for (;;) {
+        if (learn_answer == '1') {
+            run_training();
+        }
+        write_line(out, "Do you want to exit 1-yes, any-no");
+        if (!read_answer(in, exit_answer) || exit_answer == '1') {
+            return;
+        }
+        write_line(out, "");
+        write_line(out, "Input figure");
+        if (!read_figure(in, out, err)) {
+            return;
+        }
+        forward_pass();
+        for (const double output : outputs) {
+            write_line(out, "");
+            write_line(out, format_number(output));
+        }
+        write_line(out, "");
+        write_line(out, "Do you want to continue learning 1-yes, any-no");
+        if (!read_answer(in, learn_answer)) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int run_program(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed) {
+    seed_random(seed);
+    std::string reason;
+    if (!weights_can_be_saved(reason)) {
+        err << "figurenet: warning: the weights will not be saved unless this is mended: " << reason << std::endl;
+    }
+    init_weights();
+
+    hold_dialogue(*in.rdbuf(), out, err);
+
+    if (!save_weights(reason)) {
+        err << "figurenet: the weights were not saved to result.txt: " << reason << std::endl;
+        return 1;
+    }
+    return 0;
+}

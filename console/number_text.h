@@ -1,0 +1,27 @@
+// How the program writes and reads numbers on the console and in the weight
+// file. Neither depends on the locale.
+#pragma once
+
+#include <streambuf>
+#include <string>
+
+// Six significant digits in general notation: plain decimals for decimal
+// exponents -4 to 5 of the rounded value, otherwise exponent notation with a
+// sign and three exponent digits (1.23457e-005); trailing zeros and a bare
+// point are dropped. NaN is "nan", infinities "inf" and "-inf".
+std::string format_number(double value);
+
+enum class NumberRead { value, not_a_number, out_of_range, end_of_input };
+
+// Skips whitespace, then reads [+-] digits [. digits] [(e|E) [+-] digits],
+// with at least one digit before the exponent. Stops at the first character
+// that cannot continue the number and leaves it in the input. `text` gets the
+// characters taken. A value too large or too small in magnitude for a double
+// is out_of_range; end_of_input means the input ended before any character
+// other than whitespace.
+NumberRead read_number(std::streambuf& in, double& value, std::string& text);
+
+// Skips whitespace and takes one character. False at the end of the input.
+bool read_answer(std::streambuf& in, char& answer);
+
+bool is_blank(int c);

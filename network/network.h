@@ -1,0 +1,51 @@
+// The network: one feed-forward net of logistic units, 6 inputs, two hidden
+// layers of 10 units and 2 outputs, held in fixed global arrays for the whole
+// run. Weight matrices are stored [source unit][destination unit]; the last
+// row of each holds the biases of the destination layer.
+//
+// Every value is an IEEE double and every product and sum is rounded on its
+// own in the order written below (the build forbids contraction into fused
+// multiply-adds), so results are the same to the bit on every compiler.
+#pragma once
+
+#include <cstdint>
+
+constexpr int INPUT_COUNT = 6;
+constexpr int HIDDEN_COUNT = 10;
+constexpr int OUTPUT_COUNT = 2;
+constexpr int RANDOM_MAX = 32767;
+constexpr double LEARNING_RATE = 0.2;
+
+extern double inputs[INPUT_COUNT];
+extern double targets[OUTPUT_COUNT];
+extern double hidden1[HIDDEN_COUNT];
+extern double hidden2[HIDDEN_COUNT];
+extern double outputs[OUTPUT_COUNT];
+extern double weights1[INPUT_COUNT + 1][HIDDEN_COUNT];
+extern double weights2[HIDDEN_COUNT + 1][HIDDEN_COUNT];
+extern double weights3[HIDDEN_COUNT + 1][OUTPUT_COUNT];
+extern double delta_out[OUTPUT_COUNT];
+extern double delta_hidden2[HIDDEN_COUNT];
+extern double delta_hidden1[HIDDEN_COUNT];
+
+// 32-bit linear congruential generator; the state is 1 until seeded.
+void seed_random(std::uint32_t seed);
+// Advances the state and returns bits 16 to 30 of it: 0 to RANDOM_MAX.
+int next_random();
+
+// Gives every weight and bias a draw / 32767 - 0.5, in storage order:
+// weights1, then weights2, then weights3, each row by row.
+void init_weights();
+
+// 1 / (exp(-x) + 1).
+double sigmoid(double x);
+// y * (1 - y), the slope of the sigmoid expressed through its output y.
+double sigmoid_derivative(double y);
+
+// Fills hidden1, hidden2 and outputs from inputs and the current weights.
+void forward_pass();
+
+// One on-line gradient step on 1/2 * sum (targets - outputs)^2, using the
+// activations left by the forward pass on the current inputs. All error
+// terms are computed through the old weights before any weight changes.
+void backpropagate();
