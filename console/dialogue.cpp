@@ -1,5 +1,6 @@
 #include "console/dialogue.h"
 
+#include <exception>
 #include <string>
 
 #include "console/number_text.h"
@@ -136,11 +137,19 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, std::uin
     }
     init_weights();
 
-    hold_dialogue(*in.rdbuf(), out, err);
+    int status = 0;
+    try {
+        hold_dialogue(*in.rdbuf(), out, err);
+    } catch (const std::exception& failure) {
+        // A read error: the dialogue ends there, and the weights are saved
+        // as at the end of the input.
+        err << "figurenet: the input could not be read: " << failure.what() << std::endl;
+        status = 1;
+    }
 
     if (!save_weights(reason)) {
         err << "figurenet: the weights were not saved to result.txt: " << reason << std::endl;
         return 1;
     }
-    return 0;
+    return status;
 }

@@ -1,0 +1,259 @@
+#include <cmath>
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "network/network.h"
+#include "support.h"
+
+namespace {
+
+const double FIGURE[INPUT_COUNT] = {0.6, 0.6, 0.6, 0.6, 0.25, 0.28};
+
+void set_inputs(const double (&figure)[INPUT_COUNT]) {
+    for (int k = 0; k < INPUT_COUNT; ++k) {
+        inputs[k] = figure[k];
+    }
+}
+
+template <int Rows, int Cols>
+void fill(double (&matrix)[Rows][Cols], double value) {
+    for (auto& row : matrix) {
+        for (double& element : row) {
+            element = value;
+        }
+    }
+}
+
+struct SeedDraws {
+    std::uint32_t seed;
+    int draws[3];
+};
+
+TEST(Generator, FirstDrawsFollowTheCongruence) {
+    // Seeds of 2^31 and more must be used as the unsigned values they are.
+    const SeedDraws cases[] = {
+        {0U, {38, 7719, 21238}},
+        {1U, {41, 18467, 6334}},
+        {0xDEADBEEFU, {18337, 16920, 18732}},
+    };
+    for (const SeedDraws& c : cases) {
+        seed_random(c.seed);
+        for (const int expected : c.draws) {
+            EXPECT_EQ(next_random(), expected) << "seed " << c.seed;
+        }
+    }
+}
+
+TEST(Generator, DrawsStayInRange) {
+    seed_random(12345U);
+    int low = RANDOM_MAX;
+    int high = 0;
+    for (int k = 0; k < 200000; ++k) {
+        const int draw = next_random();
+        ASSERT_GE(draw, 0);
+        ASSERT_LE(draw, RANDOM_MAX);
+        low = draw < low ? draw : low;
+        high = draw > high ? draw : high;
+    }
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, RANDOM_MAX);
+}
+
+TEST(InitWeights, SeedOneIsPinned) {
+    seed_random(1U);
+    init_weights();
+    EXPECT_EQ(weights1[0][0], -0x1.feb7fd6ffadffp-2);  // 41 / 32767 - 0.5
+    EXPECT_EQ(weights1[6][9], 0x1.878b0f161e2c4p-3);
+    EXPECT_EQ(weights2[10][0], -0x1.7ccaf995f32bep-3);
+    EXPECT_EQ(weights3[10][1], -0x1.11fe23fc47f89p-2);
+    EXPECT_EQ(weight_fingerprint(), 0xa966b6b28d2b3712ULL);
+}
+
+TEST(InitWeights, TakesOneDrawPerWeightInStorageOrder) {
+    seed_random(7U);
+    init_weights();
+    const WeightCopy made = copy_weights();
+    seed_random(7U);
+    auto expect_next = [](double weight) {
+        EXPECT_EQ(weight, static_cast<double>(next_random()) / 32767.0 - 0.5);
+    };
+    for (const auto& row : made.w1) {
+        for (const double w : row) {
+            expect_next(w);
+        }
+    }
+    for (const auto& row : made.w2) {
+        for (const double w : row) {
+            expect_next(w);
+        }
+    }
+    for (const auto& row : made.w3) {
+        for (const double w : row) {
+            expect_next(w);
+        }
+    }
+    // Draw 203 belongs to nobody: the next init starts where this one ended.
+    const int next = next_random();
+    seed_random(7U);
+    for (int k = 0; k < 202; ++k) {
+        next_random();
+    }
+    EXPECT_EQ(next_random(), next);
+}
+
+TEST(InitWeights, ValuesAreInRangeAndNeverZeroAndOtherArraysUntouched) {
+    inputs[2] = 3.0;
+    targets[1] = 4.0;
+    hidden1[0] = 5.0;
+    hidden2[9] = 6.0;
+    outputs[0] = 7.0;
+    delta_out[1] = 8.0;
+    delta_hidden2[3] = 9.0;
+    delta_hidden1[4] = 10.0;
+    for (const std::uint32_t seed : {0U, 1U, 99U, 0x80000000U, 0xFFFFFFFFU}) {
+        seed_random(seed);
+        init_weights();
+        const WeightCopy w = copy_weights();
+        const double* all = &w.w1[0][0];
+        const int count = static_cast<int>(sizeof w / sizeof(double));
+        ASSERT_EQ(count, 202);
+        for (int k = 0; k < count; ++k) {
+            EXPECT_GE(all[k], -0.5);
+            EXPECT_LE(all[k], 0.5);
+            EXPECT_NE(all[k], 0.0);
+        }
+    }
+    EXPECT_EQ(inputs[2], 3.0);
+    EXPECT_EQ(targets[1], 4.0);
+    EXPECT_EQ(hidden1[0], 5.0);
+    EXPECT_EQ(hidden2[9], 6.0);
+    EXPECT_EQ(outputs[0], 7.0);
+    EXPECT_EQ(delta_out[1], 8.0);
+    EXPECT_EQ(delta_hidden2[3], 9.0);
+    EXPECT_EQ(delta_hidden1[4], 10.0);
+}
+
+TEST(Sigmoid, KnownValues) {
+    EXPECT_EQ(sigmoid(0.0), 0.5);
+    EXPECT_EQ(sigmoid(1.0), 0.7310585786300049);
+    EXPECT_EQ(sigmoid(40.0), 1.0);
+    EXPECT_EQ(sigmoid(-710.0), 0.0);
+    EXPECT_EQ(sigmoid(INFINITY), 1.0);
+    EXPECT_EQ(sigmoid(-INFINITY), 0.0);
+    EXPECT_TRUE(std::isnan(sigmoid(NAN)));
+    // Between about -709.78 and -708.40 the activation is subnormal.
+    const double tiny = sigmoid(-709.0);
+    EXPECT_GT(tiny, 0.0);
+    EXPECT_LT(tiny, 0x1p-1022);
+}
+
+TEST(ForwardPass, AllZeroWeightsGiveOneHalfEverywhere) {
+    fill(weights1, 0.0);
+    fill(weights2, 0.0);
+    fill(weights3, 0.0);
+    set_inputs({1e300, -1e300, 7.0, -0.0, 123456.0, 0.25});
+    forward_pass();
+    for (const double h : hidden1) {
+        EXPECT_EQ(h, 0.5);
+    }
+    for (const double h : hidden2) {
+        EXPECT_EQ(h, 0.5);
+    }
+    EXPECT_EQ(outputs[0], 0.5);
+    EXPECT_EQ(outputs[1], 0.5);
+}
+
+TEST(ForwardPass, SeedOneFigureIsPinned) {
+    seed_random(1U);
+    init_weights();
+    set_inputs(FIGURE);
+    forward_pass();
+    EXPECT_EQ(hidden1[0], 0x1.a65e68a0ad76ep-2);
+    EXPECT_EQ(hidden2[9], 0x1.0a4ea0c259b77p-1);
+    EXPECT_EQ(outputs[0], 0x1.9e7f651093a29p-2);
+    EXPECT_EQ(outputs[1], 0x1.b8d24c9dbe365p-3);
+    // No state of its own: a second call gives the same bits.
+    forward_pass();
+    EXPECT_EQ(outputs[0], 0x1.9e7f651093a29p-2);
+    EXPECT_EQ(outputs[1], 0x1.b8d24c9dbe365p-3);
+}
+
+TEST(ForwardPass, MatchesUnitByUnitSumsForManyNetworks) {
+    for (std::uint32_t seed = 0; seed < 200; ++seed) {
+        seed_random(seed);
+        init_weights();
+        double figure[INPUT_COUNT];
+        for (double& value : figure) {
+            value = static_cast<double>(next_random() - 16384) / 1000.0;
+        }
+        set_inputs(figure);
+        forward_pass();
+        double h1[HIDDEN_COUNT];
+        double h2[HIDDEN_COUNT];
+        double out[OUTPUT_COUNT];
+        reference_forward(copy_weights(), figure, h1, h2, out);
+        for (int i = 0; i < HIDDEN_COUNT; ++i) {
+            ASSERT_EQ(hidden1[i], h1[i]) << "seed " << seed;
+            ASSERT_EQ(hidden2[i], h2[i]) << "seed " << seed;
+        }
+        for (int i = 0; i < OUTPUT_COUNT; ++i) {
+            ASSERT_EQ(outputs[i], out[i]) << "seed " << seed;
+            ASSERT_GE(outputs[i], 0.0);
+            ASSERT_LE(outputs[i], 1.0);
+        }
+    }
+}
+
+TEST(ForwardPass, ZeroInputsLeaveOnlyTheBiases) {
+    seed_random(3U);
+    init_weights();
+    set_inputs({0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+    forward_pass();
+    for (int i = 0; i < HIDDEN_COUNT; ++i) {
+        EXPECT_EQ(hidden1[i], sigmoid(weights1[INPUT_COUNT][i]));
+    }
+}
+
+TEST(ForwardPass, AWeightReachesOnlyTheLayersAfterIt) {
+    seed_random(5U);
+    init_weights();
+    set_inputs(FIGURE);
+    forward_pass();
+    double h1[HIDDEN_COUNT];
+    double h2[HIDDEN_COUNT];
+    std::memcpy(h1, hidden1, sizeof h1);
+    std::memcpy(h2, hidden2, sizeof h2);
+    const double out0 = outputs[0];
+
+    weights3[4][0] += 0.25;
+    forward_pass();
+    EXPECT_EQ(std::memcmp(h1, hidden1, sizeof h1), 0);
+    EXPECT_EQ(std::memcmp(h2, hidden2, sizeof h2), 0);
+    EXPECT_NE(outputs[0], out0);
+
+    weights1[INPUT_COUNT][3] += 0.25;
+    forward_pass();
+    for (int i = 0; i < HIDDEN_COUNT; ++i) {
+        if (i == 3) {
+            EXPECT_NE(hidden1[i], h1[i]);
+        } else {
+            EXPECT_EQ(hidden1[i], h1[i]);
+        }
+    }
+}
+
+TEST(ForwardPass, HugeInputsStillGiveActivationsInZeroToOne) {
+    seed_random(11U);
+    init_weights();
+    set_inputs({1e300, -1e300, 1e300, 1e-300, -5e299, 1e308});
+    forward_pass();
+    for (const double output : outputs) {
+        EXPECT_TRUE(std::isnan(output) || (output >= 0.0 && output <= 1.0));
+    }
+    for (const double h : hidden1) {
+        EXPECT_TRUE(h >= 0.0 && h <= 1.0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include <clocale>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/number_text.h"
+
+namespace {
+
+struct Formatted {
+    double value;
+    const char* text;
+};
+
+TEST(FormatNumber, SixSignificantDigitsInGeneralNotation) {
+    const Formatted cases[] = {
+        {0.5, "0.5"},
+        {0.123456789, "0.123457"},
+        {0.99999971, "1"},
+        {0.0001, "0.0001"},
+        {0.000012345678, "1.23457e-005"},
+        {0.0000123456, "1.23456e-005"},
+        {1e6, "1e+006"},
+        {1234567.0, "1.23457e+006"},
+        {100000.0, "100000"},
+        {123456.4, "123456"},
+        {999999.5, "1e+006"},        // the exponent is the rounded value's
+        {0.00009999995, "0.0001"},   // likewise, back into plain notation
+        {0.00009999949, "9.99995e-005"},
+        {-0.00004, "-4e-005"},
+        {-0.25, "-0.25"},
+        {0.0, "0"},
+        {1.0, "1"},
+        {-0.498749, "-0.498749"},
+        {0.5 / 32767.0, "1.52593e-005"},
+        {-0.5 / 32767.0, "-1.52593e-005"},
+        {1.5e-5, "1.5e-005"},
+        {1e-300, "1e-300"},
+        {1.7976931348623157e308, "1.79769e+308"},
+        {4.9406564584124654e-324, "4.94066e-324"},
+        {12.5, "12.5"},
+        {0.001, "0.001"},
+    };
+    for (const Formatted& c : cases) {
+        EXPECT_EQ(format_number(c.value), c.text) << "value " << c.value;
+    }
+}
+
+TEST(FormatNumber, NonFiniteValues) {
+    EXPECT_EQ(format_number(NAN), "nan");
+    EXPECT_EQ(format_number(-NAN), "nan");
+    EXPECT_EQ(format_number(INFINITY), "inf");
+    EXPECT_EQ(format_number(-INFINITY), "-inf");
+}
+
+TEST(FormatNumber, IgnoresTheCLocale) {
+    // Made by the CI script; absent on a machine that never generated it.
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+    }
+    const std::string formatted = format_number(0.123456789) + " " + format_number(1234567.0);
+    std::istringstream in("0.25");
+    double value = 0.0;
+    std::string text;
+    const NumberRead result = read_number(*in.rdbuf(), value, text);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(formatted, "0.123457 1.23457e+006");
+    EXPECT_EQ(result, NumberRead::value);
+    EXPECT_EQ(value, 0.25);
+}
+
+struct Read {
+    const char* input;
+    NumberRead result;
+    double value;       // when result is NumberRead::value
+    const char* rest;   // what the read leaves in the input
+};
+
+TEST(ReadNumber, FollowsTheGrammarAndLeavesTheStopCharacter) {
+    const Read cases[] = {
+        {"0.6 next", NumberRead::value, 0.6, " next"},
+        {"  \t\r\n\n  -0.25\n", NumberRead::value, -0.25, "\n"},
+        {"+3", NumberRead::value, 3.0, ""},
+        {"5.", NumberRead::value, 5.0, ""},
+        {".5x", NumberRead::value, 0.5, "x"},
+        {"1e3", NumberRead::value, 1000.0, ""},
+        {"1E+3,", NumberRead::value, 1000.0, ","},
+        {"2.5e-1 ", NumberRead::value, 0.25, " "},
+        {"0,6", NumberRead::value, 0.0, ",6"},
+        {"1.2.3", NumberRead::value, 1.2, ".3"},
+        {"7-1", NumberRead::value, 7.0, "-1"},
+        {"0.1\r\n", NumberRead::value, 0.1, "\r\n"},
+        {"1e-310", NumberRead::value, 1e-310, ""},  // subnormal, still a double
+        {"0e999999", NumberRead::value, 0.0, ""},
+        {"00000000000000000000000000000000000000000001.5", NumberRead::value, 1.5, ""},
+        {"1.7976931348623157e308", NumberRead::value, 1.7976931348623157e308, ""},
+        {"1e999", NumberRead::out_of_range, 0, ""},
+        {"-1e999 ", NumberRead::out_of_range, 0, " "},
+        {"1e-999", NumberRead::out_of_range, 0, ""},
+        {"1.8e308", NumberRead::out_of_range, 0, ""},
+        {"o 1", NumberRead::not_a_number, 0, "o 1"},
+        {",6", NumberRead::not_a_number, 0, ",6"},
+        {"-x", NumberRead::not_a_number, 0, "x"},
+        {"+", NumberRead::not_a_number, 0, ""},
+        {". 5", NumberRead::not_a_number, 0, " 5"},
+        {"1e", NumberRead::not_a_number, 0, ""},
+        {"1e+x", NumberRead::not_a_number, 0, "x"},
+        {"inf", NumberRead::not_a_number, 0, "inf"},
+        {"nan", NumberRead::not_a_number, 0, "nan"},
+        {"0x10", NumberRead::value, 0.0, "x10"},
+        {"\xc3\xa9", NumberRead::not_a_number, 0, "\xc3\xa9"},
+        {"   \n\t ", NumberRead::end_of_input, 0, ""},
+        {"", NumberRead::end_of_input, 0, ""},
+    };
+    for (const Read& c : cases) {
+        std::istringstream in(c.input);
+        double value = -99.0;
+        std::string text;
+        const NumberRead result = read_number(*in.rdbuf(), value, text);
+        EXPECT_EQ(result, c.result) << "input '" << c.input << "'";
+        if (c.result == NumberRead::value) {
+            EXPECT_EQ(value, c.value) << "input '" << c.input << "'";
+        } else {
+            EXPECT_EQ(value, -99.0) << "input '" << c.input << "'";
+        }
+        std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(rest, c.rest) << "input '" << c.input << "'";
+    }
+}
+
+TEST(ReadNumber, ANulByteIsNotANumber) {
+    std::istringstream in(std::string("\0" "1", 2));
+    double value = 0.0;
+    std::string text;
+    EXPECT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::not_a_number);
+    EXPECT_EQ(in.rdbuf()->sgetc(), 0);
+}
+
+TEST(ReadNumber, ValuesAreCorrectlyRounded) {
+    // The halfway case between 1 and the next double, and just above it.
+    const Read cases[] = {
+        {"1.00000000000000011102230246251565404236316680908203125", NumberRead::value, 1.0, ""},
+        {"1.00000000000000011102230246251565404236316680908203126", NumberRead::value, 1.0000000000000002, ""},
+        {"0.1", NumberRead::value, 0x1.999999999999ap-4, ""},
+    };
+    for (const Read& c : cases) {
+        std::istringstream in(c.input);
+        double value = 0.0;
+        std::string text;
+        ASSERT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value);
+        EXPECT_EQ(value, c.value) << c.input;
+    }
+}
+
+TEST(ReadAnswer, TakesOneCharacterAfterWhitespace) {
+    std::istringstream in("  \r\n\t11 no\n");
+    char answer = 0;
+    ASSERT_TRUE(read_answer(*in.rdbuf(), answer));
+    EXPECT_EQ(answer, '1');
+    ASSERT_TRUE(read_answer(*in.rdbuf(), answer));
+    EXPECT_EQ(answer, '1');
+    ASSERT_TRUE(read_answer(*in.rdbuf(), answer));
+    EXPECT_EQ(answer, 'n');
+    ASSERT_TRUE(read_answer(*in.rdbuf(), answer));
+    EXPECT_EQ(answer, 'o');
+    EXPECT_FALSE(read_answer(*in.rdbuf(), answer));
+    EXPECT_EQ(answer, 'o');
+}
+
+}  // namespace

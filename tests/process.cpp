@@ -1,0 +1,126 @@
+#include "process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void start_child(const ProcessOptions& options, int in, int out, int err) {
+    if (options.no_input) {
+        ::close(in);
+        ::close(STDIN_FILENO);
+    } else {
+        ::dup2(in, STDIN_FILENO);
+    }
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    if (::chdir(options.directory.c_str()) != 0) {
+        ::_exit(126);
+    }
+    std::signal(SIGPIPE, SIG_DFL);
+    if (options.file_size_limit >= 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.unprivileged && ::geteuid() == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(125);
+        }
+    }
+    ::execl(FIGURENET_BINARY, "figurenet", static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+}  // namespace
+
+ProcessResult run_figurenet(const std::string& input, const ProcessOptions& options) {
+    // A child that ends early must not take the test down with it.
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2];
+    int out[2];
+    int err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        std::abort();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        start_child(options, in[0], out[1], err[1]);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (options.close_output) {
+        ::close(out[0]);
+        out[0] = -1;
+    }
+    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+
+    ProcessResult result;
+    std::size_t written = 0;
+    int input_fd = in[1];
+    if (input.empty() && !options.keep_input_open) {
+        ::close(input_fd);
+        input_fd = -1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    bool killed = false;
+    while (out[0] >= 0 || err[0] >= 0) {
+        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {input_fd, POLLOUT, 0}};
+        ::poll(fds, 3, 10);
+        for (int k = 0; k < 2; ++k) {
+            int& fd = k == 0 ? out[0] : err[0];
+            if (fd >= 0 && (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                char buffer[4096];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    (k == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+                } else if (n == 0 || errno != EINTR) {
+                    ::close(fd);
+                    fd = -1;
+                }
+            }
+        }
+        if (input_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+            const ssize_t n = ::write(input_fd, input.data() + written, input.size() - written);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+            }
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) ||
+                (written == input.size() && !options.keep_input_open)) {
+                ::close(input_fd);
+                input_fd = -1;
+            }
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (!killed && options.kill_after_ms >= 0 && elapsed >= std::chrono::milliseconds(options.kill_after_ms)) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
+        if (options.close_output && err[0] < 0) {
+            break;
+        }
+    }
+    if (input_fd >= 0) {
+        ::close(input_fd);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}

@@ -1,0 +1,24 @@
+// Runs the built figurenet as a child process with pipes on its standard
+// streams, for tests of the real binary.
+#pragma once
+
+#include <string>
+
+struct ProcessOptions {
+    std::string directory = ".";
+    long file_size_limit = -1;     // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    bool unprivileged = false;     // run as user and group 65534 when started as root
+    bool keep_input_open = false;  // do not close standard input after the input
+    bool close_output = false;     // standard output is a pipe nobody reads
+    int kill_after_ms = -1;        // SIGKILL after this long
+    bool no_input = false;         // standard input closed from the start
+};
+
+struct ProcessResult {
+    int status = -1;  // exit status, or -1 if ended by a signal
+    int signal = 0;   // the signal that ended it, or 0
+    std::string out;
+    std::string err;
+};
+
+ProcessResult run_figurenet(const std::string& input, const ProcessOptions& options = {});

@@ -1,0 +1,196 @@
+// The built figurenet, driven through pipes as a person or a script would.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "process.h"
+#include "support.h"
+
+namespace {
+
+const std::string EXIT = "Do you want to exit 1-yes, any-no\n";
+const std::string FIGURE = "\nInput figure\n";
+const std::string LEARN = "Do you want to continue learning 1-yes, any-no\n";
+const std::string QUERY = "0.6 0.6 0.6 0.6 0.25 0.28\n";
+const std::string EARLIER = "the earlier weights\n";
+
+class Program : public ScratchDirectory {
+protected:
+    ProcessResult run(const std::string& input, ProcessOptions options = {}) {
+        options.directory = directory_;
+        return run_figurenet(input, options);
+    }
+    // The 29 lines of a complete weight file: 10 values on lines 1 to 18,
+    // 2 on lines 19 to 29, each value followed by a comma.
+    static bool complete_weight_file(const std::string& text) {
+        int line = 0;
+        int commas = 0;
+        for (const char c : text) {
+            if (c == ',') {
+                ++commas;
+            } else if (c == '\n') {
+                ++line;
+                if (commas != (line <= 18 ? 10 : 2)) {
+                    return false;
+                }
+                commas = 0;
+            }
+        }
+        return line == 29 && !text.empty() && text.back() == '\n';
+    }
+};
+
+// The answer lines of one query: empty line, value, empty line, value,
+// empty line. Returns the two values, or nothing if the text is not so.
+bool take_answer(const std::string& text, std::size_t& at, std::string& first, std::string& second) {
+    auto take_line = [&](std::string& line) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            return false;
+        }
+        line = text.substr(at, end - at);
+        at = end + 1;
+        return true;
+    };
+    std::string blank[3];
+    if (!take_line(blank[0]) || !take_line(first) || !take_line(blank[1]) || !take_line(second) ||
+        !take_line(blank[2])) {
+        return false;
+    }
+    return blank[0].empty() && blank[1].empty() && blank[2].empty();
+}
+
+bool is_activation(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789.e-+") != std::string::npos) {
+        return false;
+    }
+    const double value = std::stod(text);
+    return value >= 0.0 && value <= 1.0;
+}
+
+TEST_F(Program, ExitAtTheFirstQuestion) {
+    const ProcessResult r = run("1\n");
+    EXPECT_EQ(r.out, EXIT);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(complete_weight_file(read_file("result.txt")));
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(Program, AQueryAskedTwiceGivesTheSameAnswer) {
+    const ProcessResult r = run("0\n" + QUERY + "0\n0\n" + QUERY + "n\n1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const std::string head = EXIT + FIGURE;
+    ASSERT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
+    std::size_t at = head.size();
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(take_answer(r.out, at, first, second)) << r.out;
+    EXPECT_TRUE(is_activation(first)) << first;
+    EXPECT_TRUE(is_activation(second)) << second;
+    const std::string expected = head + "\n" + first + "\n\n" + second + "\n\n" + LEARN + EXIT + FIGURE + "\n" +
+                                 first + "\n\n" + second + "\n\n" + LEARN + EXIT;
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(Program, AnUnreadableValueIsReportedAndAskedAgain) {
+    const ProcessResult r = run("0\n0.6 zero\n1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "figurenet: value 2 of the figure could not be read: \"zero\" is not a number\n");
+    // The 1 on the next line is a figure value now; the input ends inside
+    // the figure, which ends the run.
+    EXPECT_EQ(r.out, EXIT + FIGURE + "Input figure\n");
+    EXPECT_TRUE(complete_weight_file(read_file("result.txt")));
+}
+
+TEST_F(Program, TheEndOfTheInputSavesAndEnds) {
+    const ProcessResult r = run("0\n0.6 0.6");
+    EXPECT_EQ(r.out, EXIT + FIGURE);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(complete_weight_file(read_file("result.txt")));
+}
+
+TEST_F(Program, AStandardInputThatCannotBeReadIsReportedAndTheWeightsSaved) {
+    ProcessOptions options;
+    options.no_input = true;
+    const ProcessResult r = run("", options);
+    EXPECT_EQ(r.out, EXIT);
+    EXPECT_EQ(r.err.rfind("figurenet: the input could not be read: ", 0), 0U) << r.err;
+    EXPECT_NE(r.err.find("Bad file descriptor"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(complete_weight_file(read_file("result.txt")));
+}
+
+TEST_F(Program, ADirectoryInTheWay) {
+    ASSERT_EQ(::mkdir("result.txt", 0755), 0);
+    const ProcessResult r = run("1\n");
+    EXPECT_EQ(r.out, EXIT);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "figurenet: warning: the weights will not be saved unless this is mended: result.txt is a directory\n"
+              "figurenet: the weights were not saved to result.txt: cannot replace result.txt: Is a directory\n");
+    EXPECT_EQ(list_directory("result.txt"), std::vector<std::string>{});
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(Program, AWorkingDirectoryThatCannotBeWritten) {
+    write_file("result.txt", EARLIER);
+    ASSERT_EQ(::chmod(directory_.c_str(), 0555), 0);
+    ProcessOptions options;
+    options.unprivileged = true;
+    const ProcessResult r = run("0\n" + QUERY + "0\n1\n", options);
+    ASSERT_EQ(::chmod(directory_.c_str(), 0700), 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "figurenet: warning: the weights will not be saved unless this is mended: cannot create a file in "
+              "the working directory: Permission denied\n"
+              "figurenet: the weights were not saved to result.txt: cannot create a file in the working "
+              "directory: Permission denied\n");
+    EXPECT_EQ(r.out.substr(r.out.size() - EXIT.size()), EXIT);
+    EXPECT_EQ(read_file("result.txt"), EARLIER);
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(Program, AWriteThatFailsPartWay) {
+    write_file("result.txt", EARLIER);
+    ProcessOptions options;
+    options.file_size_limit = 1000;  // a whole file is over 2000 bytes
+    const ProcessResult r = run("1\n", options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "figurenet: the weights were not saved to result.txt: cannot write the weights: File too large\n");
+    EXPECT_EQ(read_file("result.txt"), EARLIER);
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(Program, KilledWhileTraining) {
+    write_file("result.txt", EARLIER);
+    std::string input;
+    for (int k = 0; k < 200; ++k) {
+        input += "0\n" + QUERY + "1\n";
+    }
+    ProcessOptions options;
+    options.keep_input_open = true;
+    options.kill_after_ms = 300;
+    const ProcessResult r = run(input, options);
+    EXPECT_EQ(r.signal, SIGKILL);
+    EXPECT_EQ(read_file("result.txt"), EARLIER);
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(Program, ABrokenOutputPipe) {
+    write_file("result.txt", EARLIER);
+    ProcessOptions options;
+    options.close_output = true;
+    const ProcessResult r = run("0\n" + QUERY + "1\n0\n" + QUERY + "0\n1\n", options);
+    EXPECT_TRUE(r.signal == SIGPIPE || r.status == 0) << r.signal << " " << r.status;
+    const std::string saved = read_file("result.txt");
+    EXPECT_TRUE(saved == EARLIER || complete_weight_file(saved));
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+}  // namespace

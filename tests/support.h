@@ -1,0 +1,53 @@
+// Helpers shared by the tests: a scratch working directory, a fingerprint of
+// all weights, and a plain one-unit-at-a-time network to check against.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <locale>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "network/network.h"
+
+// A stream locale with a decimal comma and grouped digits, to show that
+// nothing the program writes depends on the locale of its streams.
+struct CommaPunctuation : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// Runs each test in a fresh empty directory, removed afterwards.
+class ScratchDirectory : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string directory_;
+    std::string previous_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+// Names in a directory, sorted, without "." and "..".
+std::vector<std::string> list_directory(const std::string& path);
+
+// FNV-1a over the bit patterns of all 202 weights, in storage order.
+std::uint64_t weight_fingerprint();
+
+struct WeightCopy {
+    double w1[INPUT_COUNT + 1][HIDDEN_COUNT];
+    double w2[HIDDEN_COUNT + 1][HIDDEN_COUNT];
+    double w3[HIDDEN_COUNT + 1][OUTPUT_COUNT];
+};
+WeightCopy copy_weights();
+void restore_weights(const WeightCopy& copy);
+bool same_bits(const WeightCopy& a, const WeightCopy& b);
+
+// The forward pass and the step written the plain way, unit by unit, each
+// sum in its stated order, on copies of the network's arrays.
+void reference_forward(const WeightCopy& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
+                       double (&h2)[HIDDEN_COUNT], double (&out)[OUTPUT_COUNT]);
+void reference_step(WeightCopy& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT]);

@@ -1,0 +1,161 @@
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/dialogue.h"
+#include "console/number_text.h"
+#include "console/weight_file.h"
+#include "network/network.h"
+#include "support.h"
+
+namespace {
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));  // an unterminated line
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string seed_one_file() {
+    seed_random(1U);
+    init_weights();
+    std::ostringstream file;
+    write_weight_file(file);
+    return file.str();
+}
+
+TEST(WeightFile, TwentyNineCommaTerminatedLines) {
+    const std::string text = seed_one_file();
+    ASSERT_EQ(text.back(), '\n');
+    const std::vector<std::string> lines = split_lines(text);
+    ASSERT_EQ(lines.size(), 29U);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::size_t values = k < 18 ? 10 : 2;
+        const std::string& line = lines[k];
+        EXPECT_EQ(static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')), values) << "line " << k + 1;
+        EXPECT_EQ(line.back(), ',') << "line " << k + 1;
+        EXPECT_EQ(line.find(",,"), std::string::npos) << "line " << k + 1;
+        EXPECT_EQ(line.find_first_of(" \r\t"), std::string::npos) << "line " << k + 1;
+        EXPECT_NE(line[0], ',') << "line " << k + 1;
+    }
+    EXPECT_EQ(lines[0],
+              "-0.498749,0.0635853,-0.306696,0.308741,0.0850093,-0.020127,-0.149709,0.395962,0.32284,0.246605,");
+    EXPECT_EQ(lines[28], "-0.0633106,-0.267571,");
+}
+
+TEST(WeightFile, RowsInStorageOrderWithBiasesLast) {
+    seed_random(1U);
+    init_weights();
+    // Mark the first value of each bias row and of a few plain rows.
+    weights1[6][0] = 0.5;
+    weights2[10][0] = -0.00004;
+    weights3[10][0] = 0.5 / 32767.0;
+    weights3[10][1] = -0.5 / 32767.0;
+    weights1[1][9] = 1e6;
+    weights2[0][0] = -0.25;
+    weights3[9][1] = 0.0;
+    std::ostringstream file;
+    write_weight_file(file);
+    const std::vector<std::string> lines = split_lines(file.str());
+    ASSERT_EQ(lines.size(), 29U);
+    EXPECT_EQ(lines[6].substr(0, 4), "0.5,");
+    EXPECT_EQ(lines[17].substr(0, 8), "-4e-005,");
+    EXPECT_EQ(lines[28], "1.52593e-005,-1.52593e-005,");
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 8), ",1e+006,");
+    EXPECT_EQ(lines[7].substr(0, 6), "-0.25,");
+    EXPECT_EQ(lines[27].substr(lines[27].size() - 3), ",0,");
+    // Every other value is the plain starting weight, in storage order.
+    std::string row2;
+    for (const double w : weights2[4]) {
+        row2 += format_number(w) + ",";
+    }
+    EXPECT_EQ(lines[11], row2);
+}
+
+TEST(WeightFile, TheStreamLocaleChangesNothing) {
+    const std::string plain = seed_one_file();
+    std::ostringstream file;
+    file.imbue(std::locale(std::locale::classic(), new CommaPunctuation));
+    write_weight_file(file);
+    EXPECT_EQ(file.str(), plain);
+}
+
+class Saving : public ScratchDirectory {
+protected:
+    static int run(const std::string& input, std::string& err) {
+        std::istringstream in(input);
+        std::ostringstream out;
+        std::ostringstream messages;
+        const int status = run_program(in, out, messages, 1U);
+        err = messages.str();
+        return status;
+    }
+};
+
+TEST_F(Saving, ReplacesTheEarlierFileWholeAndLeavesNothingElse) {
+    write_file("result.txt", "the earlier weights\n");
+    std::string err;
+    EXPECT_EQ(run("1\n", err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(read_file("result.txt"), seed_one_file());
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(Saving, StartUpLeavesTheEarlierFileAlone) {
+    // The check at start-up keeps nothing it creates and writes nothing to
+    // the earlier file.
+    write_file("result.txt", "the earlier weights\n");
+    std::string reason;
+    EXPECT_TRUE(weights_can_be_saved(reason)) << reason;
+    EXPECT_EQ(read_file("result.txt"), "the earlier weights\n");
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(Saving, ALinkIsReplacedAndItsTargetNeverWritten) {
+    write_file("target.txt", "kept\n");
+    ASSERT_EQ(::symlink("target.txt", "result.txt"), 0);
+    std::string err;
+    EXPECT_EQ(run("1\n", err), 0);
+    EXPECT_EQ(read_file("target.txt"), "kept\n");
+    struct stat status {};
+    ASSERT_EQ(::lstat("result.txt", &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(read_file("result.txt"), seed_one_file());
+}
+
+TEST_F(Saving, ADanglingLinkIsReplacedAndNothingCreatedThroughIt) {
+    ASSERT_EQ(::symlink("nowhere.txt", "result.txt"), 0);
+    std::string err;
+    EXPECT_EQ(run("1\n", err), 0);
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+    EXPECT_EQ(read_file("result.txt"), seed_one_file());
+}
+
+TEST_F(Saving, ADirectoryInTheWayIsReportedAndKept) {
+    ASSERT_EQ(::mkdir("result.txt", 0755), 0);
+    write_file("result.txt/inside", "kept\n");
+    std::string err;
+    EXPECT_EQ(run("1\n", err), 1);
+    EXPECT_EQ(err,
+              "figurenet: warning: the weights will not be saved unless this is mended: result.txt is a directory\n"
+              "figurenet: the weights were not saved to result.txt: cannot replace result.txt: Is a directory\n");
+    EXPECT_EQ(read_file("result.txt/inside"), "kept\n");
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+    EXPECT_EQ(list_directory("result.txt"), std::vector<std::string>{"inside"});
+}
+
+}  // namespace
