@@ -179,6 +179,30 @@ TEST(ForwardPass, SeedOneFigureIsPinned) {
     EXPECT_EQ(outputs[1], 0x1.b8d24c9dbe365p-3);
 }
 
+TEST(ForwardPass, ActivationsOfManyNetworksArePinned) {
+    // A contracted multiply-add anywhere in the pass changes these bits.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    auto add = [&hash](const double* values, int count) {
+        for (int k = 0; k < count; ++k) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &values[k], sizeof bits);
+            hash = (hash ^ bits) * 0x100000001b3ULL;
+        }
+    };
+    for (std::uint32_t seed = 0; seed < 100; ++seed) {
+        seed_random(seed);
+        init_weights();
+        for (double& value : inputs) {
+            value = static_cast<double>(next_random()) / 4096.0 - 4.0;
+        }
+        forward_pass();
+        add(hidden1, HIDDEN_COUNT);
+        add(hidden2, HIDDEN_COUNT);
+        add(outputs, OUTPUT_COUNT);
+    }
+    EXPECT_EQ(hash, 15748418230230955443ULL);
+}
+
 TEST(ForwardPass, MatchesUnitByUnitSumsForManyNetworks) {
     for (std::uint32_t seed = 0; seed < 200; ++seed) {
         seed_random(seed);
