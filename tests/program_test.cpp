@@ -97,6 +97,20 @@ TEST_F(Program, AQueryAskedTwiceGivesTheSameAnswer) {
     EXPECT_EQ(r.out, expected);
 }
 
+TEST_F(Program, ElevenTrainsOnceThenExitsAtOnce) {
+    write_file("result.txt", EARLIER);
+    const ProcessResult r = run("0\n" + QUERY + "11\n0\n" + QUERY);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::size_t at = (EXIT + FIGURE).size();
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(take_answer(r.out, at, first, second)) << r.out;
+    EXPECT_EQ(r.out, EXIT + FIGURE + "\n" + first + "\n\n" + second + "\n\n" + LEARN + EXIT);
+    EXPECT_TRUE(complete_weight_file(read_file("result.txt")));
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
 TEST_F(Program, AnUnreadableValueIsReportedAndAskedAgain) {
     const ProcessResult r = run("0\n0.6 zero\n1\n");
     EXPECT_EQ(r.status, 0);

@@ -1,0 +1,209 @@
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "network/network.h"
+#include "support.h"
+#include "training/training.h"
+
+namespace {
+
+void load_pattern(int row) {
+    for (int k = 0; k < INPUT_COUNT; ++k) {
+        inputs[k] = training_set[row][k];
+    }
+    for (int k = 0; k < OUTPUT_COUNT; ++k) {
+        targets[k] = training_set[row][INPUT_COUNT + k];
+    }
+}
+
+// 1/2 * sum (target - output)^2 for the current inputs and weights.
+double squared_error() {
+    forward_pass();
+    double error = 0.0;
+    for (int k = 0; k < OUTPUT_COUNT; ++k) {
+        const double difference = targets[k] - outputs[k];
+        error += 0.5 * difference * difference;
+    }
+    return error;
+}
+
+TEST(SigmoidDerivative, KnownValues) {
+    EXPECT_EQ(sigmoid_derivative(0.5), 0.25);
+    EXPECT_EQ(sigmoid_derivative(0.0), 0.0);
+    EXPECT_EQ(sigmoid_derivative(1.0), 0.0);
+    EXPECT_EQ(sigmoid_derivative(0.25), 0.1875);
+}
+
+TEST(Backpropagate, EveryChangeIsMinusTheRateTimesTheGradient) {
+    seed_random(2024U);
+    init_weights();
+    load_pattern(4);
+    const WeightCopy before = copy_weights();
+    forward_pass();
+    backpropagate();
+    const WeightCopy after = copy_weights();
+
+    WeightCopy probe = before;
+    double* const probe_weights = &probe.w1[0][0];
+    const double* const old_weights = &before.w1[0][0];
+    const double* const new_weights = &after.w1[0][0];
+    const int count = static_cast<int>(sizeof probe / sizeof(double));
+    const double h = 1e-6;
+    double largest = 0.0;
+    for (int k = 0; k < count; ++k) {
+        probe_weights[k] = old_weights[k] + h;
+        restore_weights(probe);
+        const double above = squared_error();
+        probe_weights[k] = old_weights[k] - h;
+        restore_weights(probe);
+        const double below = squared_error();
+        probe_weights[k] = old_weights[k];
+
+        const double expected = -LEARNING_RATE * (above - below) / (2.0 * h);
+        const double change = new_weights[k] - old_weights[k];
+        EXPECT_NEAR(change, expected, 1e-6 * std::fabs(expected) + 1e-11) << "weight " << k;
+        largest = std::fmax(largest, std::fabs(change));
+    }
+    // The check would pass on a step that changes nothing.
+    EXPECT_GT(largest, 1e-3);
+}
+
+TEST(Backpropagate, SeedOneFirstStepIsPinned) {
+    seed_random(1U);
+    init_weights();
+    load_pattern(0);
+    forward_pass();
+    backpropagate();
+    EXPECT_EQ(weights1[0][0], -0x1.fef816a75090fp-2);
+    EXPECT_EQ(weights2[3][7], -0x1.b8772ae0f3b5bp-2);
+    EXPECT_EQ(weights3[10][0], -0x1.b9946625ecfb3p-5);
+    EXPECT_EQ(weights3[5][1], -0x1.3f11dc3ec5173p-5);
+    EXPECT_EQ(delta_hidden1[4], 0x1.a57735315c1fp-10);
+    EXPECT_EQ(weight_fingerprint(), 0x40845f4d70bc29dULL);
+}
+
+TEST(Backpropagate, MatchesTheStepWrittenUnitByUnit) {
+    for (std::uint32_t seed = 0; seed < 100; ++seed) {
+        seed_random(seed);
+        init_weights();
+        WeightCopy expected = copy_weights();
+        double figure[INPUT_COUNT];
+        double target[OUTPUT_COUNT];
+        for (double& value : figure) {
+            value = static_cast<double>(next_random()) / 8192.0 - 2.0;
+        }
+        for (double& value : target) {
+            value = static_cast<double>(next_random()) / 32767.0;
+        }
+        std::memcpy(inputs, figure, sizeof figure);
+        std::memcpy(targets, target, sizeof target);
+        forward_pass();
+        backpropagate();
+        reference_step(expected, figure, target);
+        ASSERT_TRUE(same_bits(copy_weights(), expected)) << "seed " << seed;
+    }
+}
+
+TEST(Backpropagate, OutputsEqualToTargetsChangeNothing) {
+    seed_random(8U);
+    init_weights();
+    load_pattern(3);
+    forward_pass();
+    targets[0] = outputs[0];
+    targets[1] = outputs[1];
+    const WeightCopy before = copy_weights();
+    backpropagate();
+    EXPECT_TRUE(same_bits(copy_weights(), before));
+    for (const double d : delta_hidden1) {
+        EXPECT_EQ(d, 0.0);
+    }
+}
+
+TEST(Backpropagate, AnOutputOfOneHalfBelowTargetOneRaisesItsBiasByOneFortieth) {
+    seed_random(9U);
+    init_weights();
+    for (auto& row : weights3) {
+        row[0] = 0.0;
+    }
+    load_pattern(0);
+    forward_pass();
+    ASSERT_EQ(outputs[0], 0.5);
+    targets[0] = 1.0;
+    targets[1] = outputs[1];
+    const double other_bias = weights3[HIDDEN_COUNT][1];
+    backpropagate();
+    EXPECT_EQ(delta_out[0], 0.125);
+    EXPECT_EQ(weights3[HIDDEN_COUNT][0], 0.025);
+    EXPECT_EQ(weights3[HIDDEN_COUNT][1], other_bias);
+}
+
+TEST(Backpropagate, AZeroInputLeavesItsRowAlone) {
+    seed_random(10U);
+    init_weights();
+    load_pattern(2);  // input 3 of this row is 0
+    ASSERT_EQ(inputs[3], 0.0);
+    const WeightCopy before = copy_weights();
+    forward_pass();
+    backpropagate();
+    for (int i = 0; i < HIDDEN_COUNT; ++i) {
+        EXPECT_EQ(weights1[3][i], before.w1[3][i]);
+        EXPECT_NE(weights1[INPUT_COUNT][i], before.w1[INPUT_COUNT][i]);
+        EXPECT_NE(weights1[0][i], before.w1[0][i]);
+    }
+}
+
+TEST(RunTraining, SeedOneRunIsPinned) {
+    seed_random(1U);
+    init_weights();
+    run_training();
+    EXPECT_EQ(weights1[0][0], -0x1.c98c29580f8d1p-1);
+    EXPECT_EQ(weights1[6][3], -0x1.da2b3353636c8p-2);
+    EXPECT_EQ(weights2[10][9], 0x1.8877225c422adp-3);
+    EXPECT_EQ(weights3[10][1], -0x1.68eb24bc659b4p-6);
+    EXPECT_EQ(weight_fingerprint(), 0x4bc2faa3e16fc811ULL);
+    // It ends on the last row of the table.
+    const double last_inputs[INPUT_COUNT] = {0.35, 0.3, 0.45, 0.4, 0.12, 0.14};
+    const double last_targets[OUTPUT_COUNT] = {0.3, 0.25};
+    EXPECT_EQ(std::memcmp(inputs, last_inputs, sizeof last_inputs), 0);
+    EXPECT_EQ(std::memcmp(targets, last_targets, sizeof last_targets), 0);
+}
+
+TEST(RunTraining, TwoRunsEqualOneUnbrokenRunOfTwiceTheLength) {
+    seed_random(12U);
+    init_weights();
+    const WeightCopy start = copy_weights();
+    run_training();
+    run_training();
+    const WeightCopy twice = copy_weights();
+
+    restore_weights(start);
+    for (int step = 0; step < 2 * TRAINING_STEPS; ++step) {
+        load_pattern(step % PATTERN_COUNT);
+        forward_pass();
+        backpropagate();
+    }
+    EXPECT_TRUE(same_bits(copy_weights(), twice));
+}
+
+TEST(RunTraining, AQueryBetweenRunsChangesNothing) {
+    seed_random(13U);
+    init_weights();
+    const WeightCopy start = copy_weights();
+    run_training();
+    run_training();
+    const WeightCopy without_query = copy_weights();
+
+    restore_weights(start);
+    run_training();
+    const double figure[INPUT_COUNT] = {9.0, -3.0, 0.0, 1e6, 0.5, -0.5};
+    std::memcpy(inputs, figure, sizeof figure);
+    targets[0] = 123.0;
+    forward_pass();
+    run_training();
+    EXPECT_TRUE(same_bits(copy_weights(), without_query));
+}
+
+}  // namespace
