@@ -1,0 +1,247 @@
+// How fast a training run is, against the exponentials it cannot avoid and
+// against a widely used neural-network library doing the same work.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "network/network.h"
+#include "training/training.h"
+
+#ifdef FIGURENET_HAVE_FANN
+#include <doublefann.h>
+#endif
+
+namespace {
+
+struct Weights {
+    double w1[INPUT_COUNT + 1][HIDDEN_COUNT];
+    double w2[HIDDEN_COUNT + 1][HIDDEN_COUNT];
+    double w3[HIDDEN_COUNT + 1][OUTPUT_COUNT];
+};
+
+Weights save() {
+    Weights w{};
+    std::memcpy(w.w1, weights1, sizeof weights1);
+    std::memcpy(w.w2, weights2, sizeof weights2);
+    std::memcpy(w.w3, weights3, sizeof weights3);
+    return w;
+}
+
+void load(const Weights& w) {
+    std::memcpy(weights1, w.w1, sizeof weights1);
+    std::memcpy(weights2, w.w2, sizeof weights2);
+    std::memcpy(weights3, w.w3, sizeof weights3);
+}
+
+// The starting weights of every case: those of the seed 1.
+Weights starting_weights() {
+    seed_random(1U);
+    init_weights();
+    return save();
+}
+
+const Weights START = starting_weights();
+
+void BM_run_training(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        load(START);
+        state.ResumeTiming();
+        run_training();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_run_training)->Unit(benchmark::kMicrosecond);
+
+void BM_forward_pass(benchmark::State& state) {
+    load(START);
+    const double figure[INPUT_COUNT] = {0.6, 0.6, 0.6, 0.6, 0.25, 0.28};
+    std::memcpy(inputs, figure, sizeof figure);
+    for (auto _ : state) {
+        forward_pass();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_forward_pass)->Unit(benchmark::kNanosecond);
+
+// The arguments of the 22 exponentials of every step of one training run
+// from the starting weights, in the order the run makes them.
+template <int N, int M>
+void record_layer(const double (&source)[N], const double (&weights)[N + 1][M], std::vector<double>& arguments) {
+    for (int i = 0; i < M; ++i) {
+        double net = 0.0;
+        for (int j = 0; j < N; ++j) {
+            net = net + source[j] * weights[j][i];
+        }
+        net = net + weights[N][i];
+        arguments.push_back(-net);
+    }
+}
+
+std::vector<double> record_exp_arguments() {
+    load(START);
+    std::vector<double> arguments;
+    arguments.reserve(22 * TRAINING_STEPS);
+    for (int step = 0; step < TRAINING_STEPS; ++step) {
+        const double(&pattern)[PATTERN_WIDTH] = training_set[step % PATTERN_COUNT];
+        std::memcpy(inputs, pattern, sizeof inputs);
+        std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
+        forward_pass();
+        record_layer(inputs, weights1, arguments);
+        record_layer(hidden1, weights2, arguments);
+        record_layer(hidden2, weights3, arguments);
+        backpropagate();
+    }
+    return arguments;
+}
+
+void BM_exp_floor(benchmark::State& state) {
+    static const std::vector<double> arguments = record_exp_arguments();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const double argument : arguments) {
+            sum += std::exp(argument);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["calls"] = static_cast<double>(arguments.size());
+}
+BENCHMARK(BM_exp_floor)->Unit(benchmark::kMicrosecond);
+
+#ifdef FIGURENET_HAVE_FANN
+// The same network in FANN: 6-10-10-2, logistic units (FANN's sigmoid with
+// steepness 0.5 is 1 / (1 + exp(-x)) and its slope y (1 - y)), a linear
+// error function, rate 0.2, no momentum, one fann_train per step.
+struct fann* make_fann(const Weights& w) {
+    struct fann* ann = fann_create_standard(4, INPUT_COUNT, HIDDEN_COUNT, HIDDEN_COUNT, OUTPUT_COUNT);
+    fann_set_activation_function_hidden(ann, FANN_SIGMOID);
+    fann_set_activation_function_output(ann, FANN_SIGMOID);
+    fann_set_activation_steepness_hidden(ann, 0.5);
+    fann_set_activation_steepness_output(ann, 0.5);
+    fann_set_train_error_function(ann, FANN_ERRORFUNC_LINEAR);
+    fann_set_training_algorithm(ann, FANN_TRAIN_INCREMENTAL);
+    fann_set_learning_rate(ann, static_cast<float>(LEARNING_RATE));
+    fann_set_learning_momentum(ann, 0.0F);
+    // Neurons are numbered layer by layer, each layer's bias neuron last.
+    const unsigned first[4] = {0, INPUT_COUNT + 1, INPUT_COUNT + HIDDEN_COUNT + 2, INPUT_COUNT + 2 * HIDDEN_COUNT + 3};
+    const unsigned count = fann_get_total_connections(ann);
+    std::vector<fann_connection> connections(count);
+    fann_get_connection_array(ann, connections.data());
+    for (fann_connection& c : connections) {
+        const unsigned to = c.to_neuron;
+        if (to < first[2]) {
+            c.weight = w.w1[c.from_neuron - first[0]][to - first[1]];
+        } else if (to < first[3]) {
+            c.weight = w.w2[c.from_neuron - first[1]][to - first[2]];
+        } else {
+            c.weight = w.w3[c.from_neuron - first[2]][to - first[3]];
+        }
+    }
+    fann_set_weight_array(ann, connections.data(), count);
+    return ann;
+}
+
+void train_fann(struct fann* ann) {
+    for (int step = 0; step < TRAINING_STEPS; ++step) {
+        const double* pattern = training_set[step % PATTERN_COUNT];
+        fann_train(ann, const_cast<fann_type*>(pattern), const_cast<fann_type*>(pattern + INPUT_COUNT));
+    }
+}
+
+// The largest difference between FANN's weights after one run and ours.
+double fann_disagreement() {
+    struct fann* ann = make_fann(START);
+    train_fann(ann);
+    load(START);
+    run_training();
+    const Weights ours = save();
+    const unsigned first[4] = {0, INPUT_COUNT + 1, INPUT_COUNT + HIDDEN_COUNT + 2, INPUT_COUNT + 2 * HIDDEN_COUNT + 3};
+    const unsigned count = fann_get_total_connections(ann);
+    std::vector<fann_connection> connections(count);
+    fann_get_connection_array(ann, connections.data());
+    double largest = 0.0;
+    for (const fann_connection& c : connections) {
+        const unsigned to = c.to_neuron;
+        double mine = 0.0;
+        if (to < first[2]) {
+            mine = ours.w1[c.from_neuron - first[0]][to - first[1]];
+        } else if (to < first[3]) {
+            mine = ours.w2[c.from_neuron - first[1]][to - first[2]];
+        } else {
+            mine = ours.w3[c.from_neuron - first[2]][to - first[3]];
+        }
+        largest = std::fmax(largest, std::fabs(mine - c.weight));
+    }
+    fann_destroy(ann);
+    return largest;
+}
+
+void BM_fann_training(benchmark::State& state) {
+    static const double disagreement = fann_disagreement();
+    if (!(disagreement <= 1e-5)) {
+        state.SkipWithError("FANN's weights do not agree with ours: not the same work");
+        return;
+    }
+    struct fann* ann = make_fann(START);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fann_destroy(ann);
+        ann = make_fann(START);
+        state.ResumeTiming();
+        train_fann(ann);
+        benchmark::ClobberMemory();
+    }
+    fann_destroy(ann);
+    state.counters["max_weight_diff"] = disagreement;
+}
+BENCHMARK(BM_fann_training)->Unit(benchmark::kMicrosecond);
+#endif
+
+// Prints the table as usual and remembers each case's median (or its only
+// run, without repetitions) for the ratios printed after it.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : medians_.count(name) == 0) {
+                medians_[name] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    void print_ratio(const char* label, const char* numerator, const char* denominator) const {
+        const auto a = medians_.find(numerator);
+        const auto b = medians_.find(denominator);
+        if (a != medians_.end() && b != medians_.end()) {
+            std::printf("%-36s %.2f\n", label, a->second / b->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nratios of medians (real time):\n");
+    reporter.print_ratio("run_training / exp floor", "BM_run_training", "BM_exp_floor");
+    reporter.print_ratio("FANN / run_training", "BM_fann_training", "BM_run_training");
+    benchmark::Shutdown();
+    return 0;
+}
