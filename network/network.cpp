@@ -1,6 +1,9 @@
 #include "network/network.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "network/lanes.h"
 
 double inputs[INPUT_COUNT];
 double targets[OUTPUT_COUNT];
@@ -27,70 +30,129 @@ void fill_random(double (&matrix)[Rows][Cols]) {
     }
 }
 
-// One layer of the forward pass. The loops run over source units outside and
-// destination units inside, so that the compiler can work on several
-// destination units at once; each unit's own sum still starts at 0.0, takes
-// its sources in ascending order and adds the bias last.
-template <int N, int M>
-inline void forward_layer(const double (&source)[N], const double (&weights)[N + 1][M],
-                          double (&destination)[M]) {
-    double net[M];
-    for (int i = 0; i < M; ++i) {
-        net[i] = 0.0;
+// The net input of each of the ten units of a hidden layer. Each unit's sum
+// starts at 0.0, takes its sources in ascending order and adds the bias last.
+template <class Ten, int N>
+LANES_INLINE Ten net_input(const double (&source)[N], const double (&weights)[N + 1][HIDDEN_COUNT]) {
+    Ten net = splat<Ten>(0.0) + load_ten<Ten>(weights[0]) * source[0];
+    for (int j = 1; j < N; ++j) {
+        net = net + load_ten<Ten>(weights[j]) * source[j];
     }
-    for (int j = 0; j < N; ++j) {
-        const double activation = source[j];
-        for (int i = 0; i < M; ++i) {
-            net[i] = net[i] + activation * weights[j][i];
-        }
-    }
-    for (int i = 0; i < M; ++i) {
-        net[i] = net[i] + weights[N][i];
-    }
-    // The exponentials of a layer do not depend on each other.
-    double e[M];
-    for (int i = 0; i < M; ++i) {
-        e[i] = std::exp(-net[i]);
-    }
-    for (int i = 0; i < M; ++i) {
-        destination[i] = 1.0 / (e[i] + 1.0);
-    }
+    return net + load_ten<Ten>(weights[N]);
 }
 
-// Phase 1 for a hidden layer: the error term of each unit i of it, summed in
-// ascending order over the weights that leave unit i.
-template <int N, int M>
-inline void hidden_deltas(const double (&activation)[N], const double (&weights)[N + 1][M],
-                          const double (&delta_above)[M], double (&delta)[N]) {
-    for (int i = 0; i < N; ++i) {
-        double sum = 0.0;
-        for (int j = 0; j < M; ++j) {
-            sum = sum + delta_above[j] * weights[i][j];
-        }
-        delta[i] = sigmoid_derivative(activation[i]) * sum;
+// 1 / (exp(-net) + 1) for each unit, as sigmoid computes it. The ten
+// exponentials do not depend on each other, so the processor overlaps them.
+// The results are joined into vectors in registers: a vector load from
+// separate scalar stores would wait for them to reach the cache.
+template <class Ten>
+LANES_INLINE void activate(const Ten& net, double (&activation)[HIDDEN_COUNT]) {
+    double negated[HIDDEN_COUNT];
+    store_ten(negated, net * -1.0);
+    Pair e[5];
+#pragma GCC unroll 5
+    for (int k = 0; k < 5; ++k) {
+        e[k] = Pair{std::exp(negated[2 * k]), std::exp(negated[2 * k + 1])};
     }
+    store_ten(activation, splat<Ten>(1.0) / (join<Ten>(e) + 1.0));
 }
 
-// Phase 2 for one matrix: W[j][i] += (rate * delta[i]) * source[j], then the
-// bias W[n][i] += rate * delta[i]. No update reads a changed weight, so the
-// loops may run over sources outside and destinations inside.
-template <int N, int M>
-inline void update_weights(const double (&source)[N], const double (&delta)[M],
-                           double (&weights)[N + 1][M]) {
-    double step[M];
-    for (int i = 0; i < M; ++i) {
-        step[i] = LEARNING_RATE * delta[i];
-    }
-    for (int j = 0; j < N; ++j) {
-        const double activation = source[j];
-        for (int i = 0; i < M; ++i) {
-            weights[j][i] = weights[j][i] + step[i] * activation;
-        }
-    }
-    for (int i = 0; i < M; ++i) {
-        weights[N][i] = weights[N][i] + step[i];
-    }
+// y * (1 - y) for each unit, as sigmoid_derivative computes it.
+template <class Ten>
+LANES_INLINE Ten slope(const double (&activation)[HIDDEN_COUNT]) {
+    const Ten y = load_ten<Ten>(activation);
+    return y * (splat<Ten>(1.0) - y);
 }
+
+// For each unit i of a layer, the sum over j in ascending order of
+// delta[j] * weights[i][j]: the error flowing back along the weights that
+// leave unit i. Units i and i + 1 are summed side by side: their terms for
+// each j are gathered into one pair and the pairs added in order of j.
+template <class Ten, int M>
+LANES_INLINE Ten back_sums(const double (&delta)[M], const double (&weights)[HIDDEN_COUNT + 1][M]) {
+    static_assert(M % 2 == 0, "terms are taken in pairs");
+    Pair sums[5];
+    for (int i = 0; i < HIDDEN_COUNT; i += 2) {
+        Pair sum = {0.0, 0.0};
+        for (int j = 0; j < M; j += 2) {
+            const Pair d = load_pair(&delta[j]);
+            const Pair first = load_pair(&weights[i][j]) * d;
+            const Pair second = load_pair(&weights[i + 1][j]) * d;
+            sum = sum + low_lanes(first, second);
+            sum = sum + high_lanes(first, second);
+        }
+        sums[i / 2] = sum;
+    }
+    return join<Ten>(sums);
+}
+
+// W[j][i] += (rate * delta[i]) * source[j], then the bias row W[N][i] +=
+// rate * delta[i]. No update reads a weight that another has changed.
+template <class Ten, int N>
+LANES_INLINE void update(const double (&delta)[HIDDEN_COUNT], const double (&source)[N],
+                         double (&weights)[N + 1][HIDDEN_COUNT]) {
+    const Ten step = load_ten<Ten>(delta) * LEARNING_RATE;
+    for (int j = 0; j < N; ++j) {
+        store_ten(weights[j], load_ten<Ten>(weights[j]) + step * source[j]);
+    }
+    store_ten(weights[N], load_ten<Ten>(weights[N]) + step);
+}
+
+template <class Ten>
+LANES_INLINE void forward_body() {
+    activate(net_input<Ten>(inputs, weights1), hidden1);
+    activate(net_input<Ten>(hidden1, weights2), hidden2);
+    Pair net = Pair{0.0, 0.0} + load_pair(weights3[0]) * hidden2[0];
+    for (int j = 1; j < HIDDEN_COUNT; ++j) {
+        net = net + load_pair(weights3[j]) * hidden2[j];
+    }
+    net = net + load_pair(weights3[HIDDEN_COUNT]);
+    const Pair e = {std::exp(-net[0]), std::exp(-net[1])};
+    store_pair(outputs, 1.0 / (e + 1.0));
+}
+
+template <class Ten>
+LANES_INLINE void backpropagate_body() {
+    // Phase 1: every error term, through the weights of the forward pass.
+    const Pair y = load_pair(outputs);
+    store_pair(delta_out, (y * (1.0 - y)) * (load_pair(targets) - y));
+    store_ten(delta_hidden2, slope<Ten>(hidden2) * back_sums<Ten>(delta_out, weights3));
+    store_ten(delta_hidden1, slope<Ten>(hidden1) * back_sums<Ten>(delta_hidden2, weights2));
+
+    // Phase 2: the updates, output side first.
+    const Pair out_step = load_pair(delta_out) * LEARNING_RATE;
+    for (int j = 0; j < HIDDEN_COUNT; ++j) {
+        store_pair(weights3[j], load_pair(weights3[j]) + out_step * hidden2[j]);
+    }
+    store_pair(weights3[HIDDEN_COUNT], load_pair(weights3[HIDDEN_COUNT]) + out_step);
+    update<Ten>(delta_hidden2, hidden1, weights2);
+    update<Ten>(delta_hidden1, inputs, weights1);
+}
+
+// The two hot functions come in two builds: one for any x86-64 (16-byte
+// vectors), one for processors with AVX2 (32-byte vectors), picked once by
+// what the processor offers. AVX2 brings no fused multiply-add, which is a
+// separate extension and which the build forbids in any case, so both
+// builds compute the same bits.
+#if FIGURENET_AVX2 && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) void forward_avx2() { forward_body<QuadTen>(); }
+__attribute__((target("avx2"))) void backpropagate_avx2() { backpropagate_body<QuadTen>(); }
+bool avx2_present() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+bool use_avx2() {
+    static const bool present = avx2_present();
+    return present;
+}
+#else
+void forward_avx2() {}
+void backpropagate_avx2() {}
+bool use_avx2() { return false; }
+#endif
+
+void forward_plain() { forward_body<PairTen>(); }
+void backpropagate_plain() { backpropagate_body<PairTen>(); }
 
 }  // namespace
 
@@ -116,20 +178,17 @@ double sigmoid(double x) {
 double sigmoid_derivative(double y) { return y * (1.0 - y); }
 
 void forward_pass() {
-    forward_layer(inputs, weights1, hidden1);
-    forward_layer(hidden1, weights2, hidden2);
-    forward_layer(hidden2, weights3, outputs);
+    if (use_avx2()) {
+        forward_avx2();
+    } else {
+        forward_plain();
+    }
 }
 
 void backpropagate() {
-    for (int i = 0; i < OUTPUT_COUNT; ++i) {
-        const double difference = targets[i] - outputs[i];
-        delta_out[i] = sigmoid_derivative(outputs[i]) * difference;
+    if (use_avx2()) {
+        backpropagate_avx2();
+    } else {
+        backpropagate_plain();
     }
-    hidden_deltas(hidden2, weights3, delta_out, delta_hidden2);
-    hidden_deltas(hidden1, weights2, delta_hidden2, delta_hidden1);
-
-    update_weights(hidden2, delta_out, weights3);
-    update_weights(hidden1, delta_hidden2, weights2);
-    update_weights(inputs, delta_hidden1, weights1);
 }

@@ -16,7 +16,8 @@ run_variant() {
 }
 
 run_variant release -DCMAKE_BUILD_TYPE=Release
-run_variant sanitize -DCMAKE_BUILD_TYPE=Debug -DFIGURENET_SANITIZE=ON
+# Without the AVX2 build of the hot loops, so that the plain one is tested too.
+run_variant sanitize -DCMAKE_BUILD_TYPE=Debug -DFIGURENET_SANITIZE=ON -DFIGURENET_AVX2=OFF
 run_variant gcc-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS="-O3 -march=native"
 run_variant clang-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O3 -march=native"
 echo "all tests passed"

@@ -1,0 +1,126 @@
+// Ten doubles, one per unit of a hidden layer, held in vector registers so
+// that the hot loops work on several units at once.
+//
+// Arithmetic on a vector is the scalar arithmetic done once in each lane,
+// every lane rounded on its own exactly as a lone double would be, so working
+// on several units at once changes no bit of any result.
+//
+// Everything here is forced inline: the same code is compiled once for plain
+// x86-64 vectors and once inside functions built for AVX2, and must take on
+// the instruction set of the function it lands in.
+#pragma once
+
+#include <cstring>
+
+#define LANES_INLINE inline __attribute__((always_inline))
+
+typedef double Pair __attribute__((vector_size(16)));
+typedef double Quad __attribute__((vector_size(32)));
+
+// Ten values as five pairs, for 16-byte vectors.
+struct PairTen {
+    Pair part[5];
+};
+
+// Ten values as two quads and a pair, for 32-byte vectors.
+struct QuadTen {
+    Quad low;
+    Quad high;
+    Pair tail;
+};
+
+static_assert(sizeof(PairTen) == 10 * sizeof(double) && sizeof(QuadTen) >= 10 * sizeof(double),
+              "ten doubles, no gaps between the parts that are copied");
+
+LANES_INLINE Pair load_pair(const double* values) {
+    Pair pair;
+    std::memcpy(&pair, values, sizeof pair);
+    return pair;
+}
+LANES_INLINE void store_pair(double* values, Pair pair) { std::memcpy(values, &pair, sizeof pair); }
+
+// {a[0], b[0]} and {a[1], b[1]}.
+LANES_INLINE Pair low_lanes(Pair a, Pair b) { return __builtin_shufflevector(a, b, 0, 2); }
+LANES_INLINE Pair high_lanes(Pair a, Pair b) { return __builtin_shufflevector(a, b, 1, 3); }
+
+template <class Ten>
+LANES_INLINE Ten load_ten(const double* values);
+template <>
+LANES_INLINE PairTen load_ten<PairTen>(const double* values) {
+    PairTen ten;
+    std::memcpy(&ten.part, values, sizeof ten.part);
+    return ten;
+}
+template <>
+LANES_INLINE QuadTen load_ten<QuadTen>(const double* values) {
+    QuadTen ten;
+    std::memcpy(&ten.low, values, sizeof ten.low);
+    std::memcpy(&ten.high, values + 4, sizeof ten.high);
+    std::memcpy(&ten.tail, values + 8, sizeof ten.tail);
+    return ten;
+}
+
+LANES_INLINE void store_ten(double* values, const PairTen& ten) { std::memcpy(values, &ten.part, sizeof ten.part); }
+LANES_INLINE void store_ten(double* values, const QuadTen& ten) {
+    std::memcpy(values, &ten.low, sizeof ten.low);
+    std::memcpy(values + 4, &ten.high, sizeof ten.high);
+    std::memcpy(values + 8, &ten.tail, sizeof ten.tail);
+}
+
+// Ten values from five pairs, joined in registers.
+template <class Ten>
+LANES_INLINE Ten join(const Pair (&pairs)[5]);
+template <>
+LANES_INLINE PairTen join<PairTen>(const Pair (&pairs)[5]) {
+    return {{pairs[0], pairs[1], pairs[2], pairs[3], pairs[4]}};
+}
+template <>
+LANES_INLINE QuadTen join<QuadTen>(const Pair (&pairs)[5]) {
+    return {__builtin_shufflevector(pairs[0], pairs[1], 0, 1, 2, 3),
+            __builtin_shufflevector(pairs[2], pairs[3], 0, 1, 2, 3), pairs[4]};
+}
+
+template <class Ten>
+LANES_INLINE Ten splat(double value);
+template <>
+LANES_INLINE PairTen splat<PairTen>(double value) {
+    PairTen ten;
+    for (Pair& part : ten.part) {
+        part = Pair{value, value};
+    }
+    return ten;
+}
+template <>
+LANES_INLINE QuadTen splat<QuadTen>(double value) {
+    return {Quad{value, value, value, value}, Quad{value, value, value, value}, Pair{value, value}};
+}
+
+// Element-wise a OP b, and a OP scalar, for both layouts.
+#define LANES_OPERATOR(OP)                                                                   \
+    LANES_INLINE PairTen operator OP(const PairTen& a, const PairTen& b) {                   \
+        PairTen result;                                                                      \
+        for (int k = 0; k < 5; ++k) {                                                        \
+            result.part[k] = a.part[k] OP b.part[k];                                         \
+        }                                                                                    \
+        return result;                                                                       \
+    }                                                                                        \
+    LANES_INLINE PairTen operator OP(const PairTen& a, double b) {                           \
+        PairTen result;                                                                      \
+        for (int k = 0; k < 5; ++k) {                                                        \
+            result.part[k] = a.part[k] OP b;                                                 \
+        }                                                                                    \
+        return result;                                                                       \
+    }                                                                                        \
+    LANES_INLINE QuadTen operator OP(const QuadTen& a, const QuadTen& b) {                   \
+        return {a.low OP b.low, a.high OP b.high, a.tail OP b.tail};                         \
+    }                                                                                        \
+    LANES_INLINE QuadTen operator OP(const QuadTen& a, double b) {                           \
+        return {a.low OP b, a.high OP b, a.tail OP b};                                       \
+    }
+
+LANES_OPERATOR(+)
+LANES_OPERATOR(-)
+LANES_OPERATOR(*)
+LANES_OPERATOR(/)
+
+#undef LANES_OPERATOR
