@@ -51,8 +51,8 @@ LANES_INLINE void activate(const Ten& net, double (&activation)[HIDDEN_COUNT]) {
     store_ten(negated, net * -1.0);
     Pair e[5];
 #pragma GCC unroll 5
-    for (int k = 0; k < 5; ++k) {
-        e[k] = Pair{std::exp(negated[2 * k]), std::exp(negated[2 * k + 1])};
+    for (int i = 0; i < HIDDEN_COUNT; i += 2) {
+        e[i / 2] = Pair{std::exp(negated[i]), std::exp(negated[i + 1])};
     }
     store_ten(activation, splat<Ten>(1.0) / (join<Ten>(e) + 1.0));
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a release build, a build under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and optimised builds for this machine's own
-# vector units on g++ and clang++, which must give the same bits.
+# Builds and runs every test: a release build (with the benchmark built but
+# not run), a build under AddressSanitizer and UndefinedBehaviorSanitizer,
+# optimised builds for this machine's own vector units on g++ and clang++
+# (which must give the same bits), valgrind on the real binary, the static
+# checks, and FIGURENET_FUZZ_SECONDS (default 120) of fuzzing the dialogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,14 +12,18 @@ run_variant() {
   local dir=build-test/$1
   shift
   echo "== $dir"
-  cmake -S . -B "$dir" -DFIGURENET_BENCH=OFF "$@" >/dev/null
+  cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" >/dev/null
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_variant release -DCMAKE_BUILD_TYPE=Release
+run_variant release -DCMAKE_BUILD_TYPE=Release -DFIGURENET_BENCH=ON
 # Without the AVX2 build of the hot loops, so that the plain one is tested too.
-run_variant sanitize -DCMAKE_BUILD_TYPE=Debug -DFIGURENET_SANITIZE=ON -DFIGURENET_AVX2=OFF
-run_variant gcc-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS="-O3 -march=native"
-run_variant clang-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O3 -march=native"
+run_variant sanitize -DCMAKE_BUILD_TYPE=Debug -DFIGURENET_SANITIZE=ON -DFIGURENET_AVX2=OFF -DFIGURENET_BENCH=OFF
+run_variant gcc-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS="-O3 -march=native" \
+  -DFIGURENET_BENCH=OFF
+run_variant clang-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="-O3 -march=native" -DFIGURENET_BENCH=OFF
+tools/static_checks.sh
+tools/fuzz.sh
 echo "all tests passed"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Static checks for bugs (not style): clang-tidy and cppcheck over the
+# program's sources; either one's finding fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sources=(network/*.cpp training/*.cpp console/*.cpp)
+
+cmake -S . -B build-test/tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_CXX_COMPILER=clang++ \
+  -DFIGURENET_BENCH=OFF -DFIGURENET_TESTS=OFF >/dev/null
+checks='-*,bugprone-*,-bugprone-easily-swappable-parameters,clang-analyzer-*,cert-err33-c,cert-err34-c,'
+checks+='cert-flp30-c,misc-redundant-expression,misc-unused-parameters,performance-*'
+echo "== clang-tidy"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+printf '%s\n' "${sources[@]}" |
+  xargs -P "$(nproc)" -n 1 clang-tidy -p build-test/tidy --quiet --checks="$checks" --warnings-as-errors='*' \
+  >"$log" 2>&1 || status=$?
+grep -v -E '^[0-9]+ warnings generated\.$' "$log" || true
+[ "$status" -eq 0 ]
+
+echo "== cppcheck"
+cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --std=c++17 --quiet \
+  -I . network training console
+echo "static checks clean"
