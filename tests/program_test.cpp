@@ -80,6 +80,18 @@ TEST_F(Program, ExitAtTheFirstQuestion) {
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
 }
 
+TEST_F(Program, EachPromptIsOnTheScreenBeforeTheProgramWaits) {
+    // Nothing is typed: the prompt must have been flushed all the same.
+    ProcessOptions options;
+    options.keep_input_open = true;
+    options.kill_after_ms = 1000;
+    const ProcessResult r = run("", options);
+    EXPECT_EQ(r.out, EXIT);
+    EXPECT_EQ(r.signal, SIGKILL);
+    const ProcessResult query = run("0\n" + QUERY, options);
+    EXPECT_EQ(query.out.substr(query.out.size() - LEARN.size()), LEARN);
+}
+
 TEST_F(Program, AQueryAskedTwiceGivesTheSameAnswer) {
     const ProcessResult r = run("0\n" + QUERY + "0\n0\n" + QUERY + "n\n1\n");
     EXPECT_EQ(r.status, 0);

@@ -14,7 +14,7 @@ run_variant() {
   echo "== $dir"
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" >/dev/null
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
 run_variant release -DCMAKE_BUILD_TYPE=Release -DFIGURENET_BENCH=ON
