@@ -2,6 +2,7 @@
 // against a widely used neural-network library doing the same work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,10 @@
 #endif
 
 namespace {
+
+// Alongside the median: on a shared machine the fastest repetition is the
+// one least disturbed by other work.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 struct Weights {
     double w1[INPUT_COUNT + 1][HIDDEN_COUNT];
@@ -56,7 +61,7 @@ void BM_run_training(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_run_training)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_run_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 void BM_forward_pass(benchmark::State& state) {
     load(START);
@@ -67,7 +72,7 @@ void BM_forward_pass(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_forward_pass)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_forward_pass)->Unit(benchmark::kNanosecond)->ComputeStatistics("min", fastest);
 
 // The arguments of the 22 exponentials of every step of one training run
 // from the starting weights, in the order the run makes them.
@@ -111,7 +116,7 @@ void BM_exp_floor(benchmark::State& state) {
     }
     state.counters["calls"] = static_cast<double>(arguments.size());
 }
-BENCHMARK(BM_exp_floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_exp_floor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 #ifdef FIGURENET_HAVE_FANN
 // The same network in FANN: 6-10-10-2, logistic units (FANN's sigmoid with
@@ -199,11 +204,12 @@ void BM_fann_training(benchmark::State& state) {
     fann_destroy(ann);
     state.counters["max_weight_diff"] = disagreement;
 }
-BENCHMARK(BM_fann_training)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fann_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 #endif
 
-// Prints the table as usual and remembers each case's median (or its only
-// run, without repetitions) for the ratios printed after it.
+// Prints the table as usual and remembers each case's median and fastest
+// repetition (or its only run, without repetitions) for the ratios printed
+// after it.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -213,8 +219,15 @@ public:
                 continue;
             }
             const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : medians_.count(name) == 0) {
+            if (run.run_type != Run::RT_Aggregate) {
+                if (medians_.count(name) == 0) {
+                    medians_[name] = run.GetAdjustedRealTime();
+                    fastest_[name] = run.GetAdjustedRealTime();
+                }
+            } else if (run.aggregate_name == "median") {
                 medians_[name] = run.GetAdjustedRealTime();
+            } else if (run.aggregate_name == "min") {
+                fastest_[name] = run.GetAdjustedRealTime();
             }
         }
     }
@@ -222,12 +235,14 @@ public:
         const auto a = medians_.find(numerator);
         const auto b = medians_.find(denominator);
         if (a != medians_.end() && b != medians_.end()) {
-            std::printf("%-36s %.2f\n", label, a->second / b->second);
+            std::printf("%-28s %6.2f %10.2f\n", label, a->second / b->second,
+                        fastest_.at(numerator) / fastest_.at(denominator));
         }
     }
 
 private:
     std::map<std::string, double> medians_;
+    std::map<std::string, double> fastest_;
 };
 
 }  // namespace
@@ -239,7 +254,7 @@ int main(int argc, char** argv) {
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratios of medians (real time):\n");
+    std::printf("\nratios (real time)            medians    fastest\n");
     reporter.print_ratio("run_training / exp floor", "BM_run_training", "BM_exp_floor");
     reporter.print_ratio("FANN / run_training", "BM_fann_training", "BM_run_training");
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "network/lanes.h"
 
@@ -66,24 +67,74 @@ LANES_INLINE Ten slope(const double (&activation)[HIDDEN_COUNT]) {
 
 // For each unit i of a layer, the sum over j in ascending order of
 // delta[j] * weights[i][j]: the error flowing back along the weights that
-// leave unit i. Units i and i + 1 are summed side by side: their terms for
-// each j are gathered into one pair and the pairs added in order of j.
+// leave unit i. Several units are summed side by side: their terms for each
+// j are gathered into one vector and the vectors added in order of j.
+
+// Two units at a time, i and i + 1.
+template <int M>
+LANES_INLINE Pair back_sums_of_two(const double (&delta)[M], const double (&weights)[HIDDEN_COUNT + 1][M], int i) {
+    static_assert(M % 2 == 0, "terms are taken in pairs");
+    Pair sum = {0.0, 0.0};
+    for (int j = 0; j < M; j += 2) {
+        const Pair d = load_pair(&delta[j]);
+        const Pair first = load_pair(&weights[i][j]) * d;
+        const Pair second = load_pair(&weights[i + 1][j]) * d;
+        sum = sum + low_lanes(first, second);
+        sum = sum + high_lanes(first, second);
+    }
+    return sum;
+}
+
+// Ten units over ten terms in 32-byte vectors: units 0 to 3 and 4 to 7 four
+// at a time, each 4 x 10 block of terms turned into ten columns of four, and
+// units 8 and 9 as a pair.
+LANES_INLINE QuadTen back_sums_in_quads(const double (&delta)[HIDDEN_COUNT],
+                                        const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
+    const QuadTen d = load_ten<QuadTen>(delta);
+    QuadTen sums;
+    for (int i = 0; i < 8; i += 4) {
+        const QuadTen t0 = load_ten<QuadTen>(weights[i]) * d;
+        const QuadTen t1 = load_ten<QuadTen>(weights[i + 1]) * d;
+        const QuadTen t2 = load_ten<QuadTen>(weights[i + 2]) * d;
+        const QuadTen t3 = load_ten<QuadTen>(weights[i + 3]) * d;
+        Quad sum = Quad{0.0, 0.0, 0.0, 0.0};
+        for (int half = 0; half < 2; ++half) {
+            const Quad r0 = half == 0 ? t0.low : t0.high;
+            const Quad r1 = half == 0 ? t1.low : t1.high;
+            const Quad r2 = half == 0 ? t2.low : t2.high;
+            const Quad r3 = half == 0 ? t3.low : t3.high;
+            const Quad even01 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+            const Quad odd01 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+            const Quad even23 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+            const Quad odd23 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+            sum = sum + __builtin_shufflevector(even01, even23, 0, 1, 4, 5);
+            sum = sum + __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5);
+            sum = sum + __builtin_shufflevector(even01, even23, 2, 3, 6, 7);
+            sum = sum + __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7);
+        }
+        const Pair low01 = low_lanes(t0.tail, t1.tail);
+        const Pair low23 = low_lanes(t2.tail, t3.tail);
+        const Pair high01 = high_lanes(t0.tail, t1.tail);
+        const Pair high23 = high_lanes(t2.tail, t3.tail);
+        sum = sum + __builtin_shufflevector(low01, low23, 0, 1, 2, 3);
+        sum = sum + __builtin_shufflevector(high01, high23, 0, 1, 2, 3);
+        (i == 0 ? sums.low : sums.high) = sum;
+    }
+    sums.tail = back_sums_of_two(delta, weights, 8);
+    return sums;
+}
+
 template <class Ten, int M>
 LANES_INLINE Ten back_sums(const double (&delta)[M], const double (&weights)[HIDDEN_COUNT + 1][M]) {
-    static_assert(M % 2 == 0, "terms are taken in pairs");
-    Pair sums[5];
-    for (int i = 0; i < HIDDEN_COUNT; i += 2) {
-        Pair sum = {0.0, 0.0};
-        for (int j = 0; j < M; j += 2) {
-            const Pair d = load_pair(&delta[j]);
-            const Pair first = load_pair(&weights[i][j]) * d;
-            const Pair second = load_pair(&weights[i + 1][j]) * d;
-            sum = sum + low_lanes(first, second);
-            sum = sum + high_lanes(first, second);
+    if constexpr (std::is_same_v<Ten, QuadTen> && M == HIDDEN_COUNT) {
+        return back_sums_in_quads(delta, weights);
+    } else {
+        Pair sums[5];
+        for (int i = 0; i < HIDDEN_COUNT; i += 2) {
+            sums[i / 2] = back_sums_of_two(delta, weights, i);
         }
-        sums[i / 2] = sum;
+        return join<Ten>(sums);
     }
-    return join<Ten>(sums);
 }
 
 // W[j][i] += (rate * delta[i]) * source[j], then the bias row W[N][i] +=
