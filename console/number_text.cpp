@@ -38,6 +38,19 @@ int skip_blanks(std::streambuf& in) {
     return c;
 }
 
+// integer, then the fraction without its trailing zeros, with a point
+// only if a digit follows it.
+void append_decimal(std::string& result, const std::string& integer, std::string fraction) {
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    result += integer;
+    if (!fraction.empty()) {
+        result += '.';
+        result += fraction;
+    }
+}
+
 }  // namespace
 
 bool is_blank(int c) {
@@ -66,45 +79,21 @@ std::string format_number(double value) {
     std::string digits;  // the six significant digits
     digits.push_back(rounded[at]);
     digits.append(rounded, at + 2, 5);
-    const std::size_t e_at = rounded.find('e');
-    const int exponent = std::stoi(rounded.substr(e_at + 1));
+    const int exponent = std::stoi(rounded.substr(rounded.find('e') + 1));
 
     if (exponent < -4 || exponent >= 6) {
-        std::string mantissa = digits.substr(0, 1);
-        std::string fraction = digits.substr(1);
-        while (!fraction.empty() && fraction.back() == '0') {
-            fraction.pop_back();
-        }
-        result += mantissa;
-        if (!fraction.empty()) {
-            result += '.';
-            result += fraction;
-        }
+        append_decimal(result, digits.substr(0, 1), digits.substr(1));
         const int magnitude = exponent < 0 ? -exponent : exponent;
         result += exponent < 0 ? "e-" : "e+";
         result.push_back(static_cast<char>('0' + magnitude / 100));
         result.push_back(static_cast<char>('0' + magnitude / 10 % 10));
         result.push_back(static_cast<char>('0' + magnitude % 10));
-        return result;
-    }
-
-    // Plain notation: 5 - exponent digits after the point.
-    std::string integer;
-    std::string fraction;
-    if (exponent >= 0) {
-        integer = digits.substr(0, static_cast<std::size_t>(exponent) + 1);
-        fraction = digits.substr(static_cast<std::size_t>(exponent) + 1);
+    } else if (exponent >= 0) {
+        // Plain notation: 5 - exponent digits after the point.
+        const auto point = static_cast<std::size_t>(exponent) + 1;
+        append_decimal(result, digits.substr(0, point), digits.substr(point));
     } else {
-        integer = "0";
-        fraction = std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    }
-    while (!fraction.empty() && fraction.back() == '0') {
-        fraction.pop_back();
-    }
-    result += integer;
-    if (!fraction.empty()) {
-        result += '.';
-        result += fraction;
+        append_decimal(result, "0", std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits);
     }
     return result;
 }
