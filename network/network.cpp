@@ -88,8 +88,8 @@ LANES_INLINE Pair back_sums_of_two(const double (&delta)[M], const double (&weig
 // Ten units over ten terms in 32-byte vectors: units 0 to 3 and 4 to 7 four
 // at a time, each 4 x 10 block of terms turned into ten columns of four, and
 // units 8 and 9 as a pair.
-LANES_INLINE QuadTen back_sums_in_quads(const double (&delta)[HIDDEN_COUNT],
-                                        const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
+[[maybe_unused]] LANES_INLINE QuadTen back_sums_in_quads(const double (&delta)[HIDDEN_COUNT],
+                                                         const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
     const QuadTen d = load_ten<QuadTen>(delta);
     QuadTen sums;
     for (int i = 0; i < 8; i += 4) {
