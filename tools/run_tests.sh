@@ -4,6 +4,7 @@
 # optimised builds for this machine's own vector units on g++ and clang++
 # (which must give the same bits), valgrind on the real binary, the static
 # checks, and FIGURENET_FUZZ_SECONDS (default 120) of fuzzing the dialogue.
+# Every build treats a compiler warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -12,7 +13,7 @@ run_variant() {
   local dir=build-test/$1
   shift
   echo "== $dir"
-  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" >/dev/null
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
