@@ -94,6 +94,9 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
             return false;
         }
         write_line(out, "Input figure");
+        if (!out) {
+            return false;
+        }
     }
 }
 
@@ -106,12 +109,13 @@ void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err) {
             run_training();
         }
         write_line(out, "Do you want to exit 1-yes, any-no");
-        if (!read_answer(in, exit_answer) || exit_answer == '1') {
+        // Nobody can follow a dialogue whose output cannot be written.
+        if (!out || !read_answer(in, exit_answer) || exit_answer == '1') {
             return;
         }
         write_line(out, "");
         write_line(out, "Input figure");
-        if (!read_figure(in, out, err)) {
+        if (!out || !read_figure(in, out, err)) {
             return;
         }
         forward_pass();
@@ -121,7 +125,7 @@ void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err) {
         }
         write_line(out, "");
         write_line(out, "Do you want to continue learning 1-yes, any-no");
-        if (!read_answer(in, learn_answer)) {
+        if (!out || !read_answer(in, learn_answer)) {
             return;
         }
     }
@@ -144,6 +148,10 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, std::uin
         // A read error: the dialogue ends there, and the weights are saved
         // as at the end of the input.
         err << "figurenet: the input could not be read: " << failure.what() << std::endl;
+        status = 1;
+    }
+    if (!out) {
+        err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
         status = 1;
     }
 

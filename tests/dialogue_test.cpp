@@ -184,6 +184,21 @@ TEST_F(Dialogue, TheEndOfTheInputEndsLikeAnExitAnswer) {
     }
 }
 
+TEST_F(Dialogue, AnOutputThatCannotBeWrittenEndsTheDialogueAndTheWeightsAreSaved) {
+    // The input would train once and exit; an output that fails at once ends
+    // the dialogue before anything is trained.
+    std::istringstream in("0\n" + QUERY + "1\n0\n" + QUERY + "0\n1\n");
+    std::ostream out(nullptr);
+    std::ostringstream err;
+    EXPECT_EQ(run_program(in, out, err, 1U), 1);
+    EXPECT_EQ(err.str(), "figurenet: the dialogue could not be written to the output; it ended there\n");
+    seed_random(1U);
+    init_weights();
+    std::ostringstream expected;
+    write_weight_file(expected);
+    EXPECT_EQ(read_file("result.txt"), expected.str());
+}
+
 TEST_F(Dialogue, TheStreamLocaleChangesNothing) {
     std::istringstream in("0\n" + QUERY + "0\n1\n");
     std::ostringstream out;

@@ -22,7 +22,14 @@ namespace {
     } else {
         ::dup2(in, STDIN_FILENO);
     }
-    ::dup2(out, STDOUT_FILENO);
+    if (options.output_file.empty()) {
+        ::dup2(out, STDOUT_FILENO);
+    } else {
+        const int file = ::open(options.output_file.c_str(), O_WRONLY);
+        if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) {
+            ::_exit(124);
+        }
+    }
     ::dup2(err, STDERR_FILENO);
     if (::chdir(options.directory.c_str()) != 0) {
         ::_exit(126);

@@ -12,6 +12,7 @@ struct ProcessOptions {
     bool close_output = false;     // standard output is a pipe nobody reads
     int kill_after_ms = -1;        // SIGKILL after this long
     bool no_input = false;         // standard input closed from the start
+    std::string output_file;       // standard output to this file instead of a pipe
 };
 
 struct ProcessResult {

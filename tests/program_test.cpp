@@ -193,6 +193,17 @@ TEST_F(Program, AWriteThatFailsPartWay) {
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
 }
 
+TEST_F(Program, AFullOutputDevice) {
+    write_file("result.txt", EARLIER);
+    ProcessOptions options;
+    options.output_file = "/dev/full";
+    const ProcessResult r = run("0\n" + QUERY + "1\n0\n" + QUERY + "0\n1\n", options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "figurenet: the dialogue could not be written to the output; it ended there\n");
+    EXPECT_TRUE(complete_weight_file(read_file("result.txt")));
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
 TEST_F(Program, KilledWhileTraining) {
     write_file("result.txt", EARLIER);
     std::string input;
