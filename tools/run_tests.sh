@@ -9,6 +9,29 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# What the tests need beyond a C++ compiler; installed here when run as root.
+missing=()
+for package in cmake g++ clang clang-tidy cppcheck valgrind libclang-rt-14-dev libgtest-dev libbenchmark-dev \
+  locales; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "the tests need these packages: ${missing[*]} (apt-get install them as root)" >&2
+    exit 1
+  fi
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# A locale with a decimal comma, to show that the output ignores the locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  if [ "$(id -u)" -eq 0 ]; then
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  else
+    echo "no de_DE.UTF-8 locale: the test of the C locale is skipped" >&2
+  fi
+fi
+
 run_variant() {
   local dir=build-test/$1
   shift
