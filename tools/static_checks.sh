@@ -10,13 +10,14 @@ cmake -S . -B build-test/tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_CXX_COM
 checks='-*,bugprone-*,-bugprone-easily-swappable-parameters,clang-analyzer-*,cert-err33-c,cert-err34-c,'
 checks+='cert-flp30-c,misc-redundant-expression,misc-unused-parameters,performance-*'
 echo "== clang-tidy"
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# One log a file, so that files checked side by side do not mix their lines.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 status=0
 printf '%s\n' "${sources[@]}" |
-  xargs -P "$(nproc)" -n 1 clang-tidy -p build-test/tidy --quiet --checks="$checks" --warnings-as-errors='*' \
-  >"$log" 2>&1 || status=$?
-grep -v -E '^[0-9]+ warnings generated\.$' "$log" || true
+  xargs -P "$(nproc)" -I '{}' sh -c 'clang-tidy -p build-test/tidy --quiet --checks="$1" --warnings-as-errors="*" \
+    "$2" >"$3/$(echo "$2" | tr / _).log" 2>&1' sh "$checks" '{}' "$logs" || status=$?
+cat "$logs"/*.log | grep -v -E '^[0-9]+ warnings? generated\.$' || true
 [ "$status" -eq 0 ]
 
 echo "== cppcheck"
