@@ -1,5 +1,7 @@
 #include "training/training.h"
 
+#include <cstring>
+
 const double training_set[PATTERN_COUNT][PATTERN_WIDTH] = {
     {0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6},
     {0.35, 0.1, 0.4, 0.5, 0.07, 0.08, 0.3, 0.1},
@@ -24,15 +26,14 @@ const double training_set[PATTERN_COUNT][PATTERN_WIDTH] = {
 };
 
 void run_training() {
-    for (int step = 0; step < TRAINING_STEPS; ++step) {
-        const double(&pattern)[PATTERN_WIDTH] = training_set[step % PATTERN_COUNT];
-        for (int k = 0; k < INPUT_COUNT; ++k) {
-            inputs[k] = pattern[k];
+    static_assert(TRAINING_STEPS % PATTERN_COUNT == 0, "every run ends after the last row");
+    // Step s takes row s mod PATTERN_COUNT: whole passes over the table.
+    for (int pass = 0; pass < TRAINING_STEPS / PATTERN_COUNT; ++pass) {
+        for (const auto& pattern : training_set) {
+            std::memcpy(inputs, pattern, sizeof inputs);
+            std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
+            forward_pass();
+            backpropagate();
         }
-        for (int k = 0; k < OUTPUT_COUNT; ++k) {
-            targets[k] = pattern[INPUT_COUNT + k];
-        }
-        forward_pass();
-        backpropagate();
     }
 }
