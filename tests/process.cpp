@@ -34,7 +34,7 @@ namespace {
     if (::chdir(options.directory.c_str()) != 0) {
         ::_exit(126);
     }
-    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (options.file_size_limit >= 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};

@@ -13,6 +13,7 @@ struct ProcessOptions {
     int kill_after_ms = -1;        // SIGKILL after this long
     bool no_input = false;         // standard input closed from the start
     std::string output_file;       // standard output to this file instead of a pipe
+    bool ignore_sigpipe = false;   // start it with SIGPIPE ignored, as some shells do
 };
 
 struct ProcessResult {

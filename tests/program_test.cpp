@@ -220,14 +220,26 @@ TEST_F(Program, KilledWhileTraining) {
 }
 
 TEST_F(Program, ABrokenOutputPipe) {
-    write_file("result.txt", EARLIER);
-    ProcessOptions options;
-    options.close_output = true;
-    const ProcessResult r = run("0\n" + QUERY + "1\n0\n" + QUERY + "0\n1\n", options);
-    EXPECT_TRUE(r.signal == SIGPIPE || r.status == 0) << r.signal << " " << r.status;
-    const std::string saved = read_file("result.txt");
-    EXPECT_TRUE(saved == EARLIER || complete_weight_file(saved));
-    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+    // With SIGPIPE as it usually is, the first write to the pipe ends the
+    // program and the earlier file stays; with SIGPIPE ignored, the failed
+    // write ends the dialogue, which saves a complete new file.
+    for (const bool ignored : {false, true}) {
+        write_file("result.txt", EARLIER);
+        ProcessOptions options;
+        options.close_output = true;
+        options.ignore_sigpipe = ignored;
+        const ProcessResult r = run("0\n" + QUERY + "1\n0\n" + QUERY + "0\n1\n", options);
+        const std::string saved = read_file("result.txt");
+        if (ignored) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "figurenet: the dialogue could not be written to the output; it ended there\n");
+            EXPECT_TRUE(complete_weight_file(saved));
+        } else {
+            EXPECT_EQ(r.signal, SIGPIPE);
+            EXPECT_EQ(saved, EARLIER);
+        }
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+    }
 }
 
 }  // namespace
