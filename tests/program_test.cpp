@@ -109,6 +109,23 @@ TEST_F(Program, AQueryAskedTwiceGivesTheSameAnswer) {
     EXPECT_EQ(r.out, expected);
 }
 
+TEST_F(Program, ATypicalRunWithOneTrainingRun) {
+    const ProcessResult r = run("0\n" + QUERY + "1\n0\n" + QUERY + "0\n1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::size_t at = (EXIT + FIGURE).size();
+    std::string before[2];
+    std::string after[2];
+    ASSERT_TRUE(take_answer(r.out, at, before[0], before[1])) << r.out;
+    at += (LEARN + EXIT + FIGURE).size();
+    ASSERT_TRUE(take_answer(r.out, at, after[0], after[1])) << r.out;
+    EXPECT_EQ(r.out, EXIT + FIGURE + "\n" + before[0] + "\n\n" + before[1] + "\n\n" + LEARN + EXIT + FIGURE + "\n" +
+                         after[0] + "\n\n" + after[1] + "\n\n" + LEARN + EXIT);
+    // The training run moved the outputs.
+    EXPECT_NE(before[0] + " " + before[1], after[0] + " " + after[1]);
+    EXPECT_TRUE(complete_weight_file(read_file("result.txt")));
+}
+
 TEST_F(Program, ElevenTrainsOnceThenExitsAtOnce) {
     write_file("result.txt", EARLIER);
     const ProcessResult r = run("0\n" + QUERY + "11\n0\n" + QUERY);
