@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "network/network.h"
+#include "plain_network.h"
 #include "training/training.h"
 
 #ifdef FIGURENET_HAVE_FANN
@@ -23,39 +24,19 @@ namespace {
 // one least disturbed by other work.
 double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
-struct Weights {
-    double w1[INPUT_COUNT + 1][HIDDEN_COUNT];
-    double w2[HIDDEN_COUNT + 1][HIDDEN_COUNT];
-    double w3[HIDDEN_COUNT + 1][OUTPUT_COUNT];
-};
-
-Weights save() {
-    Weights w{};
-    std::memcpy(w.w1, weights1, sizeof weights1);
-    std::memcpy(w.w2, weights2, sizeof weights2);
-    std::memcpy(w.w3, weights3, sizeof weights3);
-    return w;
-}
-
-void load(const Weights& w) {
-    std::memcpy(weights1, w.w1, sizeof weights1);
-    std::memcpy(weights2, w.w2, sizeof weights2);
-    std::memcpy(weights3, w.w3, sizeof weights3);
-}
-
 // The starting weights of every case: those of the seed 1.
-Weights starting_weights() {
+WeightCopy starting_weights() {
     seed_random(1U);
     init_weights();
-    return save();
+    return copy_weights();
 }
 
-const Weights START = starting_weights();
+const WeightCopy START = starting_weights();
 
 void BM_run_training(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        load(START);
+        restore_weights(START);
         state.ResumeTiming();
         run_training();
         benchmark::ClobberMemory();
@@ -64,7 +45,7 @@ void BM_run_training(benchmark::State& state) {
 BENCHMARK(BM_run_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 void BM_forward_pass(benchmark::State& state) {
-    load(START);
+    restore_weights(START);
     const double figure[INPUT_COUNT] = {0.6, 0.6, 0.6, 0.6, 0.25, 0.28};
     std::memcpy(inputs, figure, sizeof figure);
     for (auto _ : state) {
@@ -79,17 +60,12 @@ BENCHMARK(BM_forward_pass)->Unit(benchmark::kNanosecond)->ComputeStatistics("min
 template <int N, int M>
 void record_layer(const double (&source)[N], const double (&weights)[N + 1][M], std::vector<double>& arguments) {
     for (int i = 0; i < M; ++i) {
-        double net = 0.0;
-        for (int j = 0; j < N; ++j) {
-            net = net + source[j] * weights[j][i];
-        }
-        net = net + weights[N][i];
-        arguments.push_back(-net);
+        arguments.push_back(-plain_net_input(source, weights, i));
     }
 }
 
 std::vector<double> record_exp_arguments() {
-    load(START);
+    restore_weights(START);
     std::vector<double> arguments;
     arguments.reserve(22 * TRAINING_STEPS);
     for (int step = 0; step < TRAINING_STEPS; ++step) {
@@ -122,7 +98,7 @@ BENCHMARK(BM_exp_floor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min",
 // The same network in FANN: 6-10-10-2, logistic units (FANN's sigmoid with
 // steepness 0.5 is 1 / (1 + exp(-x)) and its slope y (1 - y)), a linear
 // error function, rate 0.2, no momentum, one fann_train per step.
-struct fann* make_fann(const Weights& w) {
+struct fann* make_fann(const WeightCopy& w) {
     struct fann* ann = fann_create_standard(4, INPUT_COUNT, HIDDEN_COUNT, HIDDEN_COUNT, OUTPUT_COUNT);
     fann_set_activation_function_hidden(ann, FANN_SIGMOID);
     fann_set_activation_function_output(ann, FANN_SIGMOID);
@@ -162,9 +138,9 @@ void train_fann(struct fann* ann) {
 double fann_disagreement() {
     struct fann* ann = make_fann(START);
     train_fann(ann);
-    load(START);
+    restore_weights(START);
     run_training();
-    const Weights ours = save();
+    const WeightCopy ours = copy_weights();
     const unsigned first[4] = {0, INPUT_COUNT + 1, INPUT_COUNT + HIDDEN_COUNT + 2, INPUT_COUNT + 2 * HIDDEN_COUNT + 3};
     const unsigned count = fann_get_total_connections(ann);
     std::vector<fann_connection> connections(count);

@@ -34,6 +34,13 @@ double logistic(double x) {
     return 1.0 / s;
 }
 
+template <int N, int M>
+void plain_layer(const double (&source)[N], const double (&weights)[N + 1][M], double (&destination)[M]) {
+    for (int i = 0; i < M; ++i) {
+        destination[i] = logistic(plain_net_input(source, weights, i));
+    }
+}
+
 }  // namespace
 
 void ScratchDirectory::SetUp() {
@@ -99,48 +106,11 @@ std::uint64_t weight_fingerprint() {
     return hash;
 }
 
-WeightCopy copy_weights() {
-    WeightCopy copy{};
-    std::memcpy(copy.w1, weights1, sizeof weights1);
-    std::memcpy(copy.w2, weights2, sizeof weights2);
-    std::memcpy(copy.w3, weights3, sizeof weights3);
-    return copy;
-}
-
-void restore_weights(const WeightCopy& copy) {
-    std::memcpy(weights1, copy.w1, sizeof weights1);
-    std::memcpy(weights2, copy.w2, sizeof weights2);
-    std::memcpy(weights3, copy.w3, sizeof weights3);
-}
-
-bool same_bits(const WeightCopy& a, const WeightCopy& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 void reference_forward(const WeightCopy& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
                        double (&h2)[HIDDEN_COUNT], double (&out)[OUTPUT_COUNT]) {
-    for (int i = 0; i < HIDDEN_COUNT; ++i) {
-        double net = 0.0;
-        for (int j = 0; j < INPUT_COUNT; ++j) {
-            net = net + in[j] * w.w1[j][i];
-        }
-        net = net + w.w1[INPUT_COUNT][i];
-        h1[i] = logistic(net);
-    }
-    for (int i = 0; i < HIDDEN_COUNT; ++i) {
-        double net = 0.0;
-        for (int j = 0; j < HIDDEN_COUNT; ++j) {
-            net = net + h1[j] * w.w2[j][i];
-        }
-        net = net + w.w2[HIDDEN_COUNT][i];
-        h2[i] = logistic(net);
-    }
-    for (int i = 0; i < OUTPUT_COUNT; ++i) {
-        double net = 0.0;
-        for (int j = 0; j < HIDDEN_COUNT; ++j) {
-            net = net + h2[j] * w.w3[j][i];
-        }
-        net = net + w.w3[HIDDEN_COUNT][i];
-        out[i] = logistic(net);
-    }
+    plain_layer(in, w.w1, h1);
+    plain_layer(h1, w.w2, h2);
+    plain_layer(h2, w.w3, out);
 }
 
 void reference_step(WeightCopy& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT]) {

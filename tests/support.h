@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "network/network.h"
+#include "plain_network.h"
 
 // A stream locale with a decimal comma and grouped digits, to show that
 // nothing the program writes depends on the locale of its streams.
@@ -37,14 +38,6 @@ std::vector<std::string> list_directory(const std::string& path);
 // FNV-1a over the bit patterns of all 202 weights, in storage order.
 std::uint64_t weight_fingerprint();
 
-struct WeightCopy {
-    double w1[INPUT_COUNT + 1][HIDDEN_COUNT];
-    double w2[HIDDEN_COUNT + 1][HIDDEN_COUNT];
-    double w3[HIDDEN_COUNT + 1][OUTPUT_COUNT];
-};
-WeightCopy copy_weights();
-void restore_weights(const WeightCopy& copy);
-bool same_bits(const WeightCopy& a, const WeightCopy& b);
 
 // The forward pass and the step written the plain way, unit by unit, each
 // sum in its stated order, on copies of the network's arrays.
