@@ -4,18 +4,58 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-[[noreturn]] void start_child(const ProcessOptions& options, int in, int out, int err) {
+std::string reachable_copy;
+
+void remove_reachable_copy() {
+    ::unlink(reachable_copy.c_str());
+    ::rmdir(reachable_copy.substr(0, reachable_copy.rfind('/')).c_str());
+}
+
+// The binary as a user without rights can start it: the build tree may lie
+// in a directory only its owner may enter, so a copy goes to a directory of
+// its own that everyone may enter. Made once, removed at exit.
+const char* binary_for_anyone() {
+    if (reachable_copy.empty()) {
+        char directory[] = "/tmp/figurenet-bin-XXXXXX";
+        if (::mkdtemp(directory) == nullptr || ::chmod(directory, 0755) != 0) {
+            std::abort();
+        }
+        const std::string copy = std::string(directory) + "/figurenet";
+        const int from = ::open(FIGURENET_BINARY, O_RDONLY | O_CLOEXEC);
+        const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+        if (from < 0 || to < 0) {
+            std::abort();
+        }
+        char buffer[65536];
+        for (ssize_t n = ::read(from, buffer, sizeof buffer); n > 0; n = ::read(from, buffer, sizeof buffer)) {
+            if (::write(to, buffer, static_cast<std::size_t>(n)) != n) {
+                std::abort();
+            }
+        }
+        ::close(from);
+        if (::close(to) != 0) {
+            std::abort();
+        }
+        reachable_copy = copy;
+        std::atexit(remove_reachable_copy);
+    }
+    return reachable_copy.c_str();
+}
+
+[[noreturn]] void start_child(const ProcessOptions& options, const char* binary, int in, int out, int err) {
     if (options.no_input) {
         ::close(in);
         ::close(STDIN_FILENO);
@@ -45,7 +85,7 @@ namespace {
             ::_exit(125);
         }
     }
-    ::execl(FIGURENET_BINARY, "figurenet", static_cast<char*>(nullptr));
+    ::execl(binary, "figurenet", static_cast<char*>(nullptr));
     ::_exit(127);
 }
 
@@ -60,9 +100,10 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
         std::abort();
     }
+    const char* const binary = options.unprivileged && ::geteuid() == 0 ? binary_for_anyone() : FIGURENET_BINARY;
     const pid_t child = ::fork();
     if (child == 0) {
-        start_child(options, in[0], out[1], err[1]);
+        start_child(options, binary, in[0], out[1], err[1]);
     }
     ::close(in[0]);
     ::close(out[1]);

@@ -194,6 +194,7 @@ TEST_F(Program, AWorkingDirectoryThatCannotBeWritten) {
               "the working directory: Permission denied\n"
               "figurenet: the weights were not saved to result.txt: cannot create a file in the working "
               "directory: Permission denied\n");
+    ASSERT_GE(r.out.size(), EXIT.size());
     EXPECT_EQ(r.out.substr(r.out.size() - EXIT.size()), EXIT);
     EXPECT_EQ(read_file("result.txt"), EARLIER);
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
