@@ -1,9 +1,10 @@
 #include "network/network.h"
 
-#include <cmath>
 #include <cstring>
 #include <type_traits>
 
+#include "network/exponential.h"
+#include "network/exponential_lanes.h"
 #include "network/lanes.h"
 
 double inputs[INPUT_COUNT];
@@ -42,20 +43,11 @@ LANES_INLINE Ten net_input(const double (&source)[N], const double (&weights)[N 
     return net + load_ten<Ten>(weights[N]);
 }
 
-// 1 / (exp(-net) + 1) for each unit, as sigmoid computes it. The ten
-// exponentials do not depend on each other, so the processor overlaps them.
-// The results are joined into vectors in registers: a vector load from
-// separate scalar stores would wait for them to reach the cache.
+// 1 / (exp(-net) + 1) for each unit, as sigmoid computes it, the ten
+// exponentials side by side in the lanes.
 template <class Ten>
 LANES_INLINE void activate(const Ten& net, double (&activation)[HIDDEN_COUNT]) {
-    double negated[HIDDEN_COUNT];
-    store_ten(negated, net * -1.0);
-    Pair e[5];
-#pragma GCC unroll 5
-    for (int i = 0; i < HIDDEN_COUNT; i += 2) {
-        e[i / 2] = Pair{std::exp(negated[i]), std::exp(negated[i + 1])};
-    }
-    store_ten(activation, splat<Ten>(1.0) / (join<Ten>(e) + 1.0));
+    store_ten(activation, splat<Ten>(1.0) / (exponential_lanes(net * -1.0) + 1.0));
 }
 
 // y * (1 - y) for each unit, as sigmoid_derivative computes it.
@@ -158,8 +150,7 @@ LANES_INLINE void forward_body() {
         net = net + load_pair(weights3[j]) * hidden2[j];
     }
     net = net + load_pair(weights3[HIDDEN_COUNT]);
-    const Pair e = {std::exp(-net[0]), std::exp(-net[1])};
-    store_pair(outputs, 1.0 / (e + 1.0));
+    store_pair(outputs, 1.0 / (exponential_lanes(net * -1.0) + 1.0));
 }
 
 template <class Ten>
@@ -221,7 +212,7 @@ void init_weights() {
 }
 
 double sigmoid(double x) {
-    const double e = std::exp(-x);
+    const double e = exponential(-x);
     const double s = e + 1.0;
     return 1.0 / s;
 }

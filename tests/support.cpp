@@ -1,7 +1,6 @@
 #include "support.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +8,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "network/exponential.h"
 
 namespace {
 
@@ -28,16 +29,13 @@ void remove_tree(const std::string& path) {
     }
 }
 
-double logistic(double x) {
-    const double e = std::exp(-x);
-    const double s = e + 1.0;
-    return 1.0 / s;
-}
-
 template <int N, int M>
-void plain_layer(const double (&source)[N], const double (&weights)[N + 1][M], double (&destination)[M]) {
+void plain_layer(const double (&source)[N], const double (&weights)[N + 1][M], double (&destination)[M],
+                 Exponential exp_of) {
     for (int i = 0; i < M; ++i) {
-        destination[i] = logistic(plain_net_input(source, weights, i));
+        const double e = exp_of(-plain_net_input(source, weights, i));
+        const double s = e + 1.0;
+        destination[i] = 1.0 / s;
     }
 }
 
@@ -107,17 +105,18 @@ std::uint64_t weight_fingerprint() {
 }
 
 void reference_forward(const WeightCopy& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
-                       double (&h2)[HIDDEN_COUNT], double (&out)[OUTPUT_COUNT]) {
-    plain_layer(in, w.w1, h1);
-    plain_layer(h1, w.w2, h2);
-    plain_layer(h2, w.w3, out);
+                       double (&h2)[HIDDEN_COUNT], double (&out)[OUTPUT_COUNT], Exponential exp_of) {
+    plain_layer(in, w.w1, h1, exp_of);
+    plain_layer(h1, w.w2, h2, exp_of);
+    plain_layer(h2, w.w3, out, exp_of);
 }
 
-void reference_step(WeightCopy& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT]) {
+void reference_step(WeightCopy& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT],
+                    Exponential exp_of) {
     double h1[HIDDEN_COUNT];
     double h2[HIDDEN_COUNT];
     double out[OUTPUT_COUNT];
-    reference_forward(w, in, h1, h2, out);
+    reference_forward(w, in, h1, h2, out, exp_of);
     double d3[OUTPUT_COUNT];
     double d2[HIDDEN_COUNT];
     double d1[HIDDEN_COUNT];

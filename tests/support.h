@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "network/exponential.h"
 #include "network/network.h"
 #include "plain_network.h"
 
@@ -40,7 +41,10 @@ std::uint64_t weight_fingerprint();
 
 
 // The forward pass and the step written the plain way, unit by unit, each
-// sum in its stated order, on copies of the network's arrays.
+// sum in its stated order, on copies of the network's arrays, with any
+// exponential (the program's own unless told).
+using Exponential = double (*)(double);
 void reference_forward(const WeightCopy& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
-                       double (&h2)[HIDDEN_COUNT], double (&out)[OUTPUT_COUNT]);
-void reference_step(WeightCopy& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT]);
+                       double (&h2)[HIDDEN_COUNT], double (&out)[OUTPUT_COUNT], Exponential exp_of = exponential);
+void reference_step(WeightCopy& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT],
+                    Exponential exp_of = exponential);

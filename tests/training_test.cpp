@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "network/network.h"
+#include "exponential_sample.h"
 #include "support.h"
 #include "training/training.h"
 
@@ -159,11 +160,13 @@ TEST(RunTraining, SeedOneRunIsPinned) {
     seed_random(1U);
     init_weights();
     run_training();
-    EXPECT_EQ(weights1[0][0], -0x1.c98c29580f8d1p-1);
-    EXPECT_EQ(weights1[6][3], -0x1.da2b3353636c8p-2);
-    EXPECT_EQ(weights2[10][9], 0x1.8877225c422adp-3);
-    EXPECT_EQ(weights3[10][1], -0x1.68eb24bc659b4p-6);
-    EXPECT_EQ(weight_fingerprint(), 0x4bc2faa3e16fc811ULL);
+    // The same weights as the plain network with MPFR's exp in every unit
+    // (ExponentialMpfr.ATrainingRunWithMpfrsExponentialGivesThePinnedWeights).
+    EXPECT_EQ(weights1[0][0], -0x1.c98c29580f8d2p-1);
+    EXPECT_EQ(weights1[6][3], -0x1.da2b3353636c2p-2);
+    EXPECT_EQ(weights2[10][9], 0x1.8877225c422aap-3);
+    EXPECT_EQ(weights3[10][1], -0x1.68eb24bc659d1p-6);
+    EXPECT_EQ(weight_fingerprint(), SEED_ONE_RUN_FINGERPRINT);
     // It ends on the last row of the table.
     const double last_inputs[INPUT_COUNT] = {0.35, 0.3, 0.45, 0.4, 0.12, 0.14};
     const double last_targets[OUTPUT_COUNT] = {0.3, 0.25};

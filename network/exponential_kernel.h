@@ -1,0 +1,125 @@
+// The fast evaluation of e^x, written once for a lone double and for vectors
+// of doubles: every lane does the same IEEE operations, each rounded on its
+// own, so a lane gives the bits a lone double gives. The method and its error
+// bound are set out at the top of network/exponential.cpp.
+//
+// A type of lanes plugs in through Lane<Real>, which says how to see its
+// bits, fetch table entries by index and test its lanes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "network/exponential_table.h"
+
+// The vector builds of the kernel must take on the instruction set of the
+// function they are inlined into, so they are forced inline where the
+// compiler allows it.
+#if defined(__GNUC__)
+#define EXPONENTIAL_INLINE inline __attribute__((always_inline))
+#else
+#define EXPONENTIAL_INLINE inline
+#endif
+
+template <class Real>
+struct Lane;
+
+// A lone double.
+template <>
+struct Lane<double> {
+    using Bits = std::uint64_t;
+    static EXPONENTIAL_INLINE Bits bits(double x) {
+        Bits b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    }
+    static EXPONENTIAL_INLINE double real(Bits b) {
+        double x;
+        std::memcpy(&x, &b, sizeof x);
+        return x;
+    }
+    static EXPONENTIAL_INLINE void fetch(Bits index, double& hi, double& hi_head, double& hi_tail, double& lo) {
+        const exponential_table::Entry& entry = exponential_table::POWERS[index];
+        hi = entry.hi;
+        hi_head = entry.hi_head;
+        hi_tail = entry.hi_tail;
+        lo = entry.lo;
+    }
+    static EXPONENTIAL_INLINE bool all(bool passed) { return passed; }
+};
+
+namespace exponential_kernel {
+
+constexpr double SHIFT = 0x1.8p52;        // adding it rounds to an integer, kept in the low bits
+constexpr double SPLIT = 134217729.0;     // 2^27 + 1, Veltkamp's splitting factor
+// Relative error bound of hi + lo against e^x on the fast path: 2^-69,
+// above the 2^-70.3 that the error analysis gives.
+constexpr double BOUND = 0x1p-69;
+// Taylor coefficients of (e^r - 1 - r) / r^2; the first left out, r^4/720,
+// is below 2^-72.7 for |r| <= ln 2 / 1024.
+constexpr double C2 = 0.5;
+constexpr double C3 = 0x1.5555555555555p-3;  // 1/6
+constexpr double C4 = 0x1.5555555555555p-5;  // 1/24
+constexpr double C5 = 0x1.1111111111111p-7;  // 1/120
+// |x| below 708: k = round(512 x / ln 2) lies within 2^19 and the result
+// is a normal double. Every other argument takes the exact path.
+constexpr std::uint64_t LIMIT_BITS = 0x4086200000000000ULL;  // 708.0
+constexpr std::uint64_t MAGNITUDE = 0x7fffffffffffffffULL;
+constexpr std::uint64_t SHIFT_BITS = 0x4338000000000000ULL;  // the bits of SHIFT
+// Turns (bits of x * 512/ln 2 + SHIFT) >> 9, that is SHIFT_BITS >> 9 plus
+// floor(k / 512), into the biased exponent of 2^floor(k / 512), modulo 2^64.
+constexpr std::uint64_t SCALE_BIAS = 1023U - (SHIFT_BITS >> 9);
+
+}  // namespace exponential_kernel
+
+// Sets `result` to e^x in every lane and returns whether every lane is
+// certain to be correctly rounded. Where it is not, the lane's value is
+// unusable and the caller must take exponential() for it.
+template <class Real>
+EXPONENTIAL_INLINE bool fast_exponential(Real x, Real& result) {
+    using L = Lane<Real>;
+    using Bits = typename L::Bits;
+    using namespace exponential_kernel;
+    namespace table = exponential_table;
+
+    // x = k ln2/512 + r: k from the low bits of the shifted product.
+    const Real shifted = x * table::INVERSE_STEP + SHIFT;
+    const Bits k_bits = L::bits(shifted);
+    const Real k = shifted - SHIFT;
+    const Real r_high = x - k * table::STEP_HIGH;  // exact
+    const Real r_low = k * -table::STEP_LOW;
+    // r = rh + rl exactly (Knuth's two-sum): |r| <= ln2/1024 * (1 + 2^-32).
+    const Real rh = r_high + r_low;
+    const Real moved = rh - r_high;
+    const Real rl = (r_high - (rh - moved)) + (r_low - moved);
+
+    // q = e^rh - 1 - rh, to 2^-73.5 (at most 2^-22 in size).
+    const Real r2 = rh * rh;
+    const Real q = r2 * ((C2 + rh * C3) + r2 * (C4 + rh * C5));
+
+    Real hi_t;
+    Real head;
+    Real tail;
+    Real lo_t;
+    L::fetch(k_bits & 511U, hi_t, head, tail, lo_t);  // j = k mod 512
+    // hi_t * rh = ph + pl exactly (Dekker's product).
+    const Real c = rh * SPLIT;
+    const Real rh_head = c - (c - rh);
+    const Real rh_tail = rh - rh_head;
+    const Real ph = hi_t * rh;
+    const Real pl = (((head * rh_head - ph) + head * rh_tail) + tail * rh_head) + tail * rh_tail;
+
+    // 2^(j/512) e^r = hi_t + ph + (the small terms below), as y + z.
+    const Real small = ((lo_t + pl) + (hi_t * rl + lo_t * rh)) + hi_t * q;
+    const Real hi = hi_t + ph;
+    const Real lo = (ph - (hi - hi_t)) + small;
+    const Real y = hi + lo;
+    const Real z = (hi - y) + lo;
+
+    // The exact value lies within y + z -+ e. Rounding is monotonic, so if
+    // both ends round to y, so does it.
+    const Real e = y * BOUND;
+    const auto decided = (y + (z + e) == y) & (y + (z - e) == y) & ((L::bits(x) & MAGNITUDE) < LIMIT_BITS);
+    result = y * L::real(((k_bits >> 9U) + SCALE_BIAS) << 52U);
+    return L::all(decided);
+}
