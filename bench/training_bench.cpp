@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "lanes_probe.h"
+#include "network/exponential.h"
 #include "network/network.h"
 #include "plain_network.h"
 #include "training/training.h"
@@ -93,6 +95,41 @@ void BM_exp_floor(benchmark::State& state) {
     state.counters["calls"] = static_cast<double>(arguments.size());
 }
 BENCHMARK(BM_exp_floor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+
+// The same arguments through our exponential, one call at a time.
+void BM_exponential(benchmark::State& state) {
+    static const std::vector<double> arguments = record_exp_arguments();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const double argument : arguments) {
+            sum += exponential(argument);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_exponential)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+
+// The same arguments ten at a time through the lanes that the training run
+// uses on this processor.
+void BM_exponential_lanes(benchmark::State& state) {
+    static const std::vector<double> arguments = record_exp_arguments();
+    const bool quads = lanes_have_quads();
+    const std::size_t whole = arguments.size() / HIDDEN_COUNT * HIDDEN_COUNT;
+    for (auto _ : state) {
+        double sum = 0.0;
+        double results[HIDDEN_COUNT];
+        for (std::size_t at = 0; at < whole; at += HIDDEN_COUNT) {
+            if (quads) {
+                exponential_in_quads(&arguments[at], results);
+            } else {
+                exponential_in_pairs(&arguments[at], results);
+            }
+            sum += results[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_exponential_lanes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 #ifdef FIGURENET_HAVE_FANN
 // The same network in FANN: 6-10-10-2, logistic units (FANN's sigmoid with
@@ -211,7 +248,7 @@ public:
         const auto a = medians_.find(numerator);
         const auto b = medians_.find(denominator);
         if (a != medians_.end() && b != medians_.end()) {
-            std::printf("%-28s %6.2f %10.2f\n", label, a->second / b->second,
+            std::printf("%-30s %6.2f %10.2f\n", label, a->second / b->second,
                         fastest_.at(numerator) / fastest_.at(denominator));
         }
     }
@@ -230,8 +267,10 @@ int main(int argc, char** argv) {
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratios (real time)            medians    fastest\n");
+    std::printf("\nratios (real time)              medians    fastest\n");
     reporter.print_ratio("run_training / exp floor", "BM_run_training", "BM_exp_floor");
+    reporter.print_ratio("exponential / std::exp", "BM_exponential", "BM_exp_floor");
+    reporter.print_ratio("exponential lanes / std::exp", "BM_exponential_lanes", "BM_exp_floor");
     reporter.print_ratio("FANN / run_training", "BM_fann_training", "BM_run_training");
     benchmark::Shutdown();
     return 0;

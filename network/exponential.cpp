@@ -1,30 +1,30 @@
 // e^x, correctly rounded, in two paths.
 //
-// Fast path, for |x| < 708 (network/exponential_kernel.h):
+// Fast path, for |x| < 708 (network/exponential_kernel.h, in lanes too):
 //   x = k ln2/512 + r, k = round(512 x / ln 2), |k| < 2^19. ln2/512 is
-//   STEP_HIGH + STEP_LOW with STEP_HIGH of 34 bits, so x - k STEP_HIGH is
-//   exact and r = rh + rl (two-sum) is within 2^-77 of x - k ln2/512, with
-//   |r| <= ln2/1024 < 2^-10.5.
+//   STEP_HIGH + STEP_LOW with STEP_HIGH of 34 bits, so r_high = x - k
+//   STEP_HIGH is exact, and r = r_high + k (-STEP_LOW) is within 2^-77 of
+//   x - k ln2/512, with |r| <= ln2/1024 (1 + 2^-32) < 2^-10.5.
 //   e^x = 2^floor(k/512) * 2^(j/512) * e^r, j = k mod 512. The table holds
-//   2^(j/512) as hi + lo to 2^-106. e^r = 1 + r + q, q = r^2 (1/2 + r/6 +
-//   r^2/24 + r^3/120): Taylor, cut off below 2^-72.7, evaluated to 2^-73.5.
-//   hi * rh is formed exactly (Dekker's product, split halves of hi in the
-//   table); the terms under 2^-20 are summed in plain doubles. The result
-//   y + z (a normalised pair) is within 2^-70.3 y of e^x; the bound taken is
-//   2^-69 y.
+//   2^(j/512) as hi + lo to 2^-79, hi of 26 bits. e^r = 1 + r + q, q = r^2
+//   (1/2 + r/6 + r^2/24 + r^3/120): Taylor, cut off below 2^-72.7 and
+//   evaluated to 2^-73.5. hi * r_high is formed exactly, as hi times the
+//   leading 26 bits of r_high plus hi times the other 27; the terms under
+//   2^-20 are summed in plain doubles. The result y + z (a normalised pair)
+//   is within 2^-70.3 y of e^x; the bound taken is 2^-69 y.
 //   Rounding: if y + (z + 2^-69 y) and y + (z - 2^-69 y) both round to y,
-//   the exact value does too (rounding is monotonic), and y, times
-//   2^floor(k/512), is the answer. About one argument in 20,000 fails the
-//   test and goes to the exact path.
+//   the exact value does too (rounding is monotonic), and y times
+//   2^floor(k/512), exact in the normal range, is the answer. About one
+//   argument in 45,000 fails the test and goes to the exact path.
 //
 // Exact path, for everything else: specials, |x| >= 708 (overflow and the
 //   subnormal range), and the undecided. x = k ln2 + r with 0 <= r < ln2,
 //   in fixed point with W = 192 fraction bits; e^r by its Taylor series,
-//   each term exactly truncated, within 2^13 units of 2^-W. If the interval
-//   around the result holds no midpoint between doubles (the rounding
-//   boundary), it is rounded; otherwise W is doubled, up to 768 bits. e^x is
-//   transcendental for x != 0, so it never lies on a midpoint; the known
-//   worst cases need about 2^-120.
+//   each term truncated, within 2^13 units of 2^-W. If every value in that
+//   interval rounds the same way (no midpoint between doubles inside it),
+//   that is the answer; otherwise W is doubled, up to 768 bits. e^x is
+//   transcendental for x != 0, so it never lies on a midpoint, and the
+//   hardest known cases need about 2^-120.
 #include "network/exponential.h"
 
 #include <cstdint>

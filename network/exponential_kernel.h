@@ -38,11 +38,9 @@ struct Lane<double> {
         std::memcpy(&x, &b, sizeof x);
         return x;
     }
-    static EXPONENTIAL_INLINE void fetch(Bits index, double& hi, double& hi_head, double& hi_tail, double& lo) {
+    static EXPONENTIAL_INLINE void fetch(Bits index, double& hi, double& lo) {
         const exponential_table::Entry& entry = exponential_table::POWERS[index];
         hi = entry.hi;
-        hi_head = entry.hi_head;
-        hi_tail = entry.hi_tail;
         lo = entry.lo;
     }
     static EXPONENTIAL_INLINE bool all(bool passed) { return passed; }
@@ -51,7 +49,6 @@ struct Lane<double> {
 namespace exponential_kernel {
 
 constexpr double SHIFT = 0x1.8p52;        // adding it rounds to an integer, kept in the low bits
-constexpr double SPLIT = 134217729.0;     // 2^27 + 1, Veltkamp's splitting factor
 // Relative error bound of hi + lo against e^x on the fast path: 2^-69,
 // above the 2^-70.3 that the error analysis gives.
 constexpr double BOUND = 0x1p-69;
@@ -65,6 +62,7 @@ constexpr double C5 = 0x1.1111111111111p-7;  // 1/120
 // is a normal double. Every other argument takes the exact path.
 constexpr std::uint64_t LIMIT_BITS = 0x4086200000000000ULL;  // 708.0
 constexpr std::uint64_t MAGNITUDE = 0x7fffffffffffffffULL;
+constexpr std::uint64_t HEAD_MASK = ~((std::uint64_t{1} << 27U) - 1U);  // keeps 26 significant bits
 constexpr std::uint64_t SHIFT_BITS = 0x4338000000000000ULL;  // the bits of SHIFT
 // Turns (bits of x * 512/ln 2 + SHIFT) >> 9, that is SHIFT_BITS >> 9 plus
 // floor(k / 512), into the biased exponent of 2^floor(k / 512), modulo 2^64.
@@ -87,32 +85,29 @@ EXPONENTIAL_INLINE bool fast_exponential(Real x, Real& result) {
     const Bits k_bits = L::bits(shifted);
     const Real k = shifted - SHIFT;
     const Real r_high = x - k * table::STEP_HIGH;  // exact
-    const Real r_low = k * -table::STEP_LOW;
-    // r = rh + rl exactly (Knuth's two-sum): |r| <= ln2/1024 * (1 + 2^-32).
+    const Real r_low = k * -table::STEP_LOW;        // |r_low| < 2^-25
+    // r = r_high + r_low, within 2^-77 of x - k ln2/512 and at most
+    // ln2/1024 (1 + 2^-32) in size; rh is r rounded, for the polynomial.
     const Real rh = r_high + r_low;
-    const Real moved = rh - r_high;
-    const Real rl = (r_high - (rh - moved)) + (r_low - moved);
 
     // q = e^rh - 1 - rh, to 2^-73.5 (at most 2^-22 in size).
     const Real r2 = rh * rh;
     const Real q = r2 * ((C2 + rh * C3) + r2 * (C4 + rh * C5));
 
-    Real hi_t;
-    Real head;
-    Real tail;
-    Real lo_t;
-    L::fetch(k_bits & 511U, hi_t, head, tail, lo_t);  // j = k mod 512
-    // hi_t * rh = ph + pl exactly (Dekker's product).
-    const Real c = rh * SPLIT;
-    const Real rh_head = c - (c - rh);
-    const Real rh_tail = rh - rh_head;
-    const Real ph = hi_t * rh;
-    const Real pl = (((head * rh_head - ph) + head * rh_tail) + tail * rh_head) + tail * rh_tail;
+    Real t_hi;
+    Real t_lo;
+    L::fetch(k_bits & 511U, t_hi, t_lo);  // 2^(j/512), j = k mod 512
+    // t_hi * r_high = ph + pl exactly: r_high cut into its leading 26 bits
+    // and the rest (27 bits at most), each times the 26 bits of t_hi exact.
+    const Real r_head = L::real(L::bits(r_high) & HEAD_MASK);
+    const Real ph = t_hi * r_head;
+    const Real pl = t_hi * (r_high - r_head);
 
-    // 2^(j/512) e^r = hi_t + ph + (the small terms below), as y + z.
-    const Real small = ((lo_t + pl) + (hi_t * rl + lo_t * rh)) + hi_t * q;
-    const Real hi = hi_t + ph;
-    const Real lo = (ph - (hi - hi_t)) + small;
+    // (t_hi + t_lo)(1 + r + q) = t_hi + ph + (the small terms), as y + z.
+    // The small terms are under 2^-20.9 and summed in plain doubles.
+    const Real small = (((t_lo + pl) + t_lo * rh) + t_hi * r_low) + (t_hi + t_lo) * q;
+    const Real hi = t_hi + ph;
+    const Real lo = (ph - (hi - t_hi)) + small;
     const Real y = hi + lo;
     const Real z = (hi - y) + lo;
 

@@ -14,7 +14,7 @@
 typedef std::uint64_t PairBits __attribute__((vector_size(16)));
 typedef std::uint64_t QuadBits __attribute__((vector_size(32)));
 
-template <class Real, class RealBits, int Width>
+template <class Real, class RealBits>
 struct VectorLane {
     using Bits = RealBits;
     static LANES_INLINE Bits bits(Real x) {
@@ -27,29 +27,41 @@ struct VectorLane {
         std::memcpy(&x, &b, sizeof x);
         return x;
     }
-    static LANES_INLINE void fetch(Bits index, Real& hi, Real& hi_head, Real& hi_tail, Real& lo) {
-        for (int lane = 0; lane < Width; ++lane) {
-            const exponential_table::Entry& entry = exponential_table::POWERS[index[lane]];
-            hi[lane] = entry.hi;
-            hi_head[lane] = entry.hi_head;
-            hi_tail[lane] = entry.hi_tail;
-            lo[lane] = entry.lo;
-        }
+};
+
+using exponential_table::Entry;
+using exponential_table::POWERS;
+
+template <>
+struct Lane<Pair> : VectorLane<Pair, PairBits> {
+    static LANES_INLINE void fetch(Bits index, Pair& hi, Pair& lo) {
+        const Pair a = load_pair(&POWERS[index[0]].hi);
+        const Pair b = load_pair(&POWERS[index[1]].hi);
+        hi = low_lanes(a, b);
+        lo = high_lanes(a, b);
     }
     template <class Mask>
     static LANES_INLINE bool all(Mask passed) {
-        bool every = true;
-        for (int lane = 0; lane < Width; ++lane) {
-            every = every && passed[lane] != 0;
-        }
-        return every;
+        return (passed[0] & passed[1]) != 0;
     }
 };
 
 template <>
-struct Lane<Pair> : VectorLane<Pair, PairBits, 2> {};
-template <>
-struct Lane<Quad> : VectorLane<Quad, QuadBits, 4> {};
+struct Lane<Quad> : VectorLane<Quad, QuadBits> {
+    static LANES_INLINE void fetch(Bits index, Quad& hi, Quad& lo) {
+        // {hi, lo} of lanes 0 and 2, and of 1 and 3, side by side.
+        const Quad even = __builtin_shufflevector(load_pair(&POWERS[index[0]].hi), load_pair(&POWERS[index[2]].hi), 0,
+                                                  1, 2, 3);
+        const Quad odd = __builtin_shufflevector(load_pair(&POWERS[index[1]].hi), load_pair(&POWERS[index[3]].hi), 0,
+                                                 1, 2, 3);
+        hi = __builtin_shufflevector(even, odd, 0, 4, 2, 6);
+        lo = __builtin_shufflevector(even, odd, 1, 5, 3, 7);
+    }
+    template <class Mask>
+    static LANES_INLINE bool all(Mask passed) {
+        return (passed[0] & passed[1] & passed[2] & passed[3]) != 0;
+    }
+};
 
 // Each value of the array again with the scalar function.
 LANES_INLINE void exponential_one_by_one(double* values, int count) {

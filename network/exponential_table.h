@@ -6,12 +6,10 @@
 
 namespace exponential_table {
 
-// 2^(j/512) as hi + lo, |lo| <= 2^-53 hi; hi split as hi_head + hi_tail
-// (Veltkamp, hi_head of at most 26 bits) for exact products with hi.
+// 2^(j/512) as hi + lo to 2^-79: hi of 26 bits, so that hi times a number of
+// 27 bits is exact, and |lo| <= 2^-26.
 struct Entry {
     double hi;
-    double hi_head;
-    double hi_tail;
     double lo;
 };
 

@@ -5,7 +5,8 @@
 double mpfr_exponential(double x) {
     // The exponent range of doubles, subnormals included, so that MPFR
     // rounds as a double would: once, to the precision the result has.
-    static const bool ranged = mpfr_set_emin(-1073) == 0 && mpfr_set_emax(1024) == 0;
+    // MPFR keeps the range per thread.
+    thread_local const bool ranged = mpfr_set_emin(-1073) == 0 && mpfr_set_emax(1024) == 0;
     static_cast<void>(ranged);
     mpfr_t y;
     mpfr_init2(y, 53);

@@ -23,14 +23,6 @@ void print(const char* name, double value, const char* comment) {
     std::printf("const double %s = %a;  // %s\n", name, value, comment);
 }
 
-// Veltkamp's split in double arithmetic, as the product that uses it expects:
-// head has at most 26 significant bits and head + tail == value exactly.
-void split(double value, double& head, double& tail) {
-    const double c = 134217729.0 * value;
-    head = c - (c - value);
-    tail = value - head;
-}
-
 }  // namespace
 
 int main() {
@@ -56,20 +48,19 @@ int main() {
     mpfr_sub(x, t, step_high, MPFR_RNDN);
     print("STEP_LOW", nearest(x), "ln 2 / 512 - STEP_HIGH");
 
-    std::printf("\n// 2^(j/512) = hi + lo; hi == hi_head + hi_tail, hi_head of 26 bits.\n");
+    std::printf("\n// 2^(j/512) = hi + lo, hi to 26 bits.\n");
     std::printf("const Entry POWERS[%d] = {\n", TABLE_SIZE);
+    mpfr_t hi;
+    mpfr_init2(hi, 26);
     for (int j = 0; j < TABLE_SIZE; ++j) {
         mpfr_set_ui(x, static_cast<unsigned>(j), MPFR_RNDN);
         mpfr_div_ui(x, x, TABLE_SIZE, MPFR_RNDN);
         mpfr_exp2(x, x, MPFR_RNDN);
-        const double hi = nearest(x);
-        mpfr_sub_d(t, x, hi, MPFR_RNDN);
-        const double lo = nearest(t);
-        double head = 0.0;
-        double tail = 0.0;
-        split(hi, head, tail);
-        std::printf("    {%a, %a, %a, %a},\n", hi, head, tail, lo);
+        mpfr_set(hi, x, MPFR_RNDN);
+        mpfr_sub(t, x, hi, MPFR_RNDN);
+        std::printf("    {%a, %a},\n", nearest(hi), nearest(t));
     }
+    mpfr_clear(hi);
     std::printf("};\n\n");
 
     // ln 2 in 32-bit limbs, most significant first, truncated.

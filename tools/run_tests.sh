@@ -12,7 +12,7 @@ jobs=$(nproc)
 # What the tests need beyond a C++ compiler; installed here when run as root.
 missing=()
 for package in cmake g++ clang clang-tidy cppcheck valgrind libclang-rt-14-dev libgtest-dev libbenchmark-dev \
-  locales; do
+  libmpfr-dev locales; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
@@ -42,6 +42,10 @@ run_variant() {
 }
 
 run_variant release -DCMAKE_BUILD_TYPE=Release -DFIGURENET_BENCH=ON
+# The same tests with glibc's FMA and AVX2 variants of its functions switched
+# off, as on a processor without them: nothing the program computes may change.
+echo "== build-test/release without glibc's FMA variants"
+GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2_Usable build-test/release/tests/figurenet_tests --gtest_brief=1
 # Without the AVX2 build of the hot loops, so that the plain one is tested too.
 run_variant sanitize -DCMAKE_BUILD_TYPE=Debug -DFIGURENET_SANITIZE=ON -DFIGURENET_AVX2=OFF -DFIGURENET_BENCH=OFF
 run_variant gcc-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS="-O3 -march=native" \

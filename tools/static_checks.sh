@@ -21,6 +21,9 @@ cat "$logs"/*.log | grep -v -E '^[0-9]+ warnings? generated\.$' || true
 [ "$status" -eq 0 ]
 
 echo "== cppcheck"
+# cppcheck reads the GNU vector types as plain doubles, so it takes the lane
+# types of the exponential for the scalar one and reports them as clashing.
 cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --std=c++17 --quiet \
+  --suppress=ctuOneDefinitionRuleViolation:network/exponential_kernel.h \
   -I . network training console
 echo "static checks clean"

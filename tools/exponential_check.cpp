@@ -1,0 +1,55 @@
+// The long check of exponential() against MPFR: COUNT arguments (default a
+// billion) over all threads, half from the tests' sample distribution (seven
+// in ten in [-40, 40], the rest over [-746, 710]) and half with random bits
+// in every binade from 2^-60 to 2^10, both signs. Prints the mismatches, at
+// most 20, and the count; exits 1 on any mismatch.
+//
+//   bash tools/exponential_check.sh [COUNT]
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "exponential_mpfr.h"
+#include "exponential_sample.h"
+#include "network/exponential.h"
+
+int main(int argc, char** argv) {
+    const long long count = argc > 1 ? std::atoll(argv[1]) : 1000000000LL;
+    const unsigned threads = std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1U;
+    std::atomic<long long> mismatches{0};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+        workers.emplace_back([t, threads, count, &mismatches] {
+            std::uint64_t state = 0x5eed0000ULL + t;
+            for (long long k = t; k < count; k += threads) {
+                const std::uint64_t r = sample_bits(state);
+                double x;
+                if ((k & 1) == 0) {
+                    const double unit = static_cast<double>(r >> 11) * 0x1p-53;
+                    x = r % 10U < 7U ? (unit - 0.5) * 80.0 : -746.0 + unit * 1456.0;
+                } else {
+                    const std::uint64_t binade = 1023U - 60U + (r >> 1) % 71U;
+                    const std::uint64_t b = (r & 1U) << 63 | binade << 52 | (sample_bits(state) >> 12);
+                    std::memcpy(&x, &b, sizeof x);
+                }
+                const double ours = exponential(x);
+                const double theirs = mpfr_exponential(x);
+                if (std::memcmp(&ours, &theirs, sizeof ours) != 0 && !(std::isnan(ours) && std::isnan(theirs))) {
+                    if (mismatches.fetch_add(1) < 20) {
+                        std::printf("mismatch: exp(%a) = %a, MPFR %a\n", x, ours, theirs);
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& w : workers) {
+        w.join();
+    }
+    std::printf("%lld arguments, %lld mismatches\n", count, mismatches.load());
+    return mismatches.load() == 0 ? 0 : 1;
+}
