@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/number_text.h"
+#include "console/signals.h"
 #include "console/weight_file.h"
 #include "network/network.h"
 #include "training/training.h"
@@ -100,13 +101,18 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
     }
 }
 
-// The loop; returns when the exit answer is 1 or the input ends.
+// The loop; returns when the exit answer is 1, the input ends or a signal
+// that ends the dialogue has been caught.
 void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err) {
     char learn_answer = '0';
     char exit_answer = '0';
     for (;;) {
         if (learn_answer == '1') {
             run_training();
+        }
+        // A signal caught during the run, or with input still buffered.
+        if (caught_signal() != Caught::nothing) {
+            return;
         }
         write_line(out, "Do you want to exit 1-yes, any-no");
         // Nobody can follow a dialogue whose output cannot be written.
@@ -150,7 +156,12 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, std::uin
         err << "figurenet: the input could not be read: " << failure.what() << std::endl;
         status = 1;
     }
-    if (!out) {
+    const Caught signal = caught_signal();
+    if (signal == Caught::interrupt) {
+        err << "figurenet: interrupted; nothing was saved, result.txt is as it was" << std::endl;
+        return status_after(signal);
+    }
+    if (!out && signal == Caught::nothing) {
         err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
         status = 1;
     }
@@ -158,6 +169,11 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, std::uin
     if (!save_weights(reason)) {
         err << "figurenet: the weights were not saved to result.txt: " << reason << std::endl;
         return 1;
+    }
+    if (signal != Caught::nothing) {
+        err << "figurenet: " << (signal == Caught::hang_up ? "hung up" : "terminated")
+            << "; the weights were saved to result.txt" << std::endl;
+        return status_after(signal);
     }
     return status;
 }

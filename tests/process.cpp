@@ -152,7 +152,7 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
         }
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (!killed && options.kill_after_ms >= 0 && elapsed >= std::chrono::milliseconds(options.kill_after_ms)) {
-            ::kill(child, SIGKILL);
+            ::kill(child, options.signal);
             killed = true;
         }
         if (options.close_output && err[0] < 0) {

@@ -10,7 +10,8 @@ struct ProcessOptions {
     bool unprivileged = false;     // run as user and group 65534 when started as root
     bool keep_input_open = false;  // do not close standard input after the input
     bool close_output = false;     // standard output is a pipe nobody reads
-    int kill_after_ms = -1;        // SIGKILL after this long
+    int kill_after_ms = -1;        // send `signal` after this long
+    int signal = 9;                // SIGKILL unless told
     bool no_input = false;         // standard input closed from the start
     std::string output_file;       // standard output to this file instead of a pipe
     bool ignore_sigpipe = false;   // start it with SIGPIPE ignored, as some shells do

@@ -238,25 +238,76 @@ TEST_F(Program, KilledWhileTraining) {
 }
 
 TEST_F(Program, ABrokenOutputPipe) {
-    // With SIGPIPE as it usually is, the first write to the pipe ends the
-    // program and the earlier file stays; with SIGPIPE ignored, the failed
-    // write ends the dialogue, which saves a complete new file.
+    // However the caller set SIGPIPE, the failed write ends the dialogue,
+    // which saves a complete new file.
     for (const bool ignored : {false, true}) {
         write_file("result.txt", EARLIER);
         ProcessOptions options;
         options.close_output = true;
         options.ignore_sigpipe = ignored;
         const ProcessResult r = run("0\n" + QUERY + "1\n0\n" + QUERY + "0\n1\n", options);
-        const std::string saved = read_file("result.txt");
-        if (ignored) {
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "figurenet: the dialogue could not be written to the output; it ended there\n");
-            EXPECT_TRUE(complete_weight_file(saved));
-        } else {
-            EXPECT_EQ(r.signal, SIGPIPE);
-            EXPECT_EQ(saved, EARLIER);
-        }
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "figurenet: the dialogue could not be written to the output; it ended there\n");
+        EXPECT_TRUE(complete_weight_file(read_file("result.txt")));
         EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+    }
+}
+
+struct Ending {
+    int signal;
+    int status;
+    std::string message;
+    bool saved;
+};
+
+TEST_F(Program, ASignalAtAPromptEndsTheDialogue) {
+    const Ending endings[] = {
+        {SIGHUP, 129, "figurenet: hung up; the weights were saved to result.txt\n", true},
+        {SIGTERM, 143, "figurenet: terminated; the weights were saved to result.txt\n", true},
+        {SIGINT, 130, "figurenet: interrupted; nothing was saved, result.txt is as it was\n", false},
+    };
+    for (const Ending& e : endings) {
+        write_file("result.txt", EARLIER);
+        ProcessOptions options;
+        options.keep_input_open = true;
+        options.kill_after_ms = 300;
+        options.signal = e.signal;
+        const ProcessResult r = run("0\n" + QUERY, options);
+        EXPECT_EQ(r.signal, 0) << e.signal;
+        EXPECT_EQ(r.status, e.status) << e.signal;
+        EXPECT_EQ(r.err, e.message) << e.signal;
+        const std::string saved = read_file("result.txt");
+        if (e.saved) {
+            EXPECT_TRUE(complete_weight_file(saved)) << e.signal;
+        } else {
+            EXPECT_EQ(saved, EARLIER) << e.signal;
+        }
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << e.signal;
+    }
+}
+
+TEST_F(Program, ASignalDuringTrainingTakesEffectWhenTheRunEnds) {
+    // Hundreds of training runs queued: the signal comes in the middle of one.
+    std::string input = "0\n" + QUERY;
+    for (int k = 0; k < 400; ++k) {
+        input += "1\n0\n" + QUERY;
+    }
+    for (const int signal : {SIGTERM, SIGINT}) {
+        write_file("result.txt", EARLIER);
+        ProcessOptions options;
+        options.keep_input_open = true;
+        options.kill_after_ms = 250;
+        options.signal = signal;
+        const ProcessResult r = run(input, options);
+        EXPECT_EQ(r.status, signal == SIGTERM ? 143 : 130);
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+        const std::string saved = read_file("result.txt");
+        if (signal == SIGINT) {
+            EXPECT_EQ(saved, EARLIER);
+            continue;
+        }
+        EXPECT_TRUE(complete_weight_file(saved));
     }
 }
 
