@@ -11,22 +11,103 @@ constexpr int END = std::char_traits<char>::eof();
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// Appends the run of digits at the head of the input; returns how many.
-int take_digits(std::streambuf& in, std::string& text) {
-    int count = 0;
+// How much of a value's text is kept to quote it in a message.
+constexpr std::size_t TEXT_KEPT = 64;
+// Significant digits kept. A double's rounding boundaries (the midpoints
+// between neighbours) have at most 767, so the digits kept and whether any
+// later one is not zero decide the rounding as the whole text would.
+constexpr std::size_t DIGITS_KEPT = 800;
+// Beyond this an exponent is out of range whatever the digits: the value
+// is 0, or too large or too small for a double.
+constexpr long long EXPONENT_CAP = 1000000000LL;
+
+// A decimal value as read: sign * digits * 10^exponent, with `dropped`
+// standing for nonzero digits beyond the ones kept.
+struct NumberDigits {
+    bool negative = false;
+    std::string digits;  // no leading zeros
+    bool dropped = false;
+    long long exponent = 0;
+};
+
+void keep(std::string& text, char c) {
+    if (text.size() < TEXT_KEPT) {
+        text.push_back(c);
+    }
+}
+
+long long capped(long long value) {
+    return value > EXPONENT_CAP ? EXPONENT_CAP : value < -EXPONENT_CAP ? -EXPONENT_CAP : value;
+}
+
+// Takes the run of digits at the head of the input into `number`, those
+// after the point with `fraction`; returns how many there were.
+long long take_digits(std::streambuf& in, std::string& text, NumberDigits& number, bool fraction) {
+    long long count = 0;
     for (int c = in.sgetc(); is_digit(c); c = in.snextc()) {
-        text.push_back(static_cast<char>(c));
-        ++count;
+        keep(text, static_cast<char>(c));
+        count = count < EXPONENT_CAP ? count + 1 : count;
+        if (number.digits.empty() && c == '0') {
+            number.exponent -= fraction ? 1 : 0;
+        } else if (number.digits.size() < DIGITS_KEPT) {
+            number.digits.push_back(static_cast<char>(c));
+            number.exponent -= fraction ? 1 : 0;
+        } else {
+            number.dropped = number.dropped || c != '0';
+            number.exponent += fraction ? 0 : 1;
+        }
+        number.exponent = capped(number.exponent);
     }
     return count;
 }
 
-void take_sign(std::streambuf& in, std::string& text) {
+// Takes the digits of an exponent; returns how many there were, at most 1.
+int take_exponent(std::streambuf& in, std::string& text, long long& exponent) {
+    int count = 0;
+    for (int c = in.sgetc(); is_digit(c); c = in.snextc()) {
+        keep(text, static_cast<char>(c));
+        count = 1;
+        exponent = capped(exponent * 10 + (c - '0'));
+    }
+    return count;
+}
+
+void take_sign(std::streambuf& in, std::string& text, bool& negative) {
     const int c = in.sgetc();
     if (c == '+' || c == '-') {
-        text.push_back(static_cast<char>(c));
+        keep(text, static_cast<char>(c));
+        negative = c == '-';
         in.sbumpc();
     }
+}
+
+// The double nearest to the number, or out_of_range.
+NumberRead convert(const NumberDigits& number, double& value) {
+    if (number.digits.empty()) {
+        value = number.negative ? -0.0 : 0.0;
+        return NumberRead::value;
+    }
+    // [-]DIGITS[1]e(exponent): a dropped tail stands as one more digit 1.
+    std::string canonical = number.negative ? "-" : "";
+    canonical += number.digits;
+    long long exponent = number.exponent;
+    if (number.dropped) {
+        canonical += '1';
+        --exponent;
+    }
+    canonical += 'e';
+    canonical += std::to_string(exponent);
+    double parsed = 0.0;
+    const char* const last = canonical.data() + canonical.size();
+    const auto converted = std::from_chars(canonical.data(), last, parsed, std::chars_format::general);
+    if (converted.ec == std::errc::result_out_of_range) {
+        return NumberRead::out_of_range;
+    }
+    if (converted.ec != std::errc() || converted.ptr != last) {
+        return NumberRead::not_a_number;
+    }
+    value = parsed;
+    return NumberRead::value;
 }
 
 // Skips whitespace; returns the first other character without taking it.
@@ -103,41 +184,30 @@ NumberRead read_number(std::streambuf& in, double& value, std::string& text) {
     if (skip_blanks(in) == END) {
         return NumberRead::end_of_input;
     }
-    take_sign(in, text);
-    int mantissa_digits = take_digits(in, text);
+    NumberDigits number;
+    take_sign(in, text, number.negative);
+    long long mantissa_digits = take_digits(in, text, number, false);
     if (in.sgetc() == '.') {
-        text.push_back('.');
+        keep(text, '.');
         in.sbumpc();
-        mantissa_digits += take_digits(in, text);
+        mantissa_digits += take_digits(in, text, number, true);
     }
     if (mantissa_digits == 0) {
         return NumberRead::not_a_number;
     }
     const int c = in.sgetc();
     if (c == 'e' || c == 'E') {
-        text.push_back(static_cast<char>(c));
+        keep(text, static_cast<char>(c));
         in.sbumpc();
-        take_sign(in, text);
-        if (take_digits(in, text) == 0) {
+        bool negative = false;
+        take_sign(in, text, negative);
+        long long exponent = 0;
+        if (take_exponent(in, text, exponent) == 0) {
             return NumberRead::not_a_number;
         }
+        number.exponent = capped(number.exponent + (negative ? -exponent : exponent));
     }
-    // from_chars takes no leading plus sign.
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (*first == '+') {
-        ++first;
-    }
-    double parsed = 0.0;
-    const auto converted = std::from_chars(first, last, parsed, std::chars_format::general);
-    if (converted.ec == std::errc::result_out_of_range) {
-        return NumberRead::out_of_range;
-    }
-    if (converted.ec != std::errc() || converted.ptr != last) {
-        return NumberRead::not_a_number;
-    }
-    value = parsed;
-    return NumberRead::value;
+    return convert(number, value);
 }
 
 bool read_answer(std::streambuf& in, char& answer) {

@@ -15,10 +15,11 @@ enum class NumberRead { value, not_a_number, out_of_range, end_of_input };
 
 // Skips whitespace, then reads [+-] digits [. digits] [(e|E) [+-] digits],
 // with at least one digit before the exponent. Stops at the first character
-// that cannot continue the number and leaves it in the input. `text` gets the
-// characters taken. A value too large or too small in magnitude for a double
-// is out_of_range; end_of_input means the input ended before any character
-// other than whitespace.
+// that cannot continue the number and leaves it in the input. The value is
+// the whole text correctly rounded, read in memory that does not grow with
+// its length. `text` gets the first 64 characters taken. A value too large
+// or too small in magnitude for a double is out_of_range; end_of_input means
+// the input ended before any character other than whitespace.
 NumberRead read_number(std::streambuf& in, double& value, std::string& text);
 
 // Skips whitespace and takes one character. False at the end of the input.

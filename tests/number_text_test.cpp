@@ -1,3 +1,4 @@
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <sstream>
@@ -151,6 +152,46 @@ TEST(ReadNumber, ValuesAreCorrectlyRounded) {
         std::string text;
         ASSERT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value);
         EXPECT_EQ(value, c.value) << c.input;
+    }
+}
+
+TEST(ReadNumber, LongTextsAreRoundedAsAWhole) {
+    // Past the 800 digits kept, only whether a digit is not zero counts.
+    const std::string halfway = "1.00000000000000011102230246251565404236316680908203125";
+    const std::string many(3000, '7');
+    struct Long {
+        std::string input;
+        NumberRead result;
+        double value;
+    };
+    double long_value = 0.0;
+    const std::string long_text = "0." + many;
+    std::from_chars(long_text.data(), long_text.data() + long_text.size(), long_value);
+    const Long cases[] = {
+        {halfway + std::string(5000, '0'), NumberRead::value, 1.0},
+        {halfway + std::string(5000, '0') + "1", NumberRead::value, 0x1.0000000000001p+0},
+        {"-" + halfway + std::string(5000, '0') + "1e0", NumberRead::value, -0x1.0000000000001p+0},
+        {"0." + std::string(5000, '0') + "1e5010", NumberRead::value, 1e9},
+        {"1" + std::string(5000, '0') + "e-5000", NumberRead::value, 1.0},
+        {std::string(5000, '0') + "2.5", NumberRead::value, 2.5},
+        {"0." + many, NumberRead::value, long_value},
+        {"1" + std::string(400, '0'), NumberRead::out_of_range, 0},
+        {"0." + std::string(400, '0') + "1", NumberRead::out_of_range, 0},
+        {"1e" + std::string(30, '9'), NumberRead::out_of_range, 0},
+        {"1e-" + std::string(30, '9'), NumberRead::out_of_range, 0},
+        {"0e" + std::string(30, '9'), NumberRead::value, 0.0},
+    };
+    for (const Long& c : cases) {
+        std::istringstream in(c.input + " rest");
+        double value = -99.0;
+        std::string text;
+        EXPECT_EQ(read_number(*in.rdbuf(), value, text), c.result) << c.input.substr(0, 60);
+        if (c.result == NumberRead::value) {
+            EXPECT_EQ(value, c.value) << c.input.substr(0, 60);
+        }
+        EXPECT_EQ(text, c.input.substr(0, 64));
+        std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(rest, " rest");
     }
 }
 

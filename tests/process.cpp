@@ -59,6 +59,11 @@ const char* binary_for_anyone() {
     if (options.no_input) {
         ::close(in);
         ::close(STDIN_FILENO);
+    } else if (!options.input_file.empty()) {
+        const int file = ::open(options.input_file.c_str(), O_RDONLY);
+        if (file < 0 || ::dup2(file, STDIN_FILENO) < 0) {
+            ::_exit(124);
+        }
     } else {
         ::dup2(in, STDIN_FILENO);
     }
@@ -163,8 +168,10 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
         ::close(input_fd);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.peak_kilobytes = usage.ru_maxrss;
     if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

@@ -14,6 +14,7 @@ struct ProcessOptions {
     int signal = 9;                // SIGKILL unless told
     bool no_input = false;         // standard input closed from the start
     std::string output_file;       // standard output to this file instead of a pipe
+    std::string input_file;        // standard input from this file instead of a pipe
     bool ignore_sigpipe = false;   // start it with SIGPIPE ignored, as some shells do
 };
 
@@ -22,6 +23,7 @@ struct ProcessResult {
     int signal = 0;   // the signal that ended it, or 0
     std::string out;
     std::string err;
+    long peak_kilobytes = 0;  // the most memory it held
 };
 
 ProcessResult run_figurenet(const std::string& input, const ProcessOptions& options = {});

@@ -1,5 +1,6 @@
 // The built figurenet, driven through pipes as a person or a script would.
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,30 @@ TEST_F(Program, ASignalDuringTrainingTakesEffectWhenTheRunEnds) {
         }
         EXPECT_TRUE(complete_weight_file(saved));
     }
+}
+
+TEST_F(Program, AValueOfAHundredMillionDigitsIsReadInLittleMemory) {
+    // Written to a file a block at a time, so that the test itself stays small
+    // and the child it forks measures only what figurenet holds.
+    {
+        std::ofstream file(directory_ + "/input", std::ios::binary);
+        file << "0\n1";
+        const std::string block(1000000, '0');
+        for (int k = 0; k < 100; ++k) {
+            file << block;
+        }
+        file << " 0 0 0 0 0\n0 0 0 0 0 0\n0\n1\n";
+    }
+    ProcessOptions options;
+    options.input_file = directory_ + "/input";
+    const ProcessResult r = run("", options);
+    ::unlink((directory_ + "/input").c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "figurenet: value 1 of the figure could not be read: \"1" + std::string(39, '0') +
+                         "...\" is too large or too small for a double\n");
+#if !FIGURENET_SANITIZED
+    EXPECT_LT(r.peak_kilobytes, 10000L);
+#endif
 }
 
 }  // namespace
