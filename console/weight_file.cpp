@@ -119,6 +119,22 @@ bool save_weights(std::string& reason) {
         reason = describe("cannot create a file in the working directory", errno);
         return false;
     }
+    // The new file takes the permissions of the one it replaces, and its
+    // owner and group where this process may give them, before it holds
+    // anything: a private file stays private.
+    struct stat earlier {};
+    if (::lstat(WEIGHT_FILE_NAME, &earlier) == 0 && S_ISREG(earlier.st_mode)) {
+        if (::fchown(descriptor, earlier.st_uid, earlier.st_gid) != 0) {
+            // Not ours to give: keep our own owner, and at least the group.
+            static_cast<void>(::fchown(descriptor, static_cast<uid_t>(-1), earlier.st_gid));
+        }
+        if (::fchmod(descriptor, earlier.st_mode & 07777) != 0) {
+            reason = describe("cannot give the new file the permissions of result.txt", errno);
+            ::close(descriptor);
+            ::unlink(temporary.c_str());
+            return false;
+        }
+    }
     bool saved = false;
     {
         DescriptorBuffer buffer(descriptor);

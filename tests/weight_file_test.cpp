@@ -158,4 +158,50 @@ TEST_F(Saving, ADirectoryInTheWayIsReportedAndKept) {
     EXPECT_EQ(list_directory("result.txt"), std::vector<std::string>{"inside"});
 }
 
+TEST_F(Saving, TheNewFileKeepsThePermissionsAndOwnerOfTheOldOne) {
+    struct Case {
+        mode_t mode;  // of the earlier file, or 0 for none
+        mode_t expected;
+    };
+    const mode_t mask = ::umask(022);
+    const Case cases[] = {{0600, 0600}, {0640, 0640}, {0604, 0604}, {0, 0644}};
+    for (const Case& c : cases) {
+        ::unlink("result.txt");
+        if (c.mode != 0) {
+            write_file("result.txt", "the earlier weights\n");
+            ASSERT_EQ(::chmod("result.txt", c.mode), 0);
+        }
+        std::string err;
+        EXPECT_EQ(run("1\n", err), 0);
+        struct stat status {};
+        ASSERT_EQ(::stat("result.txt", &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.expected) << std::oct << c.mode;
+        EXPECT_EQ(read_file("result.txt"), seed_one_file());
+    }
+    ::umask(mask);
+    if (::geteuid() == 0) {
+        // Another user's file stays that user's.
+        ASSERT_EQ(::chown("result.txt", 65534, 65534), 0);
+        std::string err;
+        EXPECT_EQ(run("1\n", err), 0);
+        struct stat status {};
+        ASSERT_EQ(::stat("result.txt", &status), 0);
+        EXPECT_EQ(status.st_uid, 65534U);
+        EXPECT_EQ(status.st_gid, 65534U);
+    }
+}
+
+TEST_F(Saving, ALinkToADirectoryIsReplacedWithoutAWarning) {
+    ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
+    ASSERT_EQ(::symlink("elsewhere", "result.txt"), 0);
+    std::string err;
+    EXPECT_EQ(run("1\n", err), 0);
+    EXPECT_EQ(err, "");
+    struct stat status {};
+    ASSERT_EQ(::lstat("result.txt", &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(read_file("result.txt"), seed_one_file());
+    EXPECT_EQ(list_directory("elsewhere"), std::vector<std::string>{});
+}
+
 }  // namespace
