@@ -193,6 +193,8 @@ void backpropagate_avx2() {}
 bool use_avx2() { return false; }
 #endif
 
+bool plain_forced = false;
+
 void forward_plain() { forward_body<PairTen>(); }
 void backpropagate_plain() { backpropagate_body<PairTen>(); }
 
@@ -219,8 +221,10 @@ double sigmoid(double x) {
 
 double sigmoid_derivative(double y) { return y * (1.0 - y); }
 
+void use_plain_hot_loops(bool plain) { plain_forced = plain; }
+
 void forward_pass() {
-    if (use_avx2()) {
+    if (use_avx2() && !plain_forced) {
         forward_avx2();
     } else {
         forward_plain();
@@ -228,7 +232,7 @@ void forward_pass() {
 }
 
 void backpropagate() {
-    if (use_avx2()) {
+    if (use_avx2() && !plain_forced) {
         backpropagate_avx2();
     } else {
         backpropagate_plain();

@@ -45,6 +45,11 @@ double sigmoid_derivative(double y);
 // Fills hidden1, hidden2 and outputs from inputs and the current weights.
 void forward_pass();
 
+// The hot loops come in a plain build for any processor and, on x86-64, a
+// build for AVX2, picked by what the processor has; both give the same bits.
+// `plain` forces the plain build, so that the tests can check both.
+void use_plain_hot_loops(bool plain);
+
 // One on-line gradient step on 1/2 * sum (targets - outputs)^2, using the
 // activations left by the forward pass on the current inputs. All error
 // terms are computed through the old weights before any weight changes.

@@ -2,6 +2,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "console/dialogue.h"
 #include "console/weight_file.h"
@@ -93,6 +94,19 @@ TEST_F(Dialogue, AnswersAndFiguresAsTyped) {
     }
 }
 
+TEST_F(Dialogue, YAndYesNeverTrainNorExit) {
+    // Were y or Y a yes at the learning question, the second and third
+    // answers would be trained ones; at the exit question, the run would end.
+    const Outcome r = run("0\n" + QUERY + "y\nY\n" + QUERY + "Y\ny\n" + QUERY + "0\n1\n");
+    EXPECT_EQ(r.out, EXIT + FIGURE + UNTRAINED + LEARN + EXIT + FIGURE + UNTRAINED + LEARN + EXIT + FIGURE +
+                         UNTRAINED + LEARN + EXIT);
+    seed_random(1U);
+    init_weights();
+    std::ostringstream untrained;
+    write_weight_file(untrained);
+    EXPECT_EQ(read_file("result.txt"), untrained.str());
+}
+
 TEST_F(Dialogue, AnswerElevenSavesTheTrainedWeights) {
     run("0\n" + QUERY + "11\n");
     const std::string saved = read_file("result.txt");
@@ -168,6 +182,7 @@ TEST_F(Dialogue, TheEndOfTheInputEndsLikeAnExitAnswer) {
          "figurenet: value 1 of the figure could not be read: \"1e\" is not a number\n", false},
     };
     for (const Case& c : cases) {
+        ::unlink("result.txt");  // so that each case must save its own
         const Outcome r = run(c.input);
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;

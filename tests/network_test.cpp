@@ -272,8 +272,9 @@ TEST(ForwardPass, HugeInputsStillGiveActivationsInZeroToOne) {
     init_weights();
     set_inputs({1e300, -1e300, 1e300, 1e-300, -5e299, 1e308});
     forward_pass();
+    // Finite inputs, however large, give no NaN.
     for (const double output : outputs) {
-        EXPECT_TRUE(std::isnan(output) || (output >= 0.0 && output <= 1.0));
+        EXPECT_TRUE(output >= 0.0 && output <= 1.0) << output;
     }
     for (const double h : hidden1) {
         EXPECT_TRUE(h >= 0.0 && h <= 1.0);

@@ -174,6 +174,35 @@ TEST(RunTraining, SeedOneRunIsPinned) {
     EXPECT_EQ(std::memcmp(targets, last_targets, sizeof last_targets), 0);
 }
 
+TEST(RunTraining, ThePlainBuildOfTheHotLoopsGivesTheSameBits) {
+    // Whichever build this processor picks, the plain one must agree with it
+    // and with the pinned run.
+    for (const bool plain : {true, false}) {
+        use_plain_hot_loops(plain);
+        seed_random(1U);
+        init_weights();
+        run_training();
+        EXPECT_EQ(weight_fingerprint(), SEED_ONE_RUN_FINGERPRINT) << (plain ? "plain" : "picked");
+        for (std::uint32_t seed = 0; seed < 20; ++seed) {
+            seed_random(seed);
+            init_weights();
+            WeightCopy expected = copy_weights();
+            for (int row = 0; row < PATTERN_COUNT; ++row) {
+                load_pattern(row);
+                forward_pass();
+                backpropagate();
+                double in[INPUT_COUNT];
+                double target[OUTPUT_COUNT];
+                std::memcpy(in, inputs, sizeof in);
+                std::memcpy(target, targets, sizeof target);
+                reference_step(expected, in, target);
+            }
+            ASSERT_TRUE(same_bits(copy_weights(), expected)) << (plain ? "plain" : "picked") << ", seed " << seed;
+        }
+    }
+    use_plain_hot_loops(false);
+}
+
 TEST(RunTraining, TwoRunsEqualOneUnbrokenRunOfTwiceTheLength) {
     seed_random(12U);
     init_weights();
