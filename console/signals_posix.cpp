@@ -47,6 +47,12 @@ void catch_signals() {
 }
 
 Caught caught_signal() {
+    if (catching && caught == 0) {
+        // Let a signal that is waiting, blocked, come in now.
+        sigset_t blocked;
+        sigprocmask(SIG_SETMASK, &waiting_mask, &blocked);
+        sigprocmask(SIG_SETMASK, &blocked, nullptr);
+    }
     switch (caught) {
     case SIGHUP:
         return Caught::hang_up;
