@@ -17,18 +17,6 @@
 
 namespace {
 
-std::uint64_t bits(double x) {
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double from_bits(std::uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
 // Compares every argument with MPFR and reports the first few mismatches.
 void expect_all_match(const std::vector<double>& arguments, const char* what) {
     int mismatches = 0;

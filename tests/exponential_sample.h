@@ -7,6 +7,18 @@
 #include <cstring>
 #include <vector>
 
+inline std::uint64_t bits(double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+inline double from_bits(std::uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
 // splitmix64.
 inline std::uint64_t sample_bits(std::uint64_t& state) {
     std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
@@ -30,11 +42,7 @@ inline std::vector<double> exponential_sample(std::size_t count, std::uint64_t s
 
 constexpr std::uint64_t SAMPLE_HASH_START = 0xcbf29ce484222325ULL;
 
-inline std::uint64_t add_to_hash(std::uint64_t hash, double value) {
-    std::uint64_t b;
-    std::memcpy(&b, &value, sizeof b);
-    return (hash ^ b) * 0x100000001b3ULL;
-}
+inline std::uint64_t add_to_hash(std::uint64_t hash, double value) { return (hash ^ bits(value)) * 0x100000001b3ULL; }
 
 // e^x over exponential_sample(SAMPLE_PINNED_COUNT, SAMPLE_PINNED_SEED),
 // hashed in order: MPFR's values give this.

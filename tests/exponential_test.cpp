@@ -17,18 +17,6 @@
 
 namespace {
 
-std::uint64_t bits(double x) {
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double from_bits(std::uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
 TEST(Exponential, SpecialValues) {
     for (const KnownExponential& c : SPECIAL_CASES) {
         const double result = exponential(c.x);
