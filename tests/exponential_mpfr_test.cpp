@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "exponential_hard_cases.h"
-#include "exponential_special_cases.h"
+#include "exponential_edge_cases.h"
 #include "exponential_mpfr.h"
 #include "exponential_sample.h"
 #include "network/exponential.h"

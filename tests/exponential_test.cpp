@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "exponential_hard_cases.h"
-#include "exponential_special_cases.h"
+#include "exponential_edge_cases.h"
 #include "exponential_sample.h"
 #include "lanes_probe.h"
 #include "network/exponential.h"
