@@ -55,7 +55,8 @@ const char* binary_for_anyone() {
     return reachable_copy.c_str();
 }
 
-[[noreturn]] void start_child(const ProcessOptions& options, const char* binary, int in, int out, int err) {
+[[noreturn]] void start_child(const ProcessOptions& options, const char* binary, char* const* arguments, int in,
+                              int out, int err) {
     if (options.no_input) {
         ::close(in);
         ::close(STDIN_FILENO);
@@ -90,7 +91,11 @@ const char* binary_for_anyone() {
             ::_exit(125);
         }
     }
-    ::execl(binary, "figurenet", static_cast<char*>(nullptr));
+    for (const std::string& setting : options.environment) {
+        const std::size_t equals = setting.find('=');
+        ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+    ::execv(binary, arguments);
     ::_exit(127);
 }
 
@@ -106,9 +111,16 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
         std::abort();
     }
     const char* const binary = options.unprivileged && ::geteuid() == 0 ? binary_for_anyone() : FIGURENET_BINARY;
+    std::vector<std::string> words{"figurenet"};
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> arguments;
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        start_child(options, binary, in[0], out[1], err[1]);
+        start_child(options, binary, arguments.data(), in[0], out[1], err[1]);
     }
     ::close(in[0]);
     ::close(out[1]);

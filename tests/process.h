@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ProcessOptions {
     std::string directory = ".";
@@ -16,6 +17,8 @@ struct ProcessOptions {
     std::string output_file;       // standard output to this file instead of a pipe
     std::string input_file;        // standard input from this file instead of a pipe
     bool ignore_sigpipe = false;   // start it with SIGPIPE ignored, as some shells do
+    std::vector<std::string> arguments;    // after the program's name
+    std::vector<std::string> environment;  // NAME=value, set in the child
 };
 
 struct ProcessResult {

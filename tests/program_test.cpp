@@ -212,6 +212,18 @@ TEST_F(Program, AWriteThatFailsPartWay) {
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
 }
 
+TEST_F(Program, AFlushToDiskThatFails) {
+    write_file("result.txt", EARLIER);
+    ProcessOptions options;
+    options.environment = {"LD_PRELOAD=" FSYNC_FAILS, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    const ProcessResult r = run("1\n", options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "figurenet: the weights were not saved to result.txt: cannot sync the weights to disk: Input/output error\n");
+    EXPECT_EQ(read_file("result.txt"), EARLIER);
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
 TEST_F(Program, AFullOutputDevice) {
     write_file("result.txt", EARLIER);
     ProcessOptions options;
