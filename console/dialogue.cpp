@@ -17,24 +17,6 @@ constexpr std::size_t QUOTE_LIMIT = 40;
 
 void write_line(std::ostream& out, const std::string& text) { out << text << '\n' << std::flush; }
 
-// Quotes text for a message, with bytes that do not print shown as \xHH.
-std::string quote(const std::string& text, bool cut) {
-    static const char HEX[] = "0123456789abcdef";
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
-            quoted.push_back(c);
-        } else {
-            quoted += "\\x";
-            quoted.push_back(HEX[byte >> 4]);
-            quoted.push_back(HEX[byte & 15]);
-        }
-    }
-    quoted += cut ? "...\"" : "\"";
-    return quoted;
-}
-
 // Takes the rest of the current line, its line end included, and appends to
 // `text` the part of it up to the first blank, cut to a short quote. Returns
 // false if the input ended before a line end.
@@ -60,6 +42,9 @@ bool discard_line(std::streambuf& in, std::string& text, bool& cut) {
     }
     return false;
 }
+
+// ",6": most likely the tail of 0,6 typed with a decimal comma.
+bool decimal_comma(const std::string& text) { return text.size() >= 2 && text[0] == ',' && text[1] >= '0' && text[1] <= '9'; }
 
 // Reads the six values of a figure into `inputs`. An unreadable value is
 // reported, the rest of its line dropped and the figure asked for afresh,
@@ -87,10 +72,10 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
         }
         bool cut = false;
         const bool more = discard_line(in, text, cut);
-        err << "figurenet: value " << k + 1 << " of the figure could not be read: " << quote(text, cut)
+        err << "figurenet: value " << k + 1 << " of the figure could not be read: " << quote_text(text, cut)
             << (result == NumberRead::out_of_range ? " is too large or too small for a double"
                                                    : " is not a number")
-            << std::endl;
+            << (decimal_comma(text) ? "; the decimal separator is a point" : "") << std::endl;
         if (!more) {
             return false;
         }
@@ -103,12 +88,19 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
 
 // The loop; returns when the exit answer is 1, the input ends or a signal
 // that ends the dialogue has been caught.
-void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err) {
+void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, bool report) {
     char learn_answer = '0';
     char exit_answer = '0';
+    long long runs = 0;
     for (;;) {
         if (learn_answer == '1') {
+            const double before = report ? mean_squared_error() : 0.0;
             run_training();
+            ++runs;
+            if (report) {
+                err << "training run " << runs << ": mean squared error " << format_number(before) << " -> "
+                    << format_number(mean_squared_error()) << std::endl;
+            }
         }
         // A signal caught during the run, or with input still buffered.
         if (caught_signal() != Caught::nothing) {
@@ -139,17 +131,19 @@ void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int run_program(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed) {
-    seed_random(seed);
+int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start) {
     std::string reason;
     if (!weights_can_be_saved(reason)) {
         err << "figurenet: warning: the weights will not be saved unless this is mended: " << reason << std::endl;
     }
-    init_weights();
+    if (!start.loaded) {
+        seed_random(start.seed);
+        init_weights();
+    }
 
     int status = 0;
     try {
-        hold_dialogue(*in.rdbuf(), out, err);
+        hold_dialogue(*in.rdbuf(), out, err, start.report);
     } catch (const std::exception& failure) {
         // A read error: the dialogue ends there, and the weights are saved
         // as at the end of the input.

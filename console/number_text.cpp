@@ -138,6 +138,23 @@ bool is_blank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+std::string quote_text(const std::string& text, bool cut) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
+            quoted.push_back(c);
+        } else {
+            quoted += "\\x";
+            quoted.push_back(HEX[byte >> 4]);
+            quoted.push_back(HEX[byte & 15]);
+        }
+    }
+    quoted += cut ? "...\"" : "\"";
+    return quoted;
+}
+
 std::string format_number(double value) {
     if (std::isnan(value)) {
         return "nan";

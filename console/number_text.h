@@ -26,3 +26,8 @@ NumberRead read_number(std::streambuf& in, double& value, std::string& text);
 bool read_answer(std::streambuf& in, char& answer);
 
 bool is_blank(int c);
+
+// Text for a message, in double quotes, with bytes that do not print (and
+// the quote and backslash) shown as \xHH; `cut` adds "..." to show that
+// more followed.
+std::string quote_text(const std::string& text, bool cut);

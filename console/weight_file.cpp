@@ -1,8 +1,10 @@
 #include "console/weight_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <streambuf>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,7 +89,180 @@ int create_temporary(std::string& name) {
     return -1;
 }
 
+constexpr int END = std::char_traits<char>::eof();
+constexpr int LINE_COUNT = INPUT_COUNT + 1 + HIDDEN_COUNT + 1 + HIDDEN_COUNT + 1;
+// How much of an unreadable value a message quotes.
+constexpr std::size_t QUOTE_LIMIT = 40;
+
+// The three matrices as read, taken into the network only once the whole
+// file has been read without a fault.
+struct LoadedWeights {
+    double w1[INPUT_COUNT + 1][HIDDEN_COUNT];
+    double w2[HIDDEN_COUNT + 1][HIDDEN_COUNT];
+    double w3[HIDDEN_COUNT + 1][OUTPUT_COUNT];
+};
+
+// Line `line` (from 1) of the file: the row it fills and how many values.
+double* row_of(LoadedWeights& loaded, int line, int& width) {
+    const int index = line - 1;
+    if (index < INPUT_COUNT + 1) {
+        width = HIDDEN_COUNT;
+        return loaded.w1[index];
+    }
+    if (index < INPUT_COUNT + 1 + HIDDEN_COUNT + 1) {
+        width = HIDDEN_COUNT;
+        return loaded.w2[index - (INPUT_COUNT + 1)];
+    }
+    width = OUTPUT_COUNT;
+    return loaded.w3[index - (INPUT_COUNT + 1 + HIDDEN_COUNT + 1)];
+}
+
+bool ends_line(int c) { return c == '\n' || c == '\r' || c == END; }
+
+std::string place(int line, int value) {
+    return "line " + std::to_string(line) + ", value " + std::to_string(value) + ": ";
+}
+
+// What stands where a line should have ended or a value begun.
+std::string found(int c) {
+    if (c == END) {
+        return "the file ends";
+    }
+    if (c == '\n' || c == '\r') {
+        return "the line ends";
+    }
+    return quote_text(std::string(1, static_cast<char>(c)), false) + " follows";
+}
+
+// Reads one value and its comma into `value`. False with `problem` set.
+bool read_value(std::streambuf& file, int line, int index, int width, double& value, std::string& problem) {
+    const int first = file.sgetc();
+    if (ends_line(first) || is_blank(first)) {
+        problem = place(line, index) + (ends_line(first) ? found(first) + " after " + std::to_string(index - 1) +
+                                                               " values; this line needs " + std::to_string(width)
+                                                         : "a blank stands where the value should begin");
+        return false;
+    }
+    std::string text;
+    const NumberRead result = read_number(file, value, text);
+    if (result != NumberRead::value) {
+        // Quote the value as far as its comma or the end of its line.
+        bool cut = text.size() > QUOTE_LIMIT;
+        text.resize(cut ? QUOTE_LIMIT : text.size());
+        for (int c = file.sgetc(); c != ',' && !ends_line(c) && !cut; c = file.snextc()) {
+            cut = text.size() == QUOTE_LIMIT;
+            if (!cut) {
+                text.push_back(static_cast<char>(c));
+            }
+        }
+        problem = place(line, index) + quote_text(text, cut) +
+                  (result == NumberRead::out_of_range ? " is too large or too small for a double" : " is not a number");
+        return false;
+    }
+    if (file.sgetc() != ',') {
+        problem = place(line, index) + "a comma must follow the value, but " + found(file.sgetc());
+        return false;
+    }
+    file.sbumpc();
+    return true;
+}
+
+// Takes the line end, LF or CRLF, after the last value of a line.
+bool read_line_end(std::streambuf& file, int line, int width, std::string& problem) {
+    int c = file.sgetc();
+    if (c == '\r') {
+        c = file.snextc();
+        if (c != '\n') {
+            problem = "line " + std::to_string(line) + ": a carriage return must be followed by a line feed";
+            return false;
+        }
+    }
+    if (c == '\n') {
+        file.sbumpc();
+        return true;
+    }
+    problem = place(line, width + 1) +
+              (c == END ? "the file ends before the line does"
+                        : "this line has only " + std::to_string(width) + " values, but " + found(c));
+    return false;
+}
+
+// Input from a C stream that remembers a read error, which the C library
+// reports the same way everywhere.
+class FileInput : public std::streambuf {
+public:
+    explicit FileInput(std::FILE* file) : file_(file) { setg(buffer_, buffer_, buffer_); }
+    int error() const { return error_; }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) {
+            return traits_type::to_int_type(*gptr());
+        }
+        const std::size_t count = std::fread(buffer_, 1, sizeof buffer_, file_);
+        if (count == 0) {
+            if (std::ferror(file_) != 0) {
+                error_ = errno != 0 ? errno : EIO;
+            }
+            return traits_type::eof();
+        }
+        setg(buffer_, buffer_, buffer_ + count);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::FILE* file_;
+    int error_ = 0;
+    char buffer_[4096];
+};
+
 }  // namespace
+
+bool read_weight_file(std::streambuf& file, std::string& problem) {
+    LoadedWeights loaded{};
+    for (int line = 1; line <= LINE_COUNT; ++line) {
+        if (file.sgetc() == END) {
+            problem = line == 1 ? "the file is empty; a weight file has 29 lines"
+                                : "line " + std::to_string(line) + ": the file ends here; a weight file has 29 lines";
+            return false;
+        }
+        int width = 0;
+        double* const row = row_of(loaded, line, width);
+        for (int index = 1; index <= width; ++index) {
+            if (!read_value(file, line, index, width, row[index - 1], problem)) {
+                return false;
+            }
+        }
+        if (!read_line_end(file, line, width, problem)) {
+            return false;
+        }
+    }
+    if (file.sgetc() != END) {
+        problem = "line 30: a weight file has only 29 lines";
+        return false;
+    }
+    std::memcpy(weights1, loaded.w1, sizeof weights1);
+    std::memcpy(weights2, loaded.w2, sizeof weights2);
+    std::memcpy(weights3, loaded.w3, sizeof weights3);
+    return true;
+}
+
+bool load_weight_file(const std::string& name, std::string& problem) {
+    errno = 0;
+    std::FILE* const opened = std::fopen(name.c_str(), "rb");
+    if (opened == nullptr) {
+        problem = std::strerror(errno != 0 ? errno : ENOENT);
+        return false;
+    }
+    FileInput file(opened);
+    bool loaded = read_weight_file(file, problem);
+    if (file.error() != 0) {
+        problem = describe("it cannot be read", file.error());
+        loaded = false;
+    }
+    std::fclose(opened);
+    return loaded;
+}
 
 void write_weight_file(std::ostream& weight_file) {
     write_matrix(weight_file, weights1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <streambuf>
 #include <string>
 
 // Writes the three matrices, flushing after every line.
@@ -17,3 +18,15 @@ bool weights_can_be_saved(std::string& reason);
 // On false, `reason` says what failed; the new file is removed and whatever
 // stood at "result.txt" is left as it was.
 bool save_weights(std::string& reason);
+
+// Reads weights in the form write_weight_file writes them: 29 lines of 10
+// (lines 1 to 18) or 2 (lines 19 to 29) values, each value in the figure
+// grammar and followed by a comma, each line ended by LF or CRLF. Only a
+// whole file without a fault is taken into weights1, weights2 and weights3;
+// otherwise they are left as they were, and `problem` names the line and the
+// value's place in it and says what is wrong there.
+bool read_weight_file(std::streambuf& file, std::string& problem);
+
+// read_weight_file on the file of that name; `problem` also tells when the
+// file cannot be opened or read.
+bool load_weight_file(const std::string& name, std::string& problem);

@@ -36,7 +36,7 @@ protected:
         std::istringstream in(input);
         std::ostringstream out;
         std::ostringstream err;
-        const int status = run_program(in, out, err, seed);
+        const int status = run_program(in, out, err, ProgramStart{seed, false, false});
         return {status, out.str(), err.str()};
     }
 };
@@ -205,7 +205,7 @@ TEST_F(Dialogue, AnOutputThatCannotBeWrittenEndsTheDialogueAndTheWeightsAreSaved
     std::istringstream in("0\n" + QUERY + "1\n0\n" + QUERY + "0\n1\n");
     std::ostream out(nullptr);
     std::ostringstream err;
-    EXPECT_EQ(run_program(in, out, err, 1U), 1);
+    EXPECT_EQ(run_program(in, out, err, ProgramStart{}), 1);
     EXPECT_EQ(err.str(), "figurenet: the dialogue could not be written to the output; it ended there\n");
     seed_random(1U);
     init_weights();
@@ -219,7 +219,7 @@ TEST_F(Dialogue, TheStreamLocaleChangesNothing) {
     std::ostringstream out;
     std::ostringstream err;
     out.imbue(std::locale(std::locale::classic(), new CommaPunctuation));
-    EXPECT_EQ(run_program(in, out, err, 1U), 0);
+    EXPECT_EQ(run_program(in, out, err, ProgramStart{}), 0);
     EXPECT_EQ(out.str(), EXIT + FIGURE + UNTRAINED + LEARN + EXIT);
 }
 

@@ -100,7 +100,7 @@ protected:
         std::istringstream in(input);
         std::ostringstream out;
         std::ostringstream messages;
-        const int status = run_program(in, out, messages, 1U);
+        const int status = run_program(in, out, messages, ProgramStart{});
         err = messages.str();
         return status;
     }

@@ -37,3 +37,34 @@ void run_training() {
         }
     }
 }
+
+double mean_squared_error() {
+    // The network's arrays as they were, so that the measure leaves no trace.
+    double saved_inputs[INPUT_COUNT];
+    double saved_targets[OUTPUT_COUNT];
+    double saved_hidden1[HIDDEN_COUNT];
+    double saved_hidden2[HIDDEN_COUNT];
+    double saved_outputs[OUTPUT_COUNT];
+    std::memcpy(saved_inputs, inputs, sizeof inputs);
+    std::memcpy(saved_targets, targets, sizeof targets);
+    std::memcpy(saved_hidden1, hidden1, sizeof hidden1);
+    std::memcpy(saved_hidden2, hidden2, sizeof hidden2);
+    std::memcpy(saved_outputs, outputs, sizeof outputs);
+
+    double sum = 0.0;
+    for (const auto& pattern : training_set) {
+        std::memcpy(inputs, pattern, sizeof inputs);
+        forward_pass();
+        for (int i = 0; i < OUTPUT_COUNT; ++i) {
+            const double error = pattern[INPUT_COUNT + i] - outputs[i];
+            sum = sum + error * error;
+        }
+    }
+
+    std::memcpy(inputs, saved_inputs, sizeof inputs);
+    std::memcpy(targets, saved_targets, sizeof targets);
+    std::memcpy(hidden1, saved_hidden1, sizeof hidden1);
+    std::memcpy(hidden2, saved_hidden2, sizeof hidden2);
+    std::memcpy(outputs, saved_outputs, sizeof outputs);
+    return sum / (PATTERN_COUNT * OUTPUT_COUNT);
+}

@@ -14,3 +14,8 @@ extern const double training_set[PATTERN_COUNT][PATTERN_WIDTH];
 // row 0; each step loads a row into inputs and targets, then calls
 // forward_pass and backpropagate.
 void run_training();
+
+// The mean of (target - output)^2 over the OUTPUT_COUNT outputs of every
+// row, summed in table order, output 0 before output 1, then divided by
+// PATTERN_COUNT * OUTPUT_COUNT. Leaves every array of the network as it was.
+double mean_squared_error();

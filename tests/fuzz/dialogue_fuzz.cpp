@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream out;
     std::ostringstream err;
-    const int status = run_program(in, out, err, 1U);
+    const int status = run_program(in, out, err, ProgramStart{});
     if (status != 0) {
         fail("exit status " + std::to_string(status) + ": " + err.str(), out.str());
     }
