@@ -131,7 +131,11 @@ TEST_F(Dialogue, UnreadableValuesAreReportedAndTheFigureAskedAgain) {
         {"a word at the exit question", "no\n" + QUERY + "0\n1\n", EXIT + FIGURE + AGAIN + DONE,
          "figurenet: value 1 of the figure could not be read: \"o\" is not a number\n"},
         {"a decimal comma inside the figure", "0\n0,6 0.6 0.6 0.6 0.25 0.28\n" + QUERY + "0\n1\n",
-         EXIT + FIGURE + AGAIN + DONE, "figurenet: value 2 of the figure could not be read: \",6\" is not a number\n"},
+         EXIT + FIGURE + AGAIN + DONE,
+         "figurenet: value 2 of the figure could not be read: \",6\" is not a number; the decimal separator is a "
+         "point\n"},
+        {"a comma before anything but a digit", "0\n0.6 ,x 0.6 0.6 0.25 0.28\n" + QUERY + "0\n1\n",
+         EXIT + FIGURE + AGAIN + DONE, "figurenet: value 2 of the figure could not be read: \",x\" is not a number\n"},
         {"yes at the learning question", "0\n" + QUERY + "yes\n" + QUERY + "0\n1\n",
          EXIT + FIGURE + UNTRAINED + LEARN + EXIT + FIGURE + AGAIN + DONE,
          "figurenet: value 1 of the figure could not be read: \"s\" is not a number\n"},

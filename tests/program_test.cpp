@@ -309,18 +309,36 @@ TEST_F(Program, ASignalDuringTrainingTakesEffectWhenTheRunEnds) {
     for (const int signal : {SIGTERM, SIGINT}) {
         write_file("result.txt", EARLIER);
         ProcessOptions options;
+        options.arguments = {"--seed", "1", "--report"};
         options.keep_input_open = true;
         options.kill_after_ms = 250;
         options.signal = signal;
         const ProcessResult r = run(input, options);
         EXPECT_EQ(r.status, signal == SIGTERM ? 143 : 130);
         EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+        // The report names each run that finished, the one the signal came in too.
+        int runs = 0;
+        for (std::size_t at = r.err.find("training run "); at != std::string::npos;
+             at = r.err.find("training run ", at + 1)) {
+            ++runs;
+        }
+        ASSERT_GT(runs, 0);
+        ASSERT_LT(runs, 400);
         const std::string saved = read_file("result.txt");
         if (signal == SIGINT) {
             EXPECT_EQ(saved, EARLIER);
             continue;
         }
-        EXPECT_TRUE(complete_weight_file(saved));
+        EXPECT_EQ(r.err.substr(r.err.find("figurenet:")), "figurenet: terminated; the weights were saved to result.txt\n");
+        // Those runs, given without a signal, save the same file.
+        std::string replay = "0\n" + QUERY;
+        for (int k = 1; k <= runs; ++k) {
+            replay += k < runs ? "1\n0\n" + QUERY : "1\n1\n";
+        }
+        ProcessOptions plain;
+        plain.arguments = {"--seed", "1"};
+        ASSERT_EQ(run(replay, plain).status, 0);
+        EXPECT_EQ(saved, read_file("result.txt")) << runs << " runs";
     }
 }
 

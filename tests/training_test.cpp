@@ -239,3 +239,43 @@ TEST(RunTraining, AQueryBetweenRunsChangesNothing) {
 }
 
 }  // namespace
+
+// The measure of the training report, against the network written unit by
+// unit, and with every weight 0, where every output is one half.
+TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
+    seed_random(1U);
+    init_weights();
+    const WeightCopy w = copy_weights();
+    double sum = 0.0;
+    for (const auto& pattern : training_set) {
+        double in[INPUT_COUNT];
+        double h1[HIDDEN_COUNT];
+        double h2[HIDDEN_COUNT];
+        double out[OUTPUT_COUNT];
+        std::memcpy(in, pattern, sizeof in);
+        reference_forward(w, in, h1, h2, out);
+        for (int i = 0; i < OUTPUT_COUNT; ++i) {
+            sum = sum + (pattern[INPUT_COUNT + i] - out[i]) * (pattern[INPUT_COUNT + i] - out[i]);
+        }
+    }
+    inputs[0] = 42.0;
+    outputs[1] = -7.0;
+    hidden2[9] = 3.0;
+    EXPECT_EQ(mean_squared_error(), sum / 40.0);
+    EXPECT_EQ(inputs[0], 42.0);
+    EXPECT_EQ(outputs[1], -7.0);
+    EXPECT_EQ(hidden2[9], 3.0);
+    EXPECT_TRUE(same_bits(copy_weights(), w));
+
+    // Every weight 0: every output is sigmoid(0) = 1/2.
+    std::memset(weights1, 0, sizeof weights1);
+    std::memset(weights2, 0, sizeof weights2);
+    std::memset(weights3, 0, sizeof weights3);
+    double zero_sum = 0.0;
+    for (const auto& pattern : training_set) {
+        for (int i = 0; i < OUTPUT_COUNT; ++i) {
+            zero_sum = zero_sum + (pattern[INPUT_COUNT + i] - 0.5) * (pattern[INPUT_COUNT + i] - 0.5);
+        }
+    }
+    EXPECT_EQ(mean_squared_error(), zero_sum / 40.0);
+}

@@ -1,0 +1,280 @@
+// The command line of the real binary: its options, its refusals, and the
+// weights it loads, each checked on the bytes it writes and the files it
+// leaves.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "process.h"
+#include "support.h"
+
+namespace {
+
+const std::string EXIT = "Do you want to exit 1-yes, any-no\n";
+const std::string FIGURE = "\nInput figure\n";
+const std::string LEARN = "Do you want to continue learning 1-yes, any-no\n";
+const std::string QUERY = "0.6 0.6 0.6 0.6 0.25 0.28\n";
+const std::string EARLIER = "the earlier weights\n";
+const std::string HINT = "\nTry 'figurenet --help' for the options.\n";
+
+// Lines 1 and 29 of the file saved at once by the seed-1 network.
+const std::string SEED_ONE_FIRST_LINE =
+    "-0.498749,0.0635853,-0.306696,0.308741,0.0850093,-0.020127,-0.149709,0.395962,0.32284,0.246605,";
+const std::string SEED_ONE_LAST_LINE = "-0.0633106,-0.267571,";
+
+class CommandLine : public ScratchDirectory {
+protected:
+    ProcessResult run(const std::vector<std::string>& arguments, const std::string& input = "1\n") {
+        ProcessOptions options;
+        options.directory = directory_;
+        options.arguments = arguments;
+        return run_figurenet(input, options);
+    }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A weight file of known values, some of them in exponent form, with the
+// given line end: line L holds L.1 to L.9 and -L.25, or L.1 and L.2 (line 3
+// holds small values).
+std::string known_weight_file(const std::string& line_end = "\n") {
+    std::string text;
+    for (int line = 1; line <= 29; ++line) {
+        const int width = line <= 18 ? 10 : 2;
+        for (int k = 1; k <= width; ++k) {
+            text += line == 3 ? (k % 2 == 0 ? "-4e-005," : "1.52593e-005,")
+                    : k == 10 ? "-" + std::to_string(line) + ".25,"
+                              : std::to_string(line) + "." + std::to_string(k) + ",";
+        }
+        text += line_end;
+    }
+    return text;
+}
+
+TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"foo"}, "unexpected argument \"foo\"; figurenet takes options only"},
+        {{"--foo"}, "unknown option \"--foo\""},
+        {{"-x"}, "unknown option \"-x\""},
+        {{"-"}, "unexpected argument \"-\"; figurenet takes options only"},
+        {{"--seed"}, "option \"--seed\" needs a value"},
+        {{"--load"}, "option \"--load\" needs a value"},
+        {{"--seed", "x"}, "--seed needs a whole number from 0 to 4294967295, not \"x\""},
+        {{"--seed", "-1"}, "--seed needs a whole number from 0 to 4294967295, not \"-1\""},
+        {{"--seed", "+1"}, "--seed needs a whole number from 0 to 4294967295, not \"+1\""},
+        {{"--seed", "4294967296"}, "--seed needs a whole number from 0 to 4294967295, not \"4294967296\""},
+        {{"--seed", "99999999999"}, "--seed needs a whole number from 0 to 4294967295, not \"99999999999\""},
+        {{"--seed="}, "--seed needs a whole number from 0 to 4294967295, not \"\""},
+        {{"--seed", "1", "--seed", "2"}, "option \"--seed\" is given twice"},
+        {{"--report", "--report"}, "option \"--report\" is given twice"},
+        {{"--report=yes"}, "option \"--report\" takes no value"},
+        {{"--load="}, "--load needs the name of a file"},
+        {{"--seed", "1", "--load", "result.txt"},
+         "--seed and --load cannot be used together: loaded weights are not random"},
+        {{"--", "--report"}, "unexpected argument \"--report\"; figurenet takes options only"},
+        {{"--help", "extra"}, "unexpected argument \"extra\"; figurenet takes options only"},
+        {{"\x1b[2J"}, "unexpected argument \"\\x1b[2J\"; figurenet takes options only"},
+    };
+    for (const Case& c : cases) {
+        write_file("result.txt", EARLIER);
+        const ProcessResult r = run(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_EQ(r.err, "figurenet: " + c.message + HINT);
+        EXPECT_EQ(read_file("result.txt"), EARLIER) << c.message;
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << c.message;
+    }
+}
+
+TEST_F(CommandLine, OptionsThatEndTheRunAtOnce) {
+    // Help and version start no dialogue and touch no file.
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"-h"}, {"--help"}, {"--version"}, {"--report", "--version"}}) {
+        const ProcessResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << arguments[0];
+        EXPECT_EQ(r.err, "") << arguments[0];
+        EXPECT_TRUE(list_directory(".").empty()) << arguments[0];
+        if (arguments.back() == "--version") {
+            EXPECT_EQ(r.out, "figurenet " FIGURENET_VERSION "\n");
+            continue;
+        }
+        EXPECT_EQ(r.out.rfind("Usage: figurenet [OPTION]...\n", 0), 0U) << r.out;
+        for (const char* named : {"-h, --help", "--version", "--seed N", "--report", "--load FILE", "--  ",
+                                  "result.txt", "  0 ", "  1 ", "  2 ", "  129 ", "  130 ", "  143 "}) {
+            EXPECT_NE(r.out.find(named), std::string::npos) << named;
+        }
+    }
+}
+
+// The sample dialogue of the README, with the seed it names: the lines after
+// a prompt are what was typed, the others what the program wrote.
+TEST_F(CommandLine, TheReadmeSampleComesBackByteForByte) {
+    std::ifstream readme(FIGURENET_SOURCE_DIR "/README.md");
+    std::string line;
+    while (std::getline(readme, line) && line != "## A sample dialogue") {
+    }
+    std::string expected;
+    std::string typed;
+    bool answer_next = false;
+    bool in_sample = false;
+    while (std::getline(readme, line) && (line.empty() || line.rfind("    ", 0) == 0 || !in_sample)) {
+        if (line.rfind("    ", 0) != 0 && !line.empty()) {
+            continue;  // the prose before the sample
+        }
+        in_sample = in_sample || !line.empty();
+        if (!in_sample) {
+            continue;
+        }
+        const std::string text = line.empty() ? "" : line.substr(4);
+        (answer_next ? typed : expected) += text + "\n";
+        answer_next = !answer_next && (text + "\n" == EXIT || text == "Input figure" || text + "\n" == LEARN);
+    }
+    // The blank lines after the sample are not part of it.
+    while (expected.size() > 1 && expected.compare(expected.size() - 2, 2, "\n\n") == 0) {
+        expected.pop_back();
+    }
+    ASSERT_NE(typed.find("Input figure"), 0U);
+    ASSERT_GT(typed.size(), 10U) << "no sample found in the README";
+    const ProcessResult r = run({"--seed", "1"}, typed);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(CommandLine, TheSeedDecidesTheStartingWeights) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--seed", "1"}, {"--seed=1"}, {"--seed", "0000000001"}}) {
+        const ProcessResult r = run(arguments);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, EXIT);
+        const std::vector<std::string> lines = lines_of(read_file("result.txt"));
+        ASSERT_EQ(lines.size(), 29U);
+        EXPECT_EQ(lines.front(), SEED_ONE_FIRST_LINE);
+        EXPECT_EQ(lines.back(), SEED_ONE_LAST_LINE);
+    }
+    // The ends of the range are seeds like any other.
+    const std::string seed_one = read_file("result.txt");
+    for (const char* seed : {"0", "4294967295"}) {
+        EXPECT_EQ(run({"--seed", seed}).status, 0) << seed;
+        EXPECT_NE(read_file("result.txt"), seed_one) << seed;
+    }
+}
+
+TEST_F(CommandLine, TheReportComesAfterEachTrainingRunAndChangesNothingElse) {
+    const std::string input = "0\n" + QUERY + "1\n0\n" + QUERY + "1\n1\n";
+    const ProcessResult plain = run({"--seed", "1"}, input);
+    const std::string plain_weights = read_file("result.txt");
+    const ProcessResult reported = run({"--seed", "1", "--report"}, input);
+    EXPECT_EQ(reported.status, 0);
+    EXPECT_EQ(reported.out, plain.out);
+    EXPECT_EQ(read_file("result.txt"), plain_weights);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(reported.err,
+              "training run 1: mean squared error 0.031355 -> 0.0163621\n"
+              "training run 2: mean squared error 0.0163621 -> 0.00298744\n");
+}
+
+TEST_F(CommandLine, ALoadedFileIsTheNetworkItHolds) {
+    // The seed-1 network saved at once, then loaded: it answers as the seed-1
+    // network does, before and after a training run.
+    run({"--seed", "1"});
+    ::rename("result.txt", "saved.txt");
+    const ProcessResult r = run({"--load", "saved.txt"}, "0\n" + QUERY + "1\n0\n" + QUERY + "0\n1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, EXIT + FIGURE + "\n0.404783\n\n0.215245\n\n" + LEARN + EXIT + FIGURE +
+                         "\n0.504136\n\n0.462854\n\n" + LEARN + EXIT);
+}
+
+TEST_F(CommandLine, ALoadedFileIsWrittenBackAsItWas) {
+    for (const std::string& line_end : {std::string("\n"), std::string("\r\n")}) {
+        write_file("in.txt", known_weight_file(line_end));
+        const ProcessResult r = run({"--load=in.txt"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file("result.txt"), known_weight_file());
+    }
+}
+
+TEST_F(CommandLine, ABadFileToLoadIsRefusedWithWhereAndWhy) {
+    const std::string good = known_weight_file();
+    const std::string line3 = "1.52593e-005,-4e-005,1.52593e-005,-4e-005,1.52593e-005,-4e-005,1.52593e-005,"
+                              "-4e-005,1.52593e-005,-4e-005,\n";
+    const std::size_t at3 = good.find(line3);
+    ASSERT_NE(at3, std::string::npos);
+    auto with_line3 = [&](const std::string& replacement) {
+        return good.substr(0, at3) + replacement + good.substr(at3 + line3.size());
+    };
+    const std::string last = "29.1,29.2,\n";
+    struct Case {
+        const char* name;
+        std::string text;  // the file's text; "-" for no file
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"no such file", "-", "No such file or directory"},
+        {"empty", "", "the file is empty; a weight file has 29 lines"},
+        {"28 lines", good.substr(0, good.size() - last.size()),
+         "line 29: the file ends here; a weight file has 29 lines"},
+        {"30 lines", good + last, "line 30: a weight file has only 29 lines"},
+        {"an empty line 30", good + "\n", "line 30: a weight file has only 29 lines"},
+        {"a value too many", with_line3(line3.substr(0, line3.size() - 1) + "0.5,\n"),
+         "line 3, value 11: this line has only 10 values, but \"0\" follows"},
+        {"a value too few", with_line3(line3.substr(0, line3.size() - 9) + "\n"),
+         "line 3, value 10: the line ends after 9 values; this line needs 10"},
+        {"a missing comma", with_line3(line3.substr(0, line3.size() - 2) + "\n"),
+         "line 3, value 10: a comma must follow the value, but the line ends"},
+        {"a semicolon", with_line3(line3.substr(0, line3.size() - 2) + ";\n"),
+         "line 3, value 10: a comma must follow the value, but \";\" follows"},
+        {"nan", with_line3("nan," + line3.substr(13)), "line 3, value 1: \"nan\" is not a number"},
+        {"inf", with_line3("1e-005,-inf," + line3.substr(20)), "line 3, value 2: \"-inf\" is not a number"},
+        {"1e999", with_line3("1e999," + line3.substr(13)),
+         "line 3, value 1: \"1e999\" is too large or too small for a double"},
+        {"a blank", with_line3(" " + line3), "line 3, value 1: a blank stands where the value should begin"},
+        {"binary", with_line3(std::string("\x7f" "ELF\x02\x01\x00\xff,", 9) + line3.substr(13)),
+         "line 3, value 1: \"\\x7fELF\\x02\\x01\\x00\\xff\" is not a number"},
+        {"a bare carriage return", with_line3(line3.substr(0, line3.size() - 1) + "\r" + "x\n"),
+         "line 3: a carriage return must be followed by a line feed"},
+        {"no line end at the end", good.substr(0, good.size() - 1),
+         "line 29, value 3: the file ends before the line does"},
+        {"cut in a value", good.substr(0, good.size() - 3),
+         "line 29, value 2: a comma must follow the value, but the file ends"},
+    };
+    for (const Case& c : cases) {
+        write_file("result.txt", EARLIER);
+        ::unlink("in.txt");
+        if (c.text != "-") {
+            write_file("in.txt", c.text);
+        }
+        const ProcessResult r = run({"--load", "in.txt"});
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.err, "figurenet: cannot load weights from \"in.txt\": " + c.problem + "\n") << c.name;
+        EXPECT_EQ(read_file("result.txt"), EARLIER) << c.name;
+    }
+    // A directory cannot be read as a file.
+    ::unlink("in.txt");
+    ::mkdir("in.txt", 0755);
+    const ProcessResult r = run({"--load", "in.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "figurenet: cannot load weights from \"in.txt\": it cannot be read: Is a directory\n");
+    EXPECT_EQ(read_file("result.txt"), EARLIER);
+    ::rmdir("in.txt");
+}
+
+}  // namespace
