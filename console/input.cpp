@@ -1,6 +1,7 @@
 #include "console/input.h"
 
-#include <system_error>
+#include <stdexcept>
+#include <string>
 
 #include "console/signals.h"
 
@@ -9,12 +10,12 @@ StandardInput::int_type StandardInput::underflow() {
         return traits_type::to_int_type(*gptr());
     }
     std::size_t count = 0;
-    int error = 0;
-    switch (read_standard_input(buffer_, sizeof buffer_, count, error)) {
+    std::string reason;
+    switch (read_standard_input(buffer_, sizeof buffer_, count, reason)) {
     case ReadResult::data:
         break;
     case ReadResult::failed:
-        throw std::system_error(error, std::generic_category());
+        throw std::runtime_error(reason);
     case ReadResult::end:
     case ReadResult::interrupted:
         return traits_type::eof();

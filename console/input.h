@@ -1,6 +1,6 @@
 // Standard input as a stream buffer. It ends at the end of the input and when
 // a signal that ends the dialogue is caught while it waits; a read error
-// throws std::system_error.
+// throws std::runtime_error, saying what went wrong.
 #pragma once
 
 #include <streambuf>

@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <string>
-#include <system_error>
+
+#include "console/decimal.h"
 
 namespace {
 
@@ -97,17 +98,15 @@ NumberRead convert(const NumberDigits& number, double& value) {
     }
     canonical += 'e';
     canonical += std::to_string(exponent);
-    double parsed = 0.0;
-    const char* const last = canonical.data() + canonical.size();
-    const auto converted = std::from_chars(canonical.data(), last, parsed, std::chars_format::general);
-    if (converted.ec == std::errc::result_out_of_range) {
+    switch (nearest_double(canonical, value)) {
+    case Decimal::value:
+        return NumberRead::value;
+    case Decimal::out_of_range:
         return NumberRead::out_of_range;
+    case Decimal::malformed:
+        break;
     }
-    if (converted.ec != std::errc() || converted.ptr != last) {
-        return NumberRead::not_a_number;
-    }
-    value = parsed;
-    return NumberRead::value;
+    return NumberRead::not_a_number;
 }
 
 // Skips whitespace; returns the first other character without taking it.

@@ -1,8 +1,10 @@
-// The signals that end a dialogue early, and the one read that waits for
-// standard input, which such a signal must be able to cut short.
+// The signals (on Windows, the console's events) that end a dialogue early,
+// and the one read that waits for standard input, which such a signal must
+// be able to cut short.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 enum class Caught { nothing, hang_up, termination, interrupt };
 
@@ -21,5 +23,5 @@ enum class ReadResult { data, end, failed, interrupted };
 
 // Waits for standard input and reads up to `size` bytes into `buffer`:
 // `count` gets how many. `interrupted` as soon as a signal has been caught,
-// `failed` with an errno value in `error`.
-ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& count, int& error);
+// `failed` with what went wrong in `reason`.
+ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& count, std::string& reason);

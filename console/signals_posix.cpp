@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <initializer_list>
 
 #include <sys/select.h>
@@ -79,7 +80,7 @@ int status_after(Caught signal) {
     return 0;
 }
 
-ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& count, int& error) {
+ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& count, std::string& reason) {
     count = 0;
     for (;;) {
         if (caught != 0) {
@@ -94,7 +95,7 @@ ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& coun
                 if (errno == EINTR) {
                     continue;
                 }
-                error = errno;
+                reason = std::strerror(errno);
                 return ReadResult::failed;
             }
         }
@@ -107,7 +108,7 @@ ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& coun
             return ReadResult::end;
         }
         if (errno != EINTR) {
-            error = errno;
+            reason = std::strerror(errno);
             return ReadResult::failed;
         }
     }

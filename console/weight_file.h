@@ -13,8 +13,9 @@ void write_weight_file(std::ostream& weight_file);
 // `reason` says why. Touches no existing file.
 bool weights_can_be_saved(std::string& reason);
 
-// Writes the weights to a new file beside "result.txt", syncs it, and renames
-// it over "result.txt", so the earlier file is replaced whole or not at all.
+// Writes the weights to a new file beside "result.txt", flushes it to disk
+// and puts it in the place of "result.txt" in one step, so the earlier file
+// is replaced whole or not at all.
 // On false, `reason` says what failed; the new file is removed and whatever
 // stood at "result.txt" is left as it was.
 bool save_weights(std::string& reason);

@@ -6,7 +6,7 @@ void exponential_in_pairs(const double* x, double* result) {
     store_ten(result, exponential_lanes(load_ten<PairTen>(x)));
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if FIGURENET_AVX2
 bool lanes_have_quads() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;

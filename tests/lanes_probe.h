@@ -1,7 +1,7 @@
 // The exponential's vector lanes, reached from the tests.
 #pragma once
 
-// Ten values at a time through the 16-byte lanes any x86-64 has.
+// Ten values at a time through the 16-byte lanes.
 void exponential_in_pairs(const double* x, double* result);
 // The same through the 32-byte lanes of the AVX2 build, if this processor
 // has them (lanes_have_quads()).
