@@ -25,6 +25,14 @@ std::string describe(const std::string& what, DWORD error) {
 // The names here are short ASCII: each character widens as it is.
 std::wstring wide(const std::string& name) { return std::wstring(name.begin(), name.end()); }
 
+// The name in full, as ReplaceFileW needs it; the name itself if that fails.
+std::wstring full_path(const std::string& name) {
+    const std::wstring relative = wide(name);
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(relative.c_str(), sizeof buffer / sizeof buffer[0], buffer, nullptr);
+    return length > 0 && length < sizeof buffer / sizeof buffer[0] ? std::wstring(buffer, length) : relative;
+}
+
 bool is_directory(const char* name) {
     const DWORD attributes = GetFileAttributesW(wide(name).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -113,8 +121,8 @@ bool save_file_whole(const char* name, const std::string& text, std::string& rea
         saved = true;
     }
     CloseHandle(file);
-    const std::wstring target = wide(name);
-    const std::wstring replacement = wide(temporary);
+    const std::wstring target = full_path(name);
+    const std::wstring replacement = full_path(temporary);
     if (saved) {
         // ReplaceFileW keeps the earlier file's attributes and access rights;
         // with no earlier file, a move that replaces in one step.

@@ -1,8 +1,9 @@
 #include <sstream>
 #include <string>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "console/dialogue.h"
 #include "console/weight_file.h"
@@ -186,7 +187,7 @@ TEST_F(Dialogue, TheEndOfTheInputEndsLikeAnExitAnswer) {
          "figurenet: value 1 of the figure could not be read: \"1e\" is not a number\n", false},
     };
     for (const Case& c : cases) {
-        ::unlink("result.txt");  // so that each case must save its own
+        std::remove("result.txt");  // so that each case must save its own
         const Outcome r = run(c.input);
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support.h"
 
 namespace {
 
@@ -27,14 +30,14 @@ void remove_reachable_copy() {
 // The binary as a user without rights can start it: the build tree may lie
 // in a directory only its owner may enter, so a copy goes to a directory of
 // its own that everyone may enter. Made once, removed at exit.
-const char* binary_for_anyone() {
+std::string binary_for_anyone(const std::string& binary) {
     if (reachable_copy.empty()) {
         char directory[] = "/tmp/figurenet-bin-XXXXXX";
         if (::mkdtemp(directory) == nullptr || ::chmod(directory, 0755) != 0) {
             std::abort();
         }
         const std::string copy = std::string(directory) + "/figurenet";
-        const int from = ::open(FIGURENET_BINARY, O_RDONLY | O_CLOEXEC);
+        const int from = ::open(binary.c_str(), O_RDONLY | O_CLOEXEC);
         const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
         if (from < 0 || to < 0) {
             std::abort();
@@ -52,11 +55,25 @@ const char* binary_for_anyone() {
         reachable_copy = copy;
         std::atexit(remove_reachable_copy);
     }
-    return reachable_copy.c_str();
+    return reachable_copy;
 }
 
-[[noreturn]] void start_child(const ProcessOptions& options, const char* binary, char* const* arguments, int in,
-                              int out, int err) {
+// The words that start the program: FIGURENET_UNDER_TEST where it is set
+// (an emulator and the binary it runs, say), else the binary built.
+std::vector<std::string> program_words() {
+    const char* const under_test = std::getenv("FIGURENET_UNDER_TEST");
+    std::vector<std::string> words;
+    std::istringstream in(under_test != nullptr ? under_test : "");
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    if (words.empty()) {
+        words.push_back(FIGURENET_BINARY);
+    }
+    return words;
+}
+
+[[noreturn]] void start_child(const ProcessOptions& options, char* const* arguments, int in, int out, int err) {
     if (options.no_input) {
         ::close(in);
         ::close(STDIN_FILENO);
@@ -95,7 +112,7 @@ const char* binary_for_anyone() {
         const std::size_t equals = setting.find('=');
         ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
-    ::execv(binary, arguments);
+    ::execvp(arguments[0], arguments);
     ::_exit(127);
 }
 
@@ -110,8 +127,10 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
         std::abort();
     }
-    const char* const binary = options.unprivileged && ::geteuid() == 0 ? binary_for_anyone() : FIGURENET_BINARY;
-    std::vector<std::string> words{"figurenet"};
+    std::vector<std::string> words = program_words();
+    if (options.unprivileged && ::geteuid() == 0) {
+        words.back() = binary_for_anyone(words.back());
+    }
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> arguments;
     for (std::string& word : words) {
@@ -120,7 +139,7 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     arguments.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        start_child(options, binary, arguments.data(), in[0], out[1], err[1]);
+        start_child(options, arguments.data(), in[0], out[1], err[1]);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -184,6 +203,8 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     result.peak_kilobytes = usage.ru_maxrss;
+    result.out = program_text(result.out);
+    result.err = program_text(result.err);
     if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -191,3 +212,7 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     }
     return result;
 }
+
+bool under_emulator() { return std::getenv("FIGURENET_UNDER_TEST") != nullptr; }
+
+bool under_wine() { return program_writes_crlf(); }

@@ -30,3 +30,10 @@ struct ProcessResult {
 };
 
 ProcessResult run_figurenet(const std::string& input, const ProcessOptions& options = {});
+
+// Whether the program runs under an emulator (FIGURENET_UNDER_TEST), where
+// its memory is the emulator's too and what it preloads reaches the emulator.
+bool under_emulator();
+// Whether it is a Windows build run under wine, which has no POSIX signals,
+// users or limits of its own.
+bool under_wine();

@@ -1,31 +1,28 @@
 #include "support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "network/exponential.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-void remove_tree(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
+// Every directory below `path` made ours to empty, for tests that took the
+// right away.
+void open_up(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(path, error))) {
         return;
     }
-    if (S_ISDIR(status.st_mode)) {
-        ::chmod(path.c_str(), 0700);
-        for (const std::string& name : list_directory(path)) {
-            remove_tree(path + "/" + name);
-        }
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
+        open_up(entry.path());
     }
 }
 
@@ -42,26 +39,31 @@ void plain_layer(const double (&source)[N], const double (&weights)[N + 1][M], d
 }  // namespace
 
 void ScratchDirectory::SetUp() {
-    char buffer[4096];
-    ASSERT_NE(::getcwd(buffer, sizeof buffer), nullptr);
-    previous_ = buffer;
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/figurenet-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    ASSERT_EQ(::chdir(directory_.c_str()), 0);
+    previous_ = fs::current_path().string();
+    // A name nobody else holds: the clock and a count, retried if taken.
+    static unsigned count = 0;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    fs::path directory;
+    do {
+        directory = fs::temp_directory_path() / ("figurenet-test-" + std::to_string(now) + "-" + std::to_string(++count));
+    } while (!fs::create_directory(directory));
+    directory_ = directory.string();
+    fs::current_path(directory);
 }
 
 void ScratchDirectory::TearDown() {
-    ASSERT_EQ(::chdir(previous_.c_str()), 0);
-    remove_tree(directory_);
+    fs::current_path(previous_);
+    open_up(directory_);
+    std::error_code error;
+    fs::remove_all(directory_, error);
+    EXPECT_FALSE(error) << error.message();
 }
 
 std::string read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
-    return text.str();
+    return program_text(text.str());
 }
 
 void write_file(const std::string& path, const std::string& text) {
@@ -71,19 +73,38 @@ void write_file(const std::string& path, const std::string& text) {
 
 std::vector<std::string> list_directory(const std::string& path) {
     std::vector<std::string> names;
-    DIR* directory = ::opendir(path.c_str());
-    if (directory == nullptr) {
-        return names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
+        names.push_back(entry.path().filename().string());
     }
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    ::closedir(directory);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool program_writes_crlf() {
+    static const bool crlf = [] {
+        const char* const program = std::getenv("FIGURENET_UNDER_TEST");
+        const std::string words = program != nullptr ? program : "";
+        return FIGURENET_WINDOWS != 0 || (words.size() >= 4 && words.compare(words.size() - 4, 4, ".exe") == 0);
+    }();
+    return crlf;
+}
+
+std::string program_text(const std::string& text) {
+    if (!program_writes_crlf()) {
+        return text;
+    }
+    std::string lines;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') {
+            continue;
+        }
+        if (text[k] == '\n' && (k == 0 || text[k - 1] != '\r')) {
+            return text;  // a bare line feed: not the program's text
+        }
+        lines.push_back(text[k]);
+    }
+    return lines;
 }
 
 std::uint64_t weight_fingerprint() {

@@ -31,10 +31,19 @@ protected:
     std::string previous_;
 };
 
+// The file's text; from a program that writes CRLF line ends, with each CRLF
+// read as a line feed (and left as it is if any line feed stands alone).
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 // Names in a directory, sorted, without "." and "..".
 std::vector<std::string> list_directory(const std::string& path);
+
+// Whether the program under test is a Windows build, whose text files and
+// streams end their lines in CRLF.
+bool program_writes_crlf();
+// `text` as the tests compare it: CRLF read as a line feed where the program
+// writes CRLF; left as it is if any line feed stands alone there.
+std::string program_text(const std::string& text);
 
 // FNV-1a over the bit patterns of all 202 weights, in storage order.
 std::uint64_t weight_fingerprint();

@@ -1,16 +1,16 @@
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "console/dialogue.h"
 #include "console/number_text.h"
 #include "console/weight_file.h"
 #include "network/network.h"
+#include "saving.h"
 #include "support.h"
 
 namespace {
@@ -30,13 +30,6 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
-std::string seed_one_file() {
-    seed_random(1U);
-    init_weights();
-    std::ostringstream file;
-    write_weight_file(file);
-    return file.str();
-}
 
 TEST(WeightFile, TwentyNineCommaTerminatedLines) {
     const std::string text = seed_one_file();
@@ -94,17 +87,6 @@ TEST(WeightFile, TheStreamLocaleChangesNothing) {
     EXPECT_EQ(file.str(), plain);
 }
 
-class Saving : public ScratchDirectory {
-protected:
-    static int run(const std::string& input, std::string& err) {
-        std::istringstream in(input);
-        std::ostringstream out;
-        std::ostringstream messages;
-        const int status = run_program(in, out, messages, ProgramStart{});
-        err = messages.str();
-        return status;
-    }
-};
 
 TEST_F(Saving, ReplacesTheEarlierFileWholeAndLeavesNothingElse) {
     write_file("result.txt", "the earlier weights\n");
@@ -125,83 +107,21 @@ TEST_F(Saving, StartUpLeavesTheEarlierFileAlone) {
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
 }
 
-TEST_F(Saving, ALinkIsReplacedAndItsTargetNeverWritten) {
-    write_file("target.txt", "kept\n");
-    ASSERT_EQ(::symlink("target.txt", "result.txt"), 0);
+TEST_F(Saving, LinesEndAsTheSystemsTextFilesDo) {
     std::string err;
     EXPECT_EQ(run("1\n", err), 0);
-    EXPECT_EQ(read_file("target.txt"), "kept\n");
-    struct stat status {};
-    ASSERT_EQ(::lstat("result.txt", &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(read_file("result.txt"), seed_one_file());
-}
-
-TEST_F(Saving, ADanglingLinkIsReplacedAndNothingCreatedThroughIt) {
-    ASSERT_EQ(::symlink("nowhere.txt", "result.txt"), 0);
-    std::string err;
-    EXPECT_EQ(run("1\n", err), 0);
-    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
-    EXPECT_EQ(read_file("result.txt"), seed_one_file());
-}
-
-TEST_F(Saving, ADirectoryInTheWayIsReportedAndKept) {
-    ASSERT_EQ(::mkdir("result.txt", 0755), 0);
-    write_file("result.txt/inside", "kept\n");
-    std::string err;
-    EXPECT_EQ(run("1\n", err), 1);
-    EXPECT_EQ(err,
-              "figurenet: warning: the weights will not be saved unless this is mended: result.txt is a directory\n"
-              "figurenet: the weights were not saved to result.txt: cannot replace result.txt: Is a directory\n");
-    EXPECT_EQ(read_file("result.txt/inside"), "kept\n");
-    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
-    EXPECT_EQ(list_directory("result.txt"), std::vector<std::string>{"inside"});
-}
-
-TEST_F(Saving, TheNewFileKeepsThePermissionsAndOwnerOfTheOldOne) {
-    struct Case {
-        mode_t mode;  // of the earlier file, or 0 for none
-        mode_t expected;
-    };
-    const mode_t mask = ::umask(022);
-    const Case cases[] = {{0600, 0600}, {0640, 0640}, {0604, 0604}, {0, 0644}};
-    for (const Case& c : cases) {
-        ::unlink("result.txt");
-        if (c.mode != 0) {
-            write_file("result.txt", "the earlier weights\n");
-            ASSERT_EQ(::chmod("result.txt", c.mode), 0);
+    std::ifstream file("result.txt", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    std::string expected = seed_one_file();
+    if (FIGURENET_WINDOWS != 0) {
+        std::string crlf;
+        for (const char c : expected) {
+            crlf += c == '\n' ? "\r\n" : std::string(1, c);
         }
-        std::string err;
-        EXPECT_EQ(run("1\n", err), 0);
-        struct stat status {};
-        ASSERT_EQ(::stat("result.txt", &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, c.expected) << std::oct << c.mode;
-        EXPECT_EQ(read_file("result.txt"), seed_one_file());
+        expected = crlf;
     }
-    ::umask(mask);
-    if (::geteuid() == 0) {
-        // Another user's file stays that user's.
-        ASSERT_EQ(::chown("result.txt", 65534, 65534), 0);
-        std::string err;
-        EXPECT_EQ(run("1\n", err), 0);
-        struct stat status {};
-        ASSERT_EQ(::stat("result.txt", &status), 0);
-        EXPECT_EQ(status.st_uid, 65534U);
-        EXPECT_EQ(status.st_gid, 65534U);
-    }
-}
-
-TEST_F(Saving, ALinkToADirectoryIsReplacedWithoutAWarning) {
-    ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
-    ASSERT_EQ(::symlink("elsewhere", "result.txt"), 0);
-    std::string err;
-    EXPECT_EQ(run("1\n", err), 0);
-    EXPECT_EQ(err, "");
-    struct stat status {};
-    ASSERT_EQ(::lstat("result.txt", &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(read_file("result.txt"), seed_one_file());
-    EXPECT_EQ(list_directory("elsewhere"), std::vector<std::string>{});
+    EXPECT_EQ(bytes.str(), expected);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Saving the weights through the whole program, in the process of the test.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "console/dialogue.h"
+#include "console/weight_file.h"
+#include "network/network.h"
+#include "support.h"
+
+// The file the seed-1 network saves when the dialogue ends at once.
+inline std::string seed_one_file() {
+    seed_random(1U);
+    init_weights();
+    std::ostringstream file;
+    write_weight_file(file);
+    return file.str();
+}
+
+class Saving : public ScratchDirectory {
+protected:
+    static int run(const std::string& input, std::string& err) {
+        std::istringstream in(input);
+        std::ostringstream out;
+        std::ostringstream messages;
+        const int status = run_program(in, out, messages, ProgramStart{});
+        err = messages.str();
+        return status;
+    }
+};
