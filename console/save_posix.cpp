@@ -91,7 +91,7 @@ bool save_file_whole(const char* name, const std::string& text, std::string& rea
     if (write_error != 0) {
         reason = describe("cannot write the weights", write_error);
     } else if (::fsync(descriptor) != 0) {
-        reason = describe("cannot sync the weights to disk", errno);
+        reason = describe("cannot flush the weights to disk", errno);
     } else {
         saved = true;
     }

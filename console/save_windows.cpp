@@ -112,6 +112,13 @@ bool save_file_whole(const char* name, const std::string& text, std::string& rea
         return false;
     }
     bool saved = false;
+    if (is_directory(name)) {
+        // Said as POSIX says it: Windows' own answer varies from call to call.
+        reason = std::string("cannot replace ") + name + ": Is a directory";
+        CloseHandle(file);
+        DeleteFileW(wide(temporary).c_str());
+        return false;
+    }
     const DWORD write_error = write_all(file, with_crlf(text));
     if (write_error != 0) {
         reason = describe("cannot write the weights", write_error);

@@ -272,7 +272,9 @@ TEST_F(CommandLine, ABadFileToLoadIsRefusedWithWhereAndWhy) {
     ::mkdir("in.txt", 0755);
     const ProcessResult r = run({"--load", "in.txt"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "figurenet: cannot load weights from \"in.txt\": it cannot be read: Is a directory\n");
+    // POSIX opens a directory and fails to read it; Windows will not open it.
+    const std::string words = "figurenet: cannot load weights from \"in.txt\": ";
+    EXPECT_EQ(r.err, words + (under_wine() ? "Permission denied" : "it cannot be read: Is a directory") + "\n");
     EXPECT_EQ(read_file("result.txt"), EARLIER);
     ::rmdir("in.txt");
 }

@@ -191,6 +191,10 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
             ::kill(child, options.signal);
             killed = true;
         }
+        // A program that never ends fails its test rather than hanging it.
+        if (elapsed >= std::chrono::seconds(120)) {
+            ::kill(child, SIGKILL);
+        }
         if (options.close_output && err[0] < 0) {
             break;
         }

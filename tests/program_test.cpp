@@ -44,6 +44,17 @@ protected:
     }
 };
 
+// A failure's message: the program's words, then the system's. Only POSIX's
+// words for a failure are known here; under wine the program's must do.
+void expect_message(const std::string& err, const std::string& words, const std::string& posix_words) {
+    if (under_wine()) {
+        EXPECT_EQ(err.rfind(words, 0), 0U) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    } else {
+        EXPECT_EQ(err, words + posix_words + "\n");
+    }
+}
+
 // The answer lines of one query: empty line, value, empty line, value,
 // empty line. Returns the two values, or nothing if the text is not so.
 bool take_answer(const std::string& text, std::size_t& at, std::string& first, std::string& second) {
@@ -164,8 +175,7 @@ TEST_F(Program, AStandardInputThatCannotBeReadIsReportedAndTheWeightsSaved) {
     options.no_input = true;
     const ProcessResult r = run("", options);
     EXPECT_EQ(r.out, EXIT);
-    EXPECT_EQ(r.err.rfind("figurenet: the input could not be read: ", 0), 0U) << r.err;
-    EXPECT_NE(r.err.find("Bad file descriptor"), std::string::npos) << r.err;
+    expect_message(r.err, "figurenet: the input could not be read: ", "Bad file descriptor");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(complete_weight_file(read_file("result.txt")));
 }
@@ -183,6 +193,9 @@ TEST_F(Program, ADirectoryInTheWay) {
 }
 
 TEST_F(Program, AWorkingDirectoryThatCannotBeWritten) {
+    if (under_wine()) {
+        GTEST_SKIP() << "wine runs only for the user whose prefix it has";
+    }
     write_file("result.txt", EARLIER);
     ASSERT_EQ(::chmod(directory_.c_str(), 0555), 0);
     ProcessOptions options;
@@ -207,7 +220,8 @@ TEST_F(Program, AWriteThatFailsPartWay) {
     options.file_size_limit = 1000;  // a whole file is over 2000 bytes
     const ProcessResult r = run("1\n", options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "figurenet: the weights were not saved to result.txt: cannot write the weights: File too large\n");
+    expect_message(r.err, "figurenet: the weights were not saved to result.txt: cannot write the weights: ",
+                   "File too large");
     EXPECT_EQ(read_file("result.txt"), EARLIER);
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
 }
@@ -215,11 +229,14 @@ TEST_F(Program, AWriteThatFailsPartWay) {
 TEST_F(Program, AFlushToDiskThatFails) {
     write_file("result.txt", EARLIER);
     ProcessOptions options;
-    options.environment = {"LD_PRELOAD=" FSYNC_FAILS, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    // Under qemu, only the emulated program may load it.
+    const bool emulated = under_emulator() && !under_wine();
+    options.environment = {std::string(emulated ? "QEMU_SET_ENV=" : "") + "LD_PRELOAD=" FSYNC_FAILS,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
     const ProcessResult r = run("1\n", options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "figurenet: the weights were not saved to result.txt: cannot sync the weights to disk: Input/output error\n");
+    expect_message(r.err, "figurenet: the weights were not saved to result.txt: cannot flush the weights to disk: ",
+                   "Input/output error");
     EXPECT_EQ(read_file("result.txt"), EARLIER);
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
 }
@@ -275,6 +292,9 @@ struct Ending {
 };
 
 TEST_F(Program, ASignalAtAPromptEndsTheDialogue) {
+    if (under_wine()) {
+        GTEST_SKIP() << "Windows has no POSIX signals";
+    }
     const Ending endings[] = {
         {SIGHUP, 129, "figurenet: hung up; the weights were saved to result.txt\n", true},
         {SIGTERM, 143, "figurenet: terminated; the weights were saved to result.txt\n", true},
@@ -301,6 +321,9 @@ TEST_F(Program, ASignalAtAPromptEndsTheDialogue) {
 }
 
 TEST_F(Program, ASignalDuringTrainingTakesEffectWhenTheRunEnds) {
+    if (under_wine()) {
+        GTEST_SKIP() << "Windows has no POSIX signals";
+    }
     // Hundreds of training runs queued: the signal comes in the middle of one.
     std::string input = "0\n" + QUERY;
     for (int k = 0; k < 400; ++k) {
@@ -361,9 +384,10 @@ TEST_F(Program, AValueOfAHundredMillionDigitsIsReadInLittleMemory) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "figurenet: value 1 of the figure could not be read: \"1" + std::string(39, '0') +
                          "...\" is too large or too small for a double\n");
-#if !FIGURENET_SANITIZED
-    EXPECT_LT(r.peak_kilobytes, 10000L);
-#endif
+    // Sanitizers and emulators hold memory of their own.
+    if (!FIGURENET_SANITIZED && !under_emulator()) {
+        EXPECT_LT(r.peak_kilobytes, 10000L);
+    }
 }
 
 }  // namespace
