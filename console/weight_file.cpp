@@ -199,7 +199,7 @@ bool load_weight_file(const std::string& name, std::string& problem) {
         problem = describe("it cannot be read", file.error());
         loaded = false;
     }
-    std::fclose(opened);
+    static_cast<void>(std::fclose(opened));  // read only: nothing to lose
     return loaded;
 }
 

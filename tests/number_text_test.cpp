@@ -1,4 +1,3 @@
-#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <sstream>
@@ -164,9 +163,9 @@ TEST(ReadNumber, LongTextsAreRoundedAsAWhole) {
         NumberRead result;
         double value;
     };
-    double long_value = 0.0;
-    const std::string long_text = "0." + many;
-    std::from_chars(long_text.data(), long_text.data() + long_text.size(), long_value);
+    // 0.777... to 3000 places lies within 10^-3000 of 7/9, which is nowhere
+    // near a midpoint between doubles: both round to the quotient 7.0 / 9.0.
+    const double long_value = 7.0 / 9.0;
     const Long cases[] = {
         {halfway + std::string(5000, '0'), NumberRead::value, 1.0},
         {halfway + std::string(5000, '0') + "1", NumberRead::value, 0x1.0000000000001p+0},

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a release build (with the benchmark built but
 # not run), a build under AddressSanitizer and UndefinedBehaviorSanitizer,
-# optimised builds for this machine's own vector units on g++ and clang++
-# (which must give the same bits), valgrind on the real binary, the static
-# checks, and FIGURENET_FUZZ_SECONDS (default 120) of fuzzing the dialogue.
-# Every build treats a compiler warning as an error.
+# optimised builds for this machine's own vector units on g++ and clang++, a
+# build of the portable hot loops, one with clang++ and libc++, a Windows
+# build run under wine and an aarch64 build run under qemu (all of which must
+# give the same bits), valgrind on the real binary, the static checks, and
+# fuzzing of the dialogue and the loader. Every build treats a compiler
+# warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -12,7 +14,8 @@ jobs=$(nproc)
 # What the tests need beyond a C++ compiler; installed here when run as root.
 missing=()
 for package in cmake g++ clang clang-tidy cppcheck valgrind libclang-rt-14-dev libgtest-dev libbenchmark-dev \
-  libmpfr-dev locales; do
+  libmpfr-dev locales groff-base googletest libc++-14-dev libc++abi-14-dev g++-mingw-w64-x86-64-posix wine64 \
+  qemu-user g++-aarch64-linux-gnu; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
@@ -52,6 +55,28 @@ run_variant gcc-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMA
   -DFIGURENET_BENCH=OFF
 run_variant clang-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-O3 -march=native" -DFIGURENET_BENCH=OFF
+run_variant portable -DCMAKE_BUILD_TYPE=Release -DFIGURENET_PORTABLE=ON -DFIGURENET_BENCH=OFF
+run_variant libcxx -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DFIGURENET_GTEST_SOURCE=/usr/src/googletest \
+  -DFIGURENET_BENCH=OFF
+run_variant aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=toolchains/aarch64-linux-gnu.cmake \
+  -DFIGURENET_GTEST_SOURCE=/usr/src/googletest -DFIGURENET_BENCH=OFF
+
+# Windows, under a wine of its own here, kept running while the tests start
+# one program after another. Its unit tests run under wine; the tests that
+# drive the real binary run on Linux and start the .exe through wine.
+export WINEPREFIX=$PWD/build-test/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+mkdir -p "$WINEPREFIX"
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+"$wine" cmd /c exit >/dev/null 2>&1 || true
+run_variant windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=toolchains/mingw-w64-x86_64.cmake \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DFIGURENET_GTEST_SOURCE=/usr/src/googletest -DFIGURENET_BENCH=OFF
+echo "== build-test/windows: the real binary, driven from Linux"
+FIGURENET_UNDER_TEST="$wine $PWD/build-test/windows/figurenet.exe" build-test/release/tests/figurenet_tests \
+  --gtest_filter='Program.*:CommandLine.*' --gtest_brief=1
+
 tools/static_checks.sh
 tools/fuzz.sh
 echo "all tests passed"

@@ -3,7 +3,14 @@
 # program's sources; either one's finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sources=(network/*.cpp training/*.cpp console/*.cpp)
+# The files of this system's build, and the portable ones it could pick.
+sources=()
+for file in network/*.cpp training/*.cpp console/*.cpp; do
+  case $file in
+    *_windows.cpp | *_macos.cpp) ;;
+    *) sources+=("$file") ;;
+  esac
+done
 
 cmake -S . -B build-test/tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DFIGURENET_BENCH=OFF -DFIGURENET_TESTS=OFF >/dev/null
@@ -25,5 +32,5 @@ echo "== cppcheck"
 # types of the exponential for the scalar one and reports them as clashing.
 cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --std=c++17 --quiet \
   --suppress=ctuOneDefinitionRuleViolation:network/exponential_kernel.h \
-  -I . network training console
+  -I . "${sources[@]}"
 echo "static checks clean"
