@@ -15,7 +15,7 @@ jobs=$(nproc)
 missing=()
 for package in cmake g++ clang clang-tidy cppcheck valgrind libclang-rt-14-dev libgtest-dev libbenchmark-dev \
   libmpfr-dev locales groff-base googletest libc++-14-dev libc++abi-14-dev g++-mingw-w64-x86-64-posix wine64 \
-  qemu-user g++-aarch64-linux-gnu; do
+  qemu-user g++-aarch64-linux-gnu g++-i686-linux-gnu; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
@@ -61,6 +61,20 @@ run_variant libcxx -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DCMA
   -DFIGURENET_BENCH=OFF
 run_variant aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=toolchains/aarch64-linux-gnu.cmake \
   -DFIGURENET_GTEST_SOURCE=/usr/src/googletest -DFIGURENET_BENCH=OFF
+
+# 32-bit x86 under qemu: its unit tests there, and the tests that drive the
+# real binary from Linux, since qemu for 32-bit x86 can hang in a process
+# that forks.
+echo "== build-test/i686"
+cmake -S . -B build-test/i686 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=toolchains/i686-linux-gnu.cmake -DFIGURENET_GTEST_SOURCE=/usr/src/googletest \
+  -DFIGURENET_BENCH=OFF >/dev/null
+cmake --build build-test/i686 -j "$jobs" >/dev/null
+qemu-i386 -L /usr/i686-linux-gnu build-test/i686/tests/figurenet_tests --gtest_brief=1 \
+  --gtest_filter='-Program.*:CommandLine.*'
+FIGURENET_UNDER_TEST="qemu-i386 -L /usr/i686-linux-gnu $PWD/build-test/i686/figurenet" \
+  FIGURENET_FSYNC_FAILS=$PWD/build-test/i686/tests/libfsync_fails.so build-test/release/tests/figurenet_tests \
+  --gtest_filter='Program.*:CommandLine.*' --gtest_brief=1
 
 # Windows, under a wine of its own here, kept running while the tests start
 # one program after another. Its unit tests run under wine; the tests that
