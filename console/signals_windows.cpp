@@ -87,7 +87,13 @@ ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& coun
         const DWORD wanted = size > 1U << 20 ? 1U << 20 : static_cast<DWORD>(size);
         if (ReadFile(input, buffer, wanted, &got, nullptr)) {
             if (got == 0) {
-                return ReadResult::end;
+                // Ctrl-C also ends a console read with nothing read, and its
+                // handler runs on another thread: give it time to be noted.
+                DWORD mode = 0;
+                if (GetConsoleMode(input, &mode)) {
+                    Sleep(100);
+                }
+                return caught_signal() != Caught::nothing ? ReadResult::interrupted : ReadResult::end;
             }
             count = got;
             return ReadResult::data;

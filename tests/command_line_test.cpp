@@ -154,6 +154,12 @@ TEST_F(CommandLine, TheReadmeSampleComesBackByteForByte) {
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+    // Typed with CRLF line ends, as on Windows, it reads the same.
+    std::string crlf;
+    for (const char c : typed) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    EXPECT_EQ(run({"--seed", "1"}, crlf).out, expected);
 }
 
 TEST_F(CommandLine, TheSeedDecidesTheStartingWeights) {

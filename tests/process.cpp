@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -159,9 +160,18 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     }
     const auto start = std::chrono::steady_clock::now();
     bool killed = false;
+    int status = 0;
+    rusage usage{};
+    bool ended = false;
     while (out[0] >= 0 || err[0] >= 0) {
         pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {input_fd, POLLOUT, 0}};
-        ::poll(fds, 3, 10);
+        const int ready = ::poll(fds, 3, 10);
+        // Once the program has ended and its output is drained, stop, even if
+        // a process it started (a service of wine, say) holds the pipes open.
+        if (ended && ready <= 0) {
+            break;
+        }
+        ended = ended || ::wait4(child, &status, WNOHANG, &usage) == child;
         for (int k = 0; k < 2; ++k) {
             int& fd = k == 0 ? out[0] : err[0];
             if (fd >= 0 && (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
@@ -202,9 +212,12 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     if (input_fd >= 0) {
         ::close(input_fd);
     }
-    int status = 0;
-    rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    for (int& fd : {std::ref(out[0]), std::ref(err[0])}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    while (!ended && ::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     result.peak_kilobytes = usage.ru_maxrss;
     result.out = program_text(result.out);
