@@ -4,23 +4,11 @@
 
 #include <windows.h>
 
+#include "console/error_text_windows.h"
+
 namespace {
 
-// The system's own words for an error code, without the closing period and
-// line end.
-std::string describe(const std::string& what, DWORD error) {
-    char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                        text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
-        message.pop_back();
-    }
-    if (message.empty()) {
-        message = "error " + std::to_string(error);
-    }
-    return what + ": " + message;
-}
+std::string describe(const std::string& what, DWORD error) { return what + ": " + windows_error_text(error); }
 
 // The names here are short ASCII: each character widens as it is.
 std::wstring wide(const std::string& name) { return std::wstring(name.begin(), name.end()); }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "console/error_text_windows.h"
+
 namespace {
 
 // Noted by the console's handler, which Windows runs on a thread of its own.
@@ -38,17 +40,6 @@ BOOL WINAPI on_console_event(DWORD event) {
     default:
         return FALSE;
     }
-}
-
-std::string describe(DWORD error) {
-    char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                        text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
-        message.pop_back();
-    }
-    return message.empty() ? "error " + std::to_string(error) : message;
 }
 
 }  // namespace
@@ -103,7 +94,7 @@ ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& coun
             return ReadResult::end;  // the writing end of a pipe was closed
         }
         if (error != ERROR_OPERATION_ABORTED) {
-            reason = describe(error);
+            reason = windows_error_text(error);
             return ReadResult::failed;
         }
     }

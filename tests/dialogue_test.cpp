@@ -8,15 +8,12 @@
 #include "console/dialogue.h"
 #include "console/weight_file.h"
 #include "network/network.h"
+#include "dialogue_text.h"
 #include "support.h"
 #include "training/training.h"
 
 namespace {
 
-const std::string EXIT = "Do you want to exit 1-yes, any-no\n";
-const std::string FIGURE = "\nInput figure\n";
-const std::string LEARN = "Do you want to continue learning 1-yes, any-no\n";
-const std::string QUERY = "0.6 0.6 0.6 0.6 0.25 0.28\n";
 
 std::string answer(const std::string& first, const std::string& second) {
     return "\n" + first + "\n\n" + second + "\n\n";

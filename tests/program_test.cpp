@@ -9,15 +9,11 @@
 #include <sys/stat.h>
 
 #include "process.h"
+#include "dialogue_text.h"
 #include "support.h"
 
 namespace {
 
-const std::string EXIT = "Do you want to exit 1-yes, any-no\n";
-const std::string FIGURE = "\nInput figure\n";
-const std::string LEARN = "Do you want to continue learning 1-yes, any-no\n";
-const std::string QUERY = "0.6 0.6 0.6 0.6 0.25 0.28\n";
-const std::string EARLIER = "the earlier weights\n";
 
 class Program : public ScratchDirectory {
 protected:
