@@ -159,8 +159,8 @@ TEST_F(CommandLine, TheReadmeSampleComesBackByteForByte) {
 }
 
 TEST_F(CommandLine, TheSeedDecidesTheStartingWeights) {
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"--seed", "1"}, {"--seed=1"}, {"--seed", "0000000001"}}) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--seed", "1"}, {"--seed=1"}, {"--seed", "0000000001"}, {"--seed", "1", "--"}}) {
         const ProcessResult r = run(arguments);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, EXIT);
@@ -189,6 +189,15 @@ TEST_F(CommandLine, TheReportComesAfterEachTrainingRunAndChangesNothingElse) {
     EXPECT_EQ(reported.err,
               "training run 1: mean squared error 0.031355 -> 0.0163621\n"
               "training run 2: mean squared error 0.0163621 -> 0.00298744\n");
+}
+
+TEST_F(CommandLine, ADecimalCommaIsExplained) {
+    const ProcessResult r = run({"--seed", "1"}, "0\n0,6 0.6 0.6 0.6 0.25 0.28\n" + QUERY + "0\n1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "figurenet: value 2 of the figure could not be read: \",6\" is not a number; the decimal separator is "
+              "a point\n");
+    EXPECT_EQ(r.out, EXIT + FIGURE + "Input figure\n\n0.404783\n\n0.215245\n\n" + LEARN + EXIT);
 }
 
 TEST_F(CommandLine, ALoadedFileIsTheNetworkItHolds) {
