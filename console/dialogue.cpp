@@ -12,8 +12,6 @@
 namespace {
 
 constexpr int END = std::char_traits<char>::eof();
-// How much of an unreadable value a message quotes.
-constexpr std::size_t QUOTE_LIMIT = 40;
 
 void write_line(std::ostream& out, const std::string& text) { out << text << '\n' << std::flush; }
 

@@ -2,6 +2,7 @@
 // file. Neither depends on the locale.
 #pragma once
 
+#include <cstddef>
 #include <streambuf>
 #include <string>
 
@@ -26,6 +27,9 @@ NumberRead read_number(std::streambuf& in, double& value, std::string& text);
 bool read_answer(std::streambuf& in, char& answer);
 
 bool is_blank(int c);
+
+// How much of an unreadable value a message quotes.
+constexpr std::size_t QUOTE_LIMIT = 40;
 
 // Text for a message, in double quotes, with bytes that do not print (and
 // the quote and backslash) shown as \xHH; `cut` adds "..." to show that

@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <streambuf>
 #include <string>
-
-#include <sstream>
 
 #include "console/number_text.h"
 #include "console/save.h"
@@ -26,12 +25,8 @@ void write_matrix(std::ostream& weight_file, const double (&matrix)[Rows][Cols])
     }
 }
 
-std::string describe(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
-
 constexpr int END = std::char_traits<char>::eof();
 constexpr int LINE_COUNT = INPUT_COUNT + 1 + HIDDEN_COUNT + 1 + HIDDEN_COUNT + 1;
-// How much of an unreadable value a message quotes.
-constexpr std::size_t QUOTE_LIMIT = 40;
 
 // The three matrices as read, taken into the network only once the whole
 // file has been read without a fault.
@@ -196,7 +191,7 @@ bool load_weight_file(const std::string& name, std::string& problem) {
     FileInput file(opened);
     bool loaded = read_weight_file(file, problem);
     if (file.error() != 0) {
-        problem = describe("it cannot be read", file.error());
+        problem = std::string("it cannot be read: ") + std::strerror(file.error());
         loaded = false;
     }
     static_cast<void>(std::fclose(opened));  // read only: nothing to lose
