@@ -220,8 +220,9 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     while (!ended && ::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     result.peak_kilobytes = usage.ru_maxrss;
-    result.out = program_text(result.out);
-    result.err = program_text(result.err);
+    // All the program writes, so a line end that is not its own shows.
+    result.out = program_text(result.out, true);
+    result.err = program_text(result.err, true);
     if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

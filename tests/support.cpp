@@ -63,7 +63,7 @@ std::string read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
-    return program_text(text.str());
+    return program_text(text.str(), false);
 }
 
 void write_file(const std::string& path, const std::string& text) {
@@ -90,7 +90,7 @@ bool program_writes_crlf() {
     return crlf;
 }
 
-std::string program_text(const std::string& text) {
+std::string program_text(const std::string& text, bool strict) {
     if (!program_writes_crlf()) {
         return text;
     }
@@ -100,7 +100,10 @@ std::string program_text(const std::string& text) {
             continue;
         }
         if (text[k] == '\n' && (k == 0 || text[k - 1] != '\r')) {
-            return text;  // a bare line feed: not the program's text
+            if (!strict) {
+                return text;  // not the program's text
+            }
+            lines += "[bare line feed]";
         }
         lines.push_back(text[k]);
     }

@@ -42,8 +42,10 @@ std::vector<std::string> list_directory(const std::string& path);
 // streams end their lines in CRLF.
 bool program_writes_crlf();
 // `text` as the tests compare it: CRLF read as a line feed where the program
-// writes CRLF; left as it is if any line feed stands alone there.
-std::string program_text(const std::string& text);
+// writes CRLF. A line feed that stands alone there is marked, so that the
+// comparison fails, when `strict`; otherwise the text is left as it is (a
+// file the test wrote itself, say).
+std::string program_text(const std::string& text, bool strict);
 
 // FNV-1a over the bit patterns of all 202 weights, in storage order.
 std::uint64_t weight_fingerprint();
