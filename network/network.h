@@ -8,6 +8,7 @@
 // multiply-adds), so results are the same to the bit on every compiler.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int INPUT_COUNT = 6;
@@ -54,3 +55,9 @@ void use_plain_hot_loops(bool plain);
 // activations left by the forward pass on the current inputs. All error
 // terms are computed through the old weights before any weight changes.
 void backpropagate();
+
+// One on-line step for each of `count` patterns in turn, each INPUT_COUNT
+// inputs followed by OUTPUT_COUNT desired outputs: the pattern goes into
+// inputs and targets, then forward_pass and backpropagate. On return every
+// update is in the weights, and the arrays are as those calls leave them.
+void train_patterns(const double* patterns, std::size_t count);

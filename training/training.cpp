@@ -29,12 +29,7 @@ void run_training() {
     static_assert(TRAINING_STEPS % PATTERN_COUNT == 0, "every run ends after the last row");
     // Step s takes row s mod PATTERN_COUNT: whole passes over the table.
     for (int pass = 0; pass < TRAINING_STEPS / PATTERN_COUNT; ++pass) {
-        for (const auto& pattern : training_set) {
-            std::memcpy(inputs, pattern, sizeof inputs);
-            std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
-            forward_pass();
-            backpropagate();
-        }
+        train_patterns(training_set[0], PATTERN_COUNT);
     }
 }
 
