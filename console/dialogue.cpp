@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/number_text.h"
-#include "console/signals.h"
+#include "platform/signals.h"
 #include "console/weight_file.h"
 #include "network/network.h"
 #include "training/training.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/signals.h"
+#include "platform/signals.h"
 
 StandardInput::int_type StandardInput::underflow() {
     if (gptr() < egptr()) {

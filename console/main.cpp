@@ -6,8 +6,8 @@
 #include "console/input.h"
 #include "console/number_text.h"
 #include "console/options.h"
-#include "console/signals.h"
-#include "console/tick_count.h"
+#include "platform/signals.h"
+#include "platform/tick_count.h"
 #include "console/weight_file.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "console/decimal.h"
+#include "platform/decimal.h"
 
 namespace {
 

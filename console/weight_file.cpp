@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/number_text.h"
-#include "console/save.h"
+#include "platform/save.h"
 #include "network/network.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/tick_count.h"
+#include "platform/tick_count.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/save.h"
+#include "platform/save.h"
 
 #include <cerrno>
 #include <cstring>

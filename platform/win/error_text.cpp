@@ -1,4 +1,4 @@
-#include "console/error_text_windows.h"
+#include "platform/win/error_text.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
-#include "console/signals.h"
+#include "platform/signals.h"
 
 #include <atomic>
 #include <string>
 
 #include <windows.h>
 
-#include "console/error_text_windows.h"
+#include "platform/win/error_text.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "console/save.h"
+#include "platform/save.h"
 
 #include <string>
 
 #include <windows.h>
 
-#include "console/error_text_windows.h"
+#include "platform/win/error_text.h"
 
 namespace {
 

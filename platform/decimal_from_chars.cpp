@@ -1,4 +1,4 @@
-#include "console/decimal.h"
+#include "platform/decimal.h"
 
 #include <charconv>
 #include <system_error>
