@@ -5,9 +5,7 @@
 
 #include "console/number_text.h"
 #include "platform/signals.h"
-#include "console/weight_file.h"
 #include "network/network.h"
-#include "training/training.h"
 
 namespace {
 
@@ -84,21 +82,14 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
     }
 }
 
-// The loop; returns when the exit answer is 1, the input ends or a signal
-// that ends the dialogue has been caught.
-void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, bool report) {
+}  // namespace
+
+void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, TrainingRuns& runs) {
     char learn_answer = '0';
     char exit_answer = '0';
-    long long runs = 0;
     for (;;) {
         if (learn_answer == '1') {
-            const double before = report ? mean_squared_error() : 0.0;
-            run_training();
-            ++runs;
-            if (report) {
-                err << "training run " << runs << ": mean squared error " << format_number(before) << " -> "
-                    << format_number(mean_squared_error()) << std::endl;
-            }
+            train_one_run(runs);
         }
         // A signal caught during the run, or with input still buffered.
         if (caught_signal() != Caught::nothing) {
@@ -125,47 +116,4 @@ void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, boo
             return;
         }
     }
-}
-
-}  // namespace
-
-int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start) {
-    std::string reason;
-    if (!weights_can_be_saved(reason)) {
-        err << "figurenet: warning: the weights will not be saved unless this is mended: " << reason << std::endl;
-    }
-    if (!start.loaded) {
-        seed_random(start.seed);
-        init_weights();
-    }
-
-    int status = 0;
-    try {
-        hold_dialogue(*in.rdbuf(), out, err, start.report);
-    } catch (const std::exception& failure) {
-        // A read error: the dialogue ends there, and the weights are saved
-        // as at the end of the input.
-        err << "figurenet: the input could not be read: " << failure.what() << std::endl;
-        status = 1;
-    }
-    const Caught signal = caught_signal();
-    if (signal == Caught::interrupt) {
-        err << "figurenet: interrupted; nothing was saved, result.txt is as it was" << std::endl;
-        return status_after(signal);
-    }
-    if (!out && signal == Caught::nothing) {
-        err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
-        status = 1;
-    }
-
-    if (!save_weights(reason)) {
-        err << "figurenet: the weights were not saved to result.txt: " << reason << std::endl;
-        return 1;
-    }
-    if (signal != Caught::nothing) {
-        err << "figurenet: " << (signal == Caught::hang_up ? "hung up" : "terminated")
-            << "; the weights were saved to result.txt" << std::endl;
-        return status_after(signal);
-    }
-    return status;
 }

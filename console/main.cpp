@@ -1,20 +1,24 @@
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/dialogue.h"
 #include "console/input.h"
 #include "console/number_text.h"
 #include "console/options.h"
-#include "platform/signals.h"
-#include "platform/tick_count.h"
+#include "console/pattern_file.h"
+#include "console/program.h"
 #include "console/weight_file.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
+#include "platform/tick_count.h"
 
 namespace {
 
 constexpr int USAGE_ERROR = 2;
 
-// Help and version go to standard output; a failed write is a failure.
+// Help, version and the patterns go to standard output; a failed write is a
+// failure.
 int print(const std::string& text) {
     std::cout << text << std::flush;
     if (!std::cout) {
@@ -40,10 +44,24 @@ int main(int argc, char** argv) {
     if (options.version) {
         return print(version_text() + "\n");
     }
-    // A file to start from is checked whole before anything else happens.
-    if (options.load && !load_weight_file(options.load_name, problem)) {
-        std::cerr << "figurenet: cannot load weights from " << quote_text(options.load_name, false) << ": "
-                  << problem << std::endl;
+    // The files to start from are checked whole before anything else happens.
+    if (!options.patterns_name.empty()) {
+        std::vector<double> rows;
+        if (!load_pattern_file(options.patterns_name, rows, problem)) {
+            std::cerr << "figurenet: cannot read patterns from " << quote_name(options.patterns_name) << ": "
+                      << problem << std::endl;
+            return USAGE_ERROR;
+        }
+        use_patterns(std::move(rows));
+    }
+    if (options.print_patterns) {
+        std::ostringstream text;
+        write_patterns(text);
+        return print(text.str());
+    }
+    if (!options.load_name.empty() && !load_weight_file(options.load_name, problem)) {
+        std::cerr << "figurenet: cannot load weights from " << quote_name(options.load_name) << ": " << problem
+                  << std::endl;
         return USAGE_ERROR;
     }
 
@@ -52,7 +70,16 @@ int main(int argc, char** argv) {
     std::istream in(&input);
     ProgramStart start;
     start.seed = options.seeded ? options.seed : tick_count();
-    start.loaded = options.load;
+    start.loaded = !options.load_name.empty();
+    start.loaded_name = options.load_name;
     start.report = options.report;
+    if (!options.save_name.empty()) {
+        start.save_name = options.save_name;
+    }
+    start.exact = options.exact;
+    start.curve_name = options.curve_name;
+    start.batch = options.batch;
+    start.training_runs = options.training_runs;
+    start.progress = options.batch && standard_error_is_terminal();
     return run_program(in, std::cout, std::cerr, start);
 }

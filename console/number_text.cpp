@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "platform/decimal.h"
@@ -154,17 +155,77 @@ std::string quote_text(const std::string& text, bool cut) {
     return quoted;
 }
 
-std::string format_number(double value) {
+namespace {
+
+// The length of the UTF-8 sequence at `at` that encodes a character other
+// than a control character, or 0.
+std::size_t printable_utf8(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(at);
+    if (lead >= 0x20 && lead < 0x7f) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned least = 0;  // the smallest code point of that length
+    unsigned code = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2, least = 0x80, code = lead & 0x1fU;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3, least = 0x800, code = lead & 0x0fU;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4, least = 0x10000, code = lead & 0x07U;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(at + k) & 0xc0U) != 0x80U) {
+            return 0;
+        }
+        code = code << 6 | (byte(at + k) & 0x3fU);
+    }
+    const bool surrogate = code >= 0xd800 && code <= 0xdfff;
+    const bool c1_control = code >= 0x80 && code <= 0x9f;
+    return code < least || code > 0x10ffff || surrogate || c1_control ? 0 : length;
+}
+
+}  // namespace
+
+std::string format_number(double value) { return format_number(value, 6); }
+
+std::string display_name(const std::string& name) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t length = printable_utf8(name, at);
+        if (length > 0) {
+            shown.append(name, at, length);
+            at += length;
+        } else {
+            const auto byte = static_cast<unsigned char>(name[at++]);
+            shown += "\\x";
+            shown.push_back(HEX[byte >> 4]);
+            shown.push_back(HEX[byte & 15]);
+        }
+    }
+    return shown;
+}
+
+std::string quote_name(const std::string& name) { return "\"" + display_name(name) + "\""; }
+
+std::string format_number(double value, int digits) {
     if (std::isnan(value)) {
         return "nan";
     }
     if (std::isinf(value)) {
         return value < 0 ? "-inf" : "inf";
     }
-    // The value rounded to six significant digits, as d.ddddde[+-]x.
-    char scientific[32];
+    // The value rounded to `digits` significant digits, as d.ddddde[+-]x.
+    char scientific[40];
     const auto written =
-        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, 5);
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, digits - 1);
     const std::string rounded(scientific, written.ptr);
 
     std::string result;
@@ -173,26 +234,42 @@ std::string format_number(double value) {
         result.push_back('-');
         at = 1;
     }
-    std::string digits;  // the six significant digits
-    digits.push_back(rounded[at]);
-    digits.append(rounded, at + 2, 5);
+    std::string significant;  // the significant digits, without the point
+    significant.push_back(rounded[at]);
+    if (digits > 1) {
+        significant.append(rounded, at + 2, static_cast<std::size_t>(digits - 1));
+    }
     const int exponent = std::stoi(rounded.substr(rounded.find('e') + 1));
 
-    if (exponent < -4 || exponent >= 6) {
-        append_decimal(result, digits.substr(0, 1), digits.substr(1));
+    if (exponent < -4 || exponent >= digits) {
+        append_decimal(result, significant.substr(0, 1), significant.substr(1));
         const int magnitude = exponent < 0 ? -exponent : exponent;
         result += exponent < 0 ? "e-" : "e+";
         result.push_back(static_cast<char>('0' + magnitude / 100));
         result.push_back(static_cast<char>('0' + magnitude / 10 % 10));
         result.push_back(static_cast<char>('0' + magnitude % 10));
     } else if (exponent >= 0) {
-        // Plain notation: 5 - exponent digits after the point.
+        // Plain notation: digits - 1 - exponent digits after the point.
         const auto point = static_cast<std::size_t>(exponent) + 1;
-        append_decimal(result, digits.substr(0, point), digits.substr(point));
+        append_decimal(result, significant.substr(0, point), significant.substr(point));
     } else {
-        append_decimal(result, "0", std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits);
+        append_decimal(result, "0", std::string(static_cast<std::size_t>(-exponent - 1), '0') + significant);
     }
     return result;
+}
+
+std::string format_shortest(double value) {
+    for (int digits = 1; digits < EXACT_DIGITS; ++digits) {
+        const std::string text = format_number(value, digits);
+        std::stringbuf in(text);
+        double back = 0.0;
+        std::string quoted;
+        if (read_number(in, back, quoted) == NumberRead::value && back == value &&
+            std::signbit(back) == std::signbit(value)) {
+            return text;
+        }
+    }
+    return format_number(value, EXACT_DIGITS);
 }
 
 NumberRead read_number(std::streambuf& in, double& value, std::string& text) {

@@ -12,6 +12,19 @@
 // point are dropped. NaN is "nan", infinities "inf" and "-inf".
 std::string format_number(double value);
 
+// Significant digits that give back every double when read: the exact form
+// of the weight file.
+constexpr int EXACT_DIGITS = 17;
+
+// The same general notation with `digits` significant digits (1 to 17):
+// plain decimals for decimal exponents -4 to digits - 1, otherwise exponent
+// notation with three exponent digits.
+std::string format_number(double value, int digits);
+
+// The fewest significant digits, in that notation, that read back as the
+// same double: 0.6 rather than 0.59999999999999998.
+std::string format_shortest(double value);
+
 enum class NumberRead { value, not_a_number, out_of_range, end_of_input };
 
 // Skips whitespace, then reads [+-] digits [. digits] [(e|E) [+-] digits],
@@ -35,3 +48,11 @@ constexpr std::size_t QUOTE_LIMIT = 40;
 // the quote and backslash) shown as \xHH; `cut` adds "..." to show that
 // more followed.
 std::string quote_text(const std::string& text, bool cut);
+
+// A name as the person typed it, for a message: valid UTF-8, backslashes
+// and quotes shown as they are; only control characters and bytes that are
+// not UTF-8 shown as \xHH.
+std::string display_name(const std::string& name);
+
+// display_name in double quotes.
+std::string quote_name(const std::string& name);

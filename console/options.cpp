@@ -4,26 +4,123 @@
 
 namespace {
 
-// A decimal from 0 to 2^32 - 1, digits only.
-bool parse_seed(const std::string& text, std::uint32_t& seed) {
-    if (text.empty() || text.size() > 10) {
+// A decimal from 0 to `largest`, digits only; leading zeros are allowed.
+bool parse_whole(const std::string& text, std::uint64_t largest, std::uint64_t& value) {
+    if (text.empty()) {
         return false;
     }
-    std::uint64_t value = 0;
+    value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') {
             return false;
         }
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > largest) {
+            return false;
+        }
     }
-    if (value > 0xffffffffU) {
-        return false;
-    }
-    seed = static_cast<std::uint32_t>(value);
     return true;
 }
 
-std::string quoted(const std::string& text) { return quote_text(text, false); }
+std::string quoted(const std::string& text) { return quote_name(text); }
+
+// The options that take a value, and where each one's value goes.
+std::string* file_value(Options& options, const std::string& name) {
+    if (name == "--load") {
+        return &options.load_name;
+    }
+    if (name == "--save") {
+        return &options.save_name;
+    }
+    if (name == "--patterns") {
+        return &options.patterns_name;
+    }
+    if (name == "--curve") {
+        return &options.curve_name;
+    }
+    return nullptr;
+}
+
+bool takes_value(const std::string& name) { return name == "--seed" || name == "--train" || name == "--load" ||
+                                                   name == "--save" || name == "--patterns" || name == "--curve"; }
+
+// Reads one option and its value; `repeated` tells that it was given before.
+bool take_option(const std::string& name, const std::string& value, Options& options, bool& repeated,
+                 std::string& problem) {
+    if (name == "-h" || name == "--help") {
+        repeated = options.help;
+        options.help = true;
+    } else if (name == "--version") {
+        repeated = options.version;
+        options.version = true;
+    } else if (name == "--report") {
+        repeated = options.report;
+        options.report = true;
+    } else if (name == "--exact") {
+        repeated = options.exact;
+        options.exact = true;
+    } else if (name == "--print-patterns") {
+        repeated = options.print_patterns;
+        options.print_patterns = true;
+    } else if (name == "--seed") {
+        repeated = options.seeded;
+        options.seeded = true;
+        std::uint64_t seed = 0;
+        if (!parse_whole(value, 0xffffffffU, seed)) {
+            problem = "--seed needs a whole number from 0 to 4294967295, not " + quoted(value);
+            return false;
+        }
+        options.seed = static_cast<std::uint32_t>(seed);
+    } else if (name == "--train") {
+        repeated = options.batch;
+        options.batch = true;
+        std::uint64_t runs = 0;
+        if (!parse_whole(value, TRAINING_RUN_LIMIT, runs)) {
+            problem = "--train needs a whole number from 0 to 1000000000, not " + quoted(value);
+            return false;
+        }
+        options.training_runs = static_cast<long long>(runs);
+    } else if (std::string* const file = file_value(options, name)) {
+        repeated = !file->empty();
+        if (value.empty()) {
+            problem = name + " needs the name of a file";
+            return false;
+        }
+        *file = value;
+    } else {
+        problem = "unknown option " + quoted(name);
+        return false;
+    }
+    return true;
+}
+
+// The pairs of options that make no sense together.
+bool check_pairs(const Options& options, std::string& problem) {
+    if (options.seeded && !options.load_name.empty()) {
+        problem = "--seed and --load cannot be used together: loaded weights are not random";
+        return false;
+    }
+    if (options.print_patterns) {
+        const char* other = options.batch                  ? "--train"
+                            : !options.save_name.empty()   ? "--save"
+                            : options.exact                ? "--exact"
+                            : !options.curve_name.empty()  ? "--curve"
+                            : options.report               ? "--report"
+                            : !options.load_name.empty()   ? "--load"
+                            : options.seeded               ? "--seed"
+                                                           : nullptr;
+        if (other != nullptr) {
+            problem = std::string("--print-patterns and ") + other +
+                      " cannot be used together: --print-patterns only writes the patterns";
+            return false;
+        }
+    }
+    if (!options.curve_name.empty() && options.curve_name == options.save_name) {
+        problem = "--save and --curve name the same file, " + quoted(options.save_name);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -39,19 +136,33 @@ const char* const USAGE =
     "Options:\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n"
-    "      --seed N     seed the random starting weights with N, 0 to 4294967295,\n"
-    "                   instead of the milliseconds since the system started\n"
-    "      --report     after each training run, write to standard error\n"
-    "                   'training run K: mean squared error A -> B', the mean\n"
-    "                   over the 40 outputs of the patterns before and after it\n"
+    "      --seed N     seed the random starting weights with N, 0 to 4294967295\n"
+    "                   (leading zeros allowed), instead of the milliseconds since\n"
+    "                   the system started\n"
     "      --load FILE  start from the weights in FILE, a file such as result.txt,\n"
     "                   instead of random ones (not with --seed)\n"
+    "      --train N    no dialogue: N training runs, 0 to 1000000000, then save\n"
+    "                   the weights; standard input is not read\n"
+    "      --save FILE  save the weights to FILE instead of result.txt\n"
+    "      --exact      save every value with 17 significant digits, so that\n"
+    "                   --load gives back every weight bit for bit\n"
+    "      --report     write to standard error 'seed N' (or 'loaded FILE') first,\n"
+    "                   then after each training run 'training run K: mean squared\n"
+    "                   error A -> B', the mean over the outputs of the patterns\n"
+    "                   before and after it\n"
+    "      --patterns FILE  train on the patterns in FILE instead of the built-in\n"
+    "                   twenty: one a line, six inputs then two targets, separated\n"
+    "                   by commas or blanks; '#' starts a comment line\n"
+    "      --print-patterns  write the patterns in use in that form and exit\n"
+    "      --curve FILE  write the learning curve to FILE when the program ends:\n"
+    "                   the mean squared error at step 0 and at the end of every\n"
+    "                   pass and run; a picture if FILE ends in .svg, else CSV\n"
     "      --           end of the options\n"
     "\n"
     "Exit status:\n"
     "  0    done\n"
     "  1    the weights could not be saved, or the input or output failed\n"
-    "  2    a usage error, or a --load file that cannot be read\n"
+    "  2    a usage error, or a --load or --patterns file that cannot be read\n"
     "  129  hung up; the weights were saved\n"
     "  130  interrupted; nothing was saved\n"
     "  143  terminated; the weights were saved\n"
@@ -84,12 +195,11 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        const bool takes_value = name == "--seed" || name == "--load";
-        if (!takes_value && attached) {
+        if (!takes_value(name) && attached) {
             problem = "option " + quoted(name) + " takes no value";
             return false;
         }
-        if (takes_value && !attached) {
+        if (takes_value(name) && !attached) {
             if (k + 1 == arguments.size()) {
                 problem = "option " + quoted(name) + " needs a value";
                 return false;
@@ -97,32 +207,7 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             value = arguments[++k];
         }
         bool repeated = false;
-        if (name == "-h" || name == "--help") {
-            repeated = options.help;
-            options.help = true;
-        } else if (name == "--version") {
-            repeated = options.version;
-            options.version = true;
-        } else if (name == "--report") {
-            repeated = options.report;
-            options.report = true;
-        } else if (name == "--seed") {
-            repeated = options.seeded;
-            options.seeded = true;
-            if (!parse_seed(value, options.seed)) {
-                problem = "--seed needs a whole number from 0 to 4294967295, not " + quoted(value);
-                return false;
-            }
-        } else if (name == "--load") {
-            repeated = options.load;
-            options.load = true;
-            options.load_name = value;
-            if (value.empty()) {
-                problem = "--load needs the name of a file";
-                return false;
-            }
-        } else {
-            problem = "unknown option " + quoted(name);
+        if (!take_option(name, value, options, repeated, problem)) {
             return false;
         }
         if (repeated) {
@@ -130,9 +215,5 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             return false;
         }
     }
-    if (options.seeded && options.load) {
-        problem = "--seed and --load cannot be used together: loaded weights are not random";
-        return false;
-    }
-    return true;
+    return check_pairs(options, problem);
 }

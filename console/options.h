@@ -8,12 +8,21 @@
 struct Options {
     bool help = false;
     bool version = false;
-    bool seeded = false;       // --seed N: the seed instead of the tick count
+    bool seeded = false;          // --seed N: the seed instead of the tick count
     std::uint32_t seed = 0;
-    bool report = false;       // --report: a line on standard error per training run
-    bool load = false;         // --load FILE: start from the weights in FILE
-    std::string load_name;
+    bool report = false;          // --report: the seed, then a line per training run
+    std::string load_name;        // --load FILE: start from the weights in FILE
+    bool batch = false;           // --train N: N training runs, no dialogue
+    long long training_runs = 0;
+    std::string save_name;        // --save FILE: save there, not to result.txt
+    bool exact = false;           // --exact: 17 significant digits in the files
+    std::string patterns_name;    // --patterns FILE: train on the patterns in FILE
+    bool print_patterns = false;  // --print-patterns: write the training set
+    std::string curve_name;       // --curve FILE: the learning curve, CSV or SVG
 };
+
+// The most training runs --train takes.
+constexpr long long TRAINING_RUN_LIMIT = 1000000000;
 
 // Reads the arguments that follow the program's name. On a usage error
 // (an unknown option, a missing or bad value, an option given twice, a
@@ -21,7 +30,7 @@ struct Options {
 // returns false, and `problem` says what is wrong, naming the argument.
 bool parse_options(const std::vector<std::string>& arguments, Options& options, std::string& problem);
 
-// The text of --help: the options, the exit statuses and the weight file.
+// The text of --help: the options, the exit statuses and the files.
 extern const char* const USAGE;
 
 // "figurenet X.Y.Z".

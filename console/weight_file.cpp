@@ -7,21 +7,20 @@
 #include <streambuf>
 #include <string>
 
+#include "console/file_input.h"
 #include "console/number_text.h"
 #include "platform/save.h"
 #include "network/network.h"
 
 namespace {
 
-const char* const WEIGHT_FILE_NAME = "result.txt";
-
 template <int Rows, int Cols>
-void write_matrix(std::ostream& weight_file, const double (&matrix)[Rows][Cols]) {
+void write_matrix(std::ostream& weight_file, const double (&matrix)[Rows][Cols], int digits) {
     for (const auto& row : matrix) {
         for (const double weight : row) {
-            weight_file << format_number(weight) << ',';
+            weight_file << format_number(weight, digits) << ',';
         }
-        weight_file << '\n' << std::flush;
+        weight_file << '\n';
     }
 }
 
@@ -121,35 +120,6 @@ bool read_line_end(std::streambuf& file, int line, int width, std::string& probl
     return false;
 }
 
-// Input from a C stream that remembers a read error, which the C library
-// reports the same way everywhere.
-class FileInput : public std::streambuf {
-public:
-    explicit FileInput(std::FILE* file) : file_(file) { setg(buffer_, buffer_, buffer_); }
-    int error() const { return error_; }
-
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) {
-            return traits_type::to_int_type(*gptr());
-        }
-        const std::size_t count = std::fread(buffer_, 1, sizeof buffer_, file_);
-        if (count == 0) {
-            if (std::ferror(file_) != 0) {
-                error_ = errno != 0 ? errno : EIO;
-            }
-            return traits_type::eof();
-        }
-        setg(buffer_, buffer_, buffer_ + count);
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::FILE* file_;
-    int error_ = 0;
-    char buffer_[4096];
-};
-
 }  // namespace
 
 bool read_weight_file(std::streambuf& file, std::string& problem) {
@@ -182,32 +152,19 @@ bool read_weight_file(std::streambuf& file, std::string& problem) {
 }
 
 bool load_weight_file(const std::string& name, std::string& problem) {
-    errno = 0;
-    std::FILE* const opened = std::fopen(name.c_str(), "rb");
-    if (opened == nullptr) {
-        problem = std::strerror(errno != 0 ? errno : ENOENT);
-        return false;
-    }
-    FileInput file(opened);
-    bool loaded = read_weight_file(file, problem);
-    if (file.error() != 0) {
-        problem = std::string("it cannot be read: ") + std::strerror(file.error());
-        loaded = false;
-    }
-    static_cast<void>(std::fclose(opened));  // read only: nothing to lose
-    return loaded;
+    return read_named_file(name, read_weight_file, problem);
 }
 
-void write_weight_file(std::ostream& weight_file) {
-    write_matrix(weight_file, weights1);
-    write_matrix(weight_file, weights2);
-    write_matrix(weight_file, weights3);
+void write_weight_file(std::ostream& weight_file, int digits) {
+    write_matrix(weight_file, weights1, digits);
+    write_matrix(weight_file, weights2, digits);
+    write_matrix(weight_file, weights3, digits);
 }
 
-bool weights_can_be_saved(std::string& reason) { return file_can_be_saved(WEIGHT_FILE_NAME, reason); }
+void write_weight_file(std::ostream& weight_file) { write_weight_file(weight_file, 6); }
 
-bool save_weights(std::string& reason) {
+bool save_weights(const std::string& name, bool exact, std::string& reason) {
     std::ostringstream text;
-    write_weight_file(text);
-    return save_file_whole(WEIGHT_FILE_NAME, text.str(), reason);
+    write_weight_file(text, exact ? EXACT_DIGITS : 6);
+    return save_file_whole(name.c_str(), text.str(), reason);
 }

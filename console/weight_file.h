@@ -6,19 +6,20 @@
 #include <streambuf>
 #include <string>
 
-// Writes the three matrices, flushing after every line.
+// The file the weights are saved to unless the person names another.
+const char* const WEIGHT_FILE_NAME = "result.txt";
+
+// Writes the three matrices, each value with six significant digits, or with
+// `digits` of them.
 void write_weight_file(std::ostream& weight_file);
+void write_weight_file(std::ostream& weight_file, int digits);
 
-// Whether "result.txt" could be saved in the working directory now. On false,
-// `reason` says why. Touches no existing file.
-bool weights_can_be_saved(std::string& reason);
-
-// Writes the weights to a new file beside "result.txt", flushes it to disk
-// and puts it in the place of "result.txt" in one step, so the earlier file
-// is replaced whole or not at all.
-// On false, `reason` says what failed; the new file is removed and whatever
-// stood at "result.txt" is left as it was.
-bool save_weights(std::string& reason);
+// Writes the weights (with 17 significant digits when `exact`, so that they
+// read back bit for bit) to a new file beside `name`, flushes it to disk and
+// puts it in the place of `name` in one step, so the earlier file is
+// replaced whole or not at all. On false, `reason` says what failed; the new
+// file is removed and whatever stood at `name` is left as it was.
+bool save_weights(const std::string& name, bool exact, std::string& reason);
 
 // Reads weights in the form write_weight_file writes them: 29 lines of 10
 // (lines 1 to 18) or 2 (lines 19 to 29) values, each value in the figure

@@ -187,6 +187,7 @@ TEST_F(CommandLine, TheReportComesAfterEachTrainingRunAndChangesNothingElse) {
     EXPECT_EQ(read_file("result.txt"), plain_weights);
     EXPECT_EQ(plain.err, "");
     EXPECT_EQ(reported.err,
+              "seed 1\n"
               "training run 1: mean squared error 0.031355 -> 0.0163621\n"
               "training run 2: mean squared error 0.0163621 -> 0.00298744\n");
 }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/dialogue.h"
+#include "console/program.h"
 #include "console/weight_file.h"
 #include "network/network.h"
 #include "dialogue_text.h"
@@ -34,7 +34,9 @@ protected:
         std::istringstream in(input);
         std::ostringstream out;
         std::ostringstream err;
-        const int status = run_program(in, out, err, ProgramStart{seed, false, false});
+        ProgramStart start;
+        start.seed = seed;
+        const int status = run_program(in, out, err, start);
         return {status, out.str(), err.str()};
     }
 };

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/dialogue.h"
+#include "console/program.h"
 #include "console/weight_file.h"
 #include "network/network.h"
 #include "support.h"

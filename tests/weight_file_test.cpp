@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/dialogue.h"
+#include "console/program.h"
 #include "console/number_text.h"
 #include "console/weight_file.h"
+#include "platform/save.h"
 #include "network/network.h"
 #include "saving.h"
 #include "support.h"
@@ -102,7 +103,7 @@ TEST_F(Saving, StartUpLeavesTheEarlierFileAlone) {
     // the earlier file.
     write_file("result.txt", "the earlier weights\n");
     std::string reason;
-    EXPECT_TRUE(weights_can_be_saved(reason)) << reason;
+    EXPECT_TRUE(file_can_be_saved(WEIGHT_FILE_NAME, reason)) << reason;
     EXPECT_EQ(read_file("result.txt"), "the earlier weights\n");
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
 }

@@ -1,6 +1,7 @@
 #include "training/training.h"
 
 #include <cstring>
+#include <utility>
 
 const double training_set[PATTERN_COUNT][PATTERN_WIDTH] = {
     {0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6},
@@ -25,13 +26,69 @@ const double training_set[PATTERN_COUNT][PATTERN_WIDTH] = {
     {0.35, 0.3, 0.45, 0.4, 0.12, 0.14, 0.3, 0.25},
 };
 
-void run_training() {
-    static_assert(TRAINING_STEPS % PATTERN_COUNT == 0, "every run ends after the last row");
-    // Step s takes row s mod PATTERN_COUNT: whole passes over the table.
-    for (int pass = 0; pass < TRAINING_STEPS / PATTERN_COUNT; ++pass) {
-        train_patterns(training_set[0], PATTERN_COUNT);
+namespace {
+
+std::vector<double> own_patterns;  // empty while the built-in table is in use
+
+// One more point met along the training; kept at the curve's stride.
+void offer_point(LearningCurve& curve) {
+    if (curve.candidates++ % curve.stride != 0) {
+        return;
+    }
+    if (curve.steps.size() == LearningCurve::POINT_LIMIT) {
+        // Keep the points at even multiples of the stride: every second one.
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < curve.steps.size(); k += 2) {
+            curve.steps[kept] = curve.steps[k];
+            curve.errors[kept] = curve.errors[k];
+            ++kept;
+        }
+        curve.steps.resize(kept);
+        curve.errors.resize(kept);
+        curve.stride *= 2;
+        if ((curve.candidates - 1) % curve.stride != 0) {
+            return;
+        }
+    }
+    curve.steps.push_back(curve.steps_done);
+    curve.errors.push_back(mean_squared_error());
+}
+
+// TRAINING_STEPS steps from the first pattern, a pass at a time; a curve
+// is offered a point at the end of every pass and of the run.
+void train(LearningCurve* curve) {
+    const double* const rows = patterns_in_use();
+    const std::size_t count = pattern_count();
+    std::size_t left = TRAINING_STEPS;
+    while (left > 0) {
+        const std::size_t steps = left < count ? left : count;
+        train_patterns(rows, steps);
+        left -= steps;
+        if (curve != nullptr) {
+            curve->steps_done += static_cast<long long>(steps);
+            offer_point(*curve);
+        }
     }
 }
+
+}  // namespace
+
+const double* patterns_in_use() { return own_patterns.empty() ? training_set[0] : own_patterns.data(); }
+
+std::size_t pattern_count() {
+    return own_patterns.empty() ? PATTERN_COUNT : own_patterns.size() / PATTERN_WIDTH;
+}
+
+void use_patterns(std::vector<double> rows) { own_patterns = std::move(rows); }
+
+void start_curve(LearningCurve& curve) {
+    curve = LearningCurve{};
+    offer_point(curve);
+}
+
+void run_training() { train(nullptr); }
+
+void run_training(LearningCurve& curve) { train(&curve); }
 
 double mean_squared_error() {
     // The network's arrays as they were, so that the measure leaves no trace.
@@ -46,8 +103,10 @@ double mean_squared_error() {
     std::memcpy(saved_hidden2, hidden2, sizeof hidden2);
     std::memcpy(saved_outputs, outputs, sizeof outputs);
 
+    const double* const rows = patterns_in_use();
+    const std::size_t count = pattern_count();
     double sum = 0.0;
-    for (const auto& pattern : training_set) {
+    for (const double* pattern = rows; pattern != rows + count * PATTERN_WIDTH; pattern += PATTERN_WIDTH) {
         std::memcpy(inputs, pattern, sizeof inputs);
         forward_pass();
         for (int i = 0; i < OUTPUT_COUNT; ++i) {
@@ -61,5 +120,5 @@ double mean_squared_error() {
     std::memcpy(hidden1, saved_hidden1, sizeof hidden1);
     std::memcpy(hidden2, saved_hidden2, sizeof hidden2);
     std::memcpy(outputs, saved_outputs, sizeof outputs);
-    return sum / (PATTERN_COUNT * OUTPUT_COUNT);
+    return sum / static_cast<double>(count * OUTPUT_COUNT);
 }

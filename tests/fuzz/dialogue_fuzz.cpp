@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "console/dialogue.h"
+#include "console/program.h"
 
 namespace {
 

@@ -1,0 +1,24 @@
+// The learning curve as a file: CSV rows, or a picture in SVG.
+#pragma once
+
+#include <string>
+
+#include "training/training.h"
+
+// "step,mean_squared_error", then one row per point, the error with
+// `digits` significant digits.
+std::string curve_csv(const LearningCurve& curve, int digits);
+
+// A self-contained SVG picture of the curve: the error on a logarithmic
+// axis against the step, the run boundaries marked, the title naming
+// `origin` ("seed 1", say) and the number of patterns. The same bytes on
+// every system: every coordinate is computed with the program's own
+// arithmetic, not the C library's.
+std::string curve_svg(const LearningCurve& curve, const std::string& origin, std::size_t patterns);
+
+// The curve's file: a picture when `name` ends in ".svg", CSV otherwise.
+std::string curve_file_text(const LearningCurve& curve, const std::string& name, const std::string& origin,
+                            std::size_t patterns, int digits);
+
+// log10(x) for x > 0, within 1e-12, from + - * / alone.
+double decimal_logarithm(double x);

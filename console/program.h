@@ -1,0 +1,46 @@
+// The program's whole life, the same for the dialogue and a batch of
+// training runs: one start (the seed or the loaded weights, the check that
+// the files can be saved), the middle, and one end (the weights saved, the
+// learning curve written, the report of a signal).
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "console/weight_file.h"
+#include "training/training.h"
+
+struct ProgramStart {
+    std::uint32_t seed = 1;               // of the random starting weights
+    bool loaded = false;                  // the weights are in place already: no random ones
+    std::string loaded_name;              // the file they came from, for the report
+    bool report = false;                  // the seed, then a line on the error stream per training run
+    std::string save_name = WEIGHT_FILE_NAME;
+    bool exact = false;                   // 17 significant digits in the files written
+    std::string curve_name;               // the learning curve's file, or none
+    bool batch = false;                   // training runs without the dialogue
+    long long training_runs = 0;          // how many, in a batch
+    bool progress = false;                // a batch redraws a progress line on the error stream
+};
+
+// Seeds the generator and initialises the weights (unless they were loaded),
+// checks that the files can be saved, then holds the dialogue on `in` and
+// `out` (or, in a batch, trains without reading or writing either) until it
+// ends; then saves the weights and writes the learning curve. Messages go to
+// `err`. Returns the exit status: 0; 1 when a file could not be saved or the
+// input or output failed; 128 plus the signal's number after a hang-up,
+// termination or interrupt.
+int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start);
+
+// The training runs of one program, with what each run reports.
+struct TrainingRuns {
+    std::ostream& err;
+    bool report = false;
+    LearningCurve* curve = nullptr;  // measured along the runs, or not at all
+    long long done = 0;
+};
+
+// One training run; with a report, a line on `err` after it.
+void train_one_run(TrainingRuns& runs);

@@ -1,0 +1,61 @@
+#include "console/progress.h"
+
+namespace {
+
+// A second in: no line at all for a batch that is over by then.
+constexpr std::chrono::milliseconds FIRST_DRAW{1000};
+// Four redraws a second: smooth to the eye, nothing to a terminal.
+constexpr std::chrono::milliseconds REDRAW{250};
+
+std::string two_digits(long long value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+}  // namespace
+
+std::string duration_text(long long seconds) {
+    if (seconds < 60) {
+        return std::to_string(seconds) + " s";
+    }
+    if (seconds < 3600) {
+        return std::to_string(seconds / 60) + " min " + two_digits(seconds % 60) + " s";
+    }
+    return std::to_string(seconds / 3600) + " h " + two_digits(seconds / 60 % 60) + " min";
+}
+
+std::string progress_text(long long done, long long total, long long elapsed_ms) {
+    std::string text = "training: " + std::to_string(done) + " of " + std::to_string(total) + " runs, " +
+                       duration_text(elapsed_ms / 1000) + " elapsed";
+    if (done > 0) {
+        // The runs take alike long: the time left is the time per run so far.
+        const double left_ms = static_cast<double>(elapsed_ms) / static_cast<double>(done) *
+                               static_cast<double>(total - done);
+        text += ", about " + duration_text(static_cast<long long>(left_ms / 1000.0 + 0.5)) + " left";
+    }
+    return text;
+}
+
+ProgressLine::ProgressLine(std::ostream& err, long long total, bool shown)
+    : err_(err), total_(total), shown_(shown), start_(Clock::now()), next_(start_ + FIRST_DRAW) {}
+
+void ProgressLine::update(long long done) {
+    if (!shown_) {
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now < next_) {
+        return;
+    }
+    next_ = now + REDRAW;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
+    const std::string text = progress_text(done, total_, static_cast<long long>(elapsed));
+    // Blanks over what a longer line before left on the screen.
+    const std::size_t blanks = drawn_ > text.size() ? drawn_ - text.size() : 0;
+    err_ << '\r' << text << std::string(blanks, ' ') << std::flush;
+    drawn_ = text.size();
+}
+
+void ProgressLine::clear() {
+    if (drawn_ > 0) {
+        err_ << '\r' << std::string(drawn_, ' ') << '\r' << std::flush;
+        drawn_ = 0;
+    }
+}

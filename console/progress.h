@@ -1,0 +1,33 @@
+// A line on a terminal that shows how far a batch of training runs has come:
+// the runs done of all, the time taken and the time left, redrawn in place a
+// few times a second and cleared at the end.
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+class ProgressLine {
+public:
+    // Draws nothing unless `shown`, and nothing in the first second.
+    ProgressLine(std::ostream& err, long long total, bool shown);
+    // `done` of the runs are finished.
+    void update(long long done);
+    // Removes the line, if one was drawn.
+    void clear();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream& err_;
+    long long total_;
+    bool shown_;
+    Clock::time_point start_;
+    Clock::time_point next_;
+    std::size_t drawn_ = 0;  // the length of the line on the screen
+};
+
+// "42 s", "3 min 05 s", "2 h 07 min".
+std::string duration_text(long long seconds);
+
+// "training: D of N runs, T elapsed, about L left".
+std::string progress_text(long long done, long long total, long long elapsed_ms);
