@@ -18,6 +18,8 @@ constexpr double BOTTOM = 430;
 constexpr std::size_t VERTEX_LIMIT = 2000;
 // More run boundaries than this would grey the whole plot.
 constexpr long long BOUNDARY_LIMIT = 40;
+// Names over the runs fit side by side up to this many.
+constexpr long long RUN_LABEL_LIMIT = 10;
 
 // A coordinate with one decimal, the same text everywhere.
 std::string pixel(double value) {
@@ -223,6 +225,12 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
             line(svg, LEFT, y, RIGHT, y, factor == 1.0 ? "stroke=\"#ccc\"" : "stroke=\"#eee\"");
             text_at(svg, LEFT - 8, y + 4, "end", font + " font-size=\"12\"", format_number(value));
         }
+        // Short ticks at 2 to 9 times the decade show that the axis is
+        // logarithmic.
+        for (int factor = 2; factor < 10 && decade < axes.highest_decade; ++factor) {
+            const double y = axes.y(factor * power_of_ten(decade));
+            line(svg, LEFT, y, LEFT + 5, y, "stroke=\"black\"");
+        }
     }
     // The step axis: a tick and a label at round steps.
     const double step = nice_step(axes.last_step / 8);
@@ -251,7 +259,15 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
     if (runs > 1) {
         const std::string what = every == 1 ? "dashed lines: where each run ends"
                                             : "dashed lines: the end of every " + std::to_string(every) + " runs";
-        text_at(svg, RIGHT, BOTTOM + 46, "end", font + " font-size=\"12\" fill=\"#b36b00\"", what);
+        text_at(svg, RIGHT, TOP - 8, "end", font + " font-size=\"12\" fill=\"#b36b00\"", what);
+    }
+    // A few runs are named, each over its stretch of steps.
+    if (runs > 1 && runs <= RUN_LABEL_LIMIT) {
+        for (long long run = 0; run < runs; ++run) {
+            const double middle = (static_cast<double>(run) + 0.5) * TRAINING_STEPS;
+            text_at(svg, axes.x(middle), TOP + 16, "middle", font + " font-size=\"11\" fill=\"#b36b00\"",
+                    "run " + std::to_string(run + 1));
+        }
     }
 
     // The curve itself.
@@ -265,6 +281,16 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
     }
     svg += "<polyline fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"2\" stroke-linejoin=\"round\" points=\"" +
            points + "\"/>\n";
+    // A dot where each of a few runs ends, with the error reached.
+    if (runs <= BOUNDARY_LIMIT) {
+        for (std::size_t k = 0; k < curve.steps.size(); ++k) {
+            if (curve.steps[k] == 0 || curve.steps[k] % TRAINING_STEPS != 0 || !std::isfinite(curve.errors[k])) {
+                continue;
+            }
+            svg += "<circle cx=\"" + pixel(axes.x(static_cast<double>(curve.steps[k]))) + "\" cy=\"" +
+                   pixel(axes.y(curve.errors[k])) + "\" r=\"3\" fill=\"#1f5fa8\"/>\n";
+        }
+    }
     svg += "</svg>\n";
     return svg;
 }

@@ -82,13 +82,13 @@ bool read_row(std::streambuf& file, long long line, double (&row)[PATTERN_WIDTH]
         }
         ++count;
         // A separator: blanks, a comma, or a comma among blanks.
-        c = skip_spaces(file);
-        const bool comma = c == ',';
+        const bool blank = is_space(file.sgetc());
+        const bool comma = skip_spaces(file) == ',';
         if (comma) {
             file.sbumpc();
         }
         c = file.sgetc();
-        if (!comma && !is_space(c) && !ends_line(c) && c != ',') {
+        if (!blank && !comma && !ends_line(c)) {
             // The number stopped at a character that cannot end it.
             problem = at_value(line, count) + quote_text(std::string(1, static_cast<char>(c)), false) +
                       " follows the value; values are separated by commas or blanks";

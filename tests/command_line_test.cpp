@@ -75,6 +75,39 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         {{"--seed", "+1"}, "--seed needs a whole number from 0 to 4294967295, not \"+1\""},
         {{"--seed", "4294967296"}, "--seed needs a whole number from 0 to 4294967295, not \"4294967296\""},
         {{"--seed", "99999999999"}, "--seed needs a whole number from 0 to 4294967295, not \"99999999999\""},
+        {{"--seed", "000004294967296"}, "--seed needs a whole number from 0 to 4294967295, not \"000004294967296\""},
+        {{"--seed", " 1"}, "--seed needs a whole number from 0 to 4294967295, not \" 1\""},
+        {{"-h", "-h"}, "option \"-h\" is given twice"},
+        {{"--help", "-h"}, "option \"-h\" is given twice"},
+        {{"--version", "--version"}, "option \"--version\" is given twice"},
+        {{"-h=1"}, "unknown option \"-h=1\""},
+        {{"--help=1"}, "option \"--help\" takes no value"},
+        {{"--load", "a", "--load", "b"}, "option \"--load\" is given twice"},
+        {{"--train"}, "option \"--train\" needs a value"},
+        {{"--train", "x"}, "--train needs a whole number from 0 to 1000000000, not \"x\""},
+        {{"--train", "-1"}, "--train needs a whole number from 0 to 1000000000, not \"-1\""},
+        {{"--train", "1000000001"}, "--train needs a whole number from 0 to 1000000000, not \"1000000001\""},
+        {{"--train=", "1"}, "--train needs a whole number from 0 to 1000000000, not \"\""},
+        {{"--train", "1", "--train", "1"}, "option \"--train\" is given twice"},
+        {{"--save"}, "option \"--save\" needs a value"},
+        {{"--save="}, "--save needs the name of a file"},
+        {{"--save", "a", "--save", "b"}, "option \"--save\" is given twice"},
+        {{"--exact", "--exact"}, "option \"--exact\" is given twice"},
+        {{"--exact=1"}, "option \"--exact\" takes no value"},
+        {{"--patterns"}, "option \"--patterns\" needs a value"},
+        {{"--patterns", "a", "--patterns", "a"}, "option \"--patterns\" is given twice"},
+        {{"--curve="}, "--curve needs the name of a file"},
+        {{"--curve", "a.svg", "--curve", "b.svg"}, "option \"--curve\" is given twice"},
+        {{"--curve", "same.txt", "--save", "same.txt"}, "--save and --curve name the same file, \"same.txt\""},
+        {{"--print-patterns", "--print-patterns"}, "option \"--print-patterns\" is given twice"},
+        {{"--print-patterns", "--train", "1"},
+         "--print-patterns and --train cannot be used together: --print-patterns only writes the patterns"},
+        {{"--curve", "c.csv", "--print-patterns"},
+         "--print-patterns and --curve cannot be used together: --print-patterns only writes the patterns"},
+        {{"--print-patterns", "--seed", "1"},
+         "--print-patterns and --seed cannot be used together: --print-patterns only writes the patterns"},
+        {{"--print-patterns", "--save", "x"},
+         "--print-patterns and --save cannot be used together: --print-patterns only writes the patterns"},
         {{"--seed="}, "--seed needs a whole number from 0 to 4294967295, not \"\""},
         {{"--seed", "1", "--seed", "2"}, "option \"--seed\" is given twice"},
         {{"--report", "--report"}, "option \"--report\" is given twice"},
@@ -110,7 +143,9 @@ TEST_F(CommandLine, OptionsThatEndTheRunAtOnce) {
             continue;
         }
         EXPECT_EQ(r.out.rfind("Usage: figurenet [OPTION]...\n", 0), 0U) << r.out;
-        for (const char* named : {"-h, --help", "--version", "--seed N", "--report", "--load FILE", "--  ",
+        for (const char* named : {"-h, --help", "--version", "--seed N", "--report", "--load FILE", "--train N",
+                                  "--save FILE", "--exact", "--patterns FILE", "--print-patterns", "--curve FILE",
+                                  "--  ",
                                   "result.txt", "  0 ", "  1 ", "  2 ", "  129 ", "  130 ", "  143 "}) {
             EXPECT_NE(r.out.find(named), std::string::npos) << named;
         }
@@ -289,6 +324,31 @@ TEST_F(CommandLine, ABadFileToLoadIsRefusedWithWhereAndWhy) {
     EXPECT_EQ(r.err, words + (under_wine() ? "Permission denied" : "it cannot be read: Is a directory") + "\n");
     EXPECT_EQ(read_file("result.txt"), EARLIER);
     ::rmdir("in.txt");
+}
+
+TEST_F(CommandLine, WhatIsWrittenToAFullDeviceFails) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--help"}, {"--version"}, {"--print-patterns"}}) {
+        ProcessOptions options;
+        options.directory = directory_;
+        options.arguments = arguments;
+        options.output_file = "/dev/full";
+        const ProcessResult r = run_figurenet("", options);
+        EXPECT_EQ(r.status, 1) << arguments[0];
+        EXPECT_EQ(r.err, "figurenet: the output could not be written\n") << arguments[0];
+        EXPECT_TRUE(list_directory(".").empty()) << arguments[0];
+    }
+}
+
+TEST_F(CommandLine, EverySeedRepeatsItsRunZeroAndLeadingZerosToo) {
+    ASSERT_EQ(run({"--seed", "0"}).status, 0);
+    const std::string zero = read_file("result.txt");
+    ASSERT_EQ(run({"--seed", "0"}).status, 0);
+    EXPECT_EQ(read_file("result.txt"), zero);
+    // The first draw of seed 0 is 38: 38 / 32767 - 0.5.
+    EXPECT_EQ(zero.rfind("-0.49884,", 0), 0U) << zero.substr(0, 40);
+    ASSERT_EQ(run({"--seed", "00000000001"}).status, 0);
+    EXPECT_EQ(read_file("result.txt").rfind(SEED_ONE_FIRST_LINE + "\n", 0), 0U);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""The learning curve's picture, read by an XML parser: a self-contained SVG
+whose line follows the CSV curve of the same runs on its logarithmic axis."""
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+SVG = "{http://www.w3.org/2000/svg}"
+binary = os.path.abspath(sys.argv[1])
+runs = 3
+
+with tempfile.TemporaryDirectory() as directory:
+    for name in ("curve.svg", "curve.csv"):
+        subprocess.run([binary, "--seed", "1", "--train", str(runs), "--exact", "--curve", name],
+                       cwd=directory, check=True, stdin=subprocess.DEVNULL)
+    with open(os.path.join(directory, "curve.svg"), "rb") as f:
+        raw = f.read()
+    with open(os.path.join(directory, "curve.csv")) as f:
+        rows = [line.split(",") for line in f.read().splitlines()[1:]]
+
+problems = []
+def check(condition, what):
+    if not condition:
+        problems.append(what)
+
+root = ET.fromstring(raw)
+check(root.tag == SVG + "svg", "the root is not an svg element")
+elements = list(root.iter())
+# Self-contained: no scripts, no links, no external fonts or pictures.
+check(not any(e.tag in (SVG + "script", SVG + "image", SVG + "style", SVG + "a") for e in elements),
+      "a script, image, style or link element")
+check(not any("href" in key for e in elements for key in e.attrib), "an href attribute")
+check(b"url(" not in raw and b"@import" not in raw, "an external reference")
+check(raw.count(b"http://") == 1, "an address besides the namespace")
+
+title = root.find(SVG + "title").text
+check("seed 1" in title and "20 patterns" in title, "the title names neither the seed nor the patterns: " + title)
+texts = [e.text or "" for e in root.iter(SVG + "text")]
+for wanted in ("mean squared error (log scale)", "training step (all runs one after another)", "run 1", "run 3",
+               "dashed lines: where each run ends", "0.01", "0.001", "0", "30000"):
+    check(wanted in texts, "no text " + repr(wanted))
+
+dashed = [e for e in root.iter(SVG + "line") if "stroke-dasharray" in e.attrib]
+check(len(dashed) == runs - 1, "%d run boundaries for %d runs" % (len(dashed), runs))
+dots = list(root.iter(SVG + "circle"))
+check(len(dots) == runs, "%d dots for %d runs" % (len(dots), runs))
+
+# The line: one vertex per row of the CSV, x along the steps from the frame's
+# left to its right, y where the decade labels put the error.
+frame = [e for e in root.iter(SVG + "rect") if e.get("fill") == "none"][0]
+left = float(frame.get("x"))
+right = left + float(frame.get("width"))
+decade_y = {}
+for e in root.iter(SVG + "text"):
+    if e.text in ("0.1", "0.01", "0.001"):
+        decade_y[math.log10(float(e.text))] = float(e.get("y")) - 4
+line = root.find(SVG + "polyline")
+vertices = [tuple(map(float, p.split(","))) for p in line.get("points").split()]
+check(len(vertices) == len(rows), "%d vertices for %d rows" % (len(vertices), len(rows)))
+(low, y_low), (high, y_high) = sorted(decade_y.items())[0], sorted(decade_y.items())[-1]
+last_step = int(rows[-1][0])
+worst = 0.0
+for (x, y), (step, error) in zip(vertices, rows):
+    expected_x = left + (right - left) * int(step) / last_step
+    expected_y = y_low + (y_high - y_low) * (math.log10(float(error)) - low) / (high - low)
+    worst = max(worst, abs(x - expected_x), abs(y - expected_y))
+check(worst <= 0.06, "a vertex %.3f pixels away from its point" % worst)
+
+if problems:
+    print("\n".join(problems))
+    sys.exit(1)
+print("the picture is well-formed SVG; %d vertices follow the curve within %.3f pixels" % (len(vertices), worst))

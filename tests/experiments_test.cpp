@@ -1,0 +1,465 @@
+// Experiments on the real binary: training runs without the dialogue, exact
+// weight files and resumed runs, patterns of one's own, the learning curve.
+// Each is checked against the plain network of the tests, not against the
+// program's own output.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "dialogue_text.h"
+#include "process.h"
+#include "support.h"
+#include "training/training.h"
+
+namespace {
+
+const std::string HINT = "\nTry 'figurenet --help' for the options.\n";
+
+class Experiments : public ScratchDirectory {
+protected:
+    ProcessResult run(const std::vector<std::string>& arguments, const std::string& input = "") {
+        ProcessOptions options;
+        options.directory = directory_;
+        options.arguments = arguments;
+        return run_figurenet(input, options);
+    }
+};
+
+// The starting weights of a seed, drawn here with the generator's own
+// recurrence: state * 214013 + 2531011, bits 16 to 30.
+WeightCopy seeded_weights(std::uint32_t seed) {
+    WeightCopy w{};
+    std::uint32_t state = seed;
+    const auto draw = [&state] {
+        state = state * 214013U + 2531011U;
+        return static_cast<double>((state >> 16) & 32767U) / 32767.0 - 0.5;
+    };
+    for (auto& row : w.w1) {
+        for (double& v : row) {
+            v = draw();
+        }
+    }
+    for (auto& row : w.w2) {
+        for (double& v : row) {
+            v = draw();
+        }
+    }
+    for (auto& row : w.w3) {
+        for (double& v : row) {
+            v = draw();
+        }
+    }
+    return w;
+}
+
+using Patterns = std::vector<std::vector<double>>;
+
+Patterns built_in_patterns() {
+    Patterns rows;
+    for (const auto& row : training_set) {
+        rows.emplace_back(row, row + PATTERN_WIDTH);
+    }
+    return rows;
+}
+
+void reference_run(WeightCopy& w, const Patterns& patterns) {
+    for (int step = 0; step < TRAINING_STEPS; ++step) {
+        const std::vector<double>& p = patterns[static_cast<std::size_t>(step) % patterns.size()];
+        double in[INPUT_COUNT];
+        double target[OUTPUT_COUNT];
+        std::memcpy(in, p.data(), sizeof in);
+        std::memcpy(target, p.data() + INPUT_COUNT, sizeof target);
+        reference_step(w, in, target);
+    }
+}
+
+double reference_error(const WeightCopy& w, const Patterns& patterns) {
+    double sum = 0.0;
+    for (const std::vector<double>& p : patterns) {
+        double in[INPUT_COUNT];
+        std::memcpy(in, p.data(), sizeof in);
+        double h1[HIDDEN_COUNT];
+        double h2[HIDDEN_COUNT];
+        double out[OUTPUT_COUNT];
+        reference_forward(w, in, h1, h2, out);
+        for (int i = 0; i < OUTPUT_COUNT; ++i) {
+            const double e = p[INPUT_COUNT + static_cast<std::size_t>(i)] - out[i];
+            sum = sum + e * e;
+        }
+    }
+    return sum / static_cast<double>(patterns.size() * OUTPUT_COUNT);
+}
+
+// A weight file's 202 values as the C library reads them.
+std::vector<double> values_of(const std::string& text) {
+    std::vector<double> values;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) {
+            values.push_back(std::strtod(field.c_str(), nullptr));
+        }
+    }
+    return values;
+}
+
+std::vector<double> values_of(const WeightCopy& w) {
+    std::vector<double> values;
+    for (const auto& row : w.w1) {
+        values.insert(values.end(), std::begin(row), std::end(row));
+    }
+    for (const auto& row : w.w2) {
+        values.insert(values.end(), std::begin(row), std::end(row));
+    }
+    for (const auto& row : w.w3) {
+        values.insert(values.end(), std::begin(row), std::end(row));
+    }
+    return values;
+}
+
+// Equal bit for bit, value by value.
+void expect_same_bits(const std::vector<double>& got, const std::vector<double>& expected, const std::string& what) {
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, &got[k], sizeof a);
+        std::memcpy(&b, &expected[k], sizeof b);
+        ASSERT_EQ(a, b) << what << ", value " << k + 1 << ": " << got[k] << " against " << expected[k];
+    }
+}
+
+struct CurveRow {
+    long long step;
+    double error;
+};
+
+std::vector<CurveRow> curve_rows(const std::string& csv) {
+    std::vector<CurveRow> rows;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "step,mean_squared_error");
+    while (std::getline(in, line)) {
+        const std::size_t comma = line.find(',');
+        rows.push_back({std::stoll(line.substr(0, comma)), std::strtod(line.c_str() + comma + 1, nullptr)});
+    }
+    return rows;
+}
+
+TEST_F(Experiments, ExactTrainingRunsAreThePlainNetworksRunsBitForBit) {
+    struct Case {
+        std::uint32_t seed;
+        int runs;
+    };
+    for (const Case& c : {Case{1, 0}, Case{1, 1}, Case{31, 2}, Case{4294967295U, 3}, Case{0, 1}}) {
+        const std::string what = "seed " + std::to_string(c.seed) + ", " + std::to_string(c.runs) + " runs";
+        const ProcessResult r = run({"--seed", std::to_string(c.seed), "--train", std::to_string(c.runs), "--exact"});
+        EXPECT_EQ(r.status, 0) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(r.err, "") << what;
+        WeightCopy w = seeded_weights(c.seed);
+        for (int k = 0; k < c.runs; ++k) {
+            reference_run(w, built_in_patterns());
+        }
+        expect_same_bits(values_of(read_file("result.txt")), values_of(w), what);
+    }
+}
+
+TEST_F(Experiments, AResumedRunIsTheUnbrokenOne) {
+    ASSERT_EQ(run({"--seed", "31", "--train", "2", "--exact", "--save", "a.txt"}).status, 0);
+    ASSERT_EQ(run({"--load", "a.txt", "--train", "3", "--exact", "--save", "b.txt"}).status, 0);
+    ASSERT_EQ(run({"--seed", "31", "--train", "5", "--exact"}).status, 0);
+    EXPECT_EQ(read_file("b.txt"), read_file("result.txt"));
+    // An exact file loaded and saved at once comes back byte for byte, from
+    // a batch of no runs and from a dialogue that exits at once.
+    ASSERT_EQ(run({"--load", "a.txt", "--train", "0", "--exact", "--save", "c.txt"}).status, 0);
+    EXPECT_EQ(read_file("c.txt"), read_file("a.txt"));
+    ASSERT_EQ(run({"--load", "a.txt", "--exact", "--save", "d.txt"}, "1\n").status, 0);
+    EXPECT_EQ(read_file("d.txt"), read_file("a.txt"));
+    // Six digits are not enough for that.
+    ASSERT_EQ(run({"--seed", "31", "--train", "2", "--save", "six.txt"}).status, 0);
+    ASSERT_EQ(run({"--load", "six.txt", "--train", "3", "--exact", "--save", "resumed.txt"}).status, 0);
+    EXPECT_NE(read_file("resumed.txt"), read_file("b.txt"));
+}
+
+TEST_F(Experiments, ABatchReadsNoInputWritesNoOutputAndSavesAsADialogueDoes) {
+    ProcessOptions options;
+    options.directory = directory_;
+    options.arguments = {"--seed", "1", "--train", "1"};
+    options.keep_input_open = true;  // a read would wait for ever
+    const ProcessResult batch = run_figurenet("0\n" + QUERY + "1\n1\n", options);
+    EXPECT_EQ(batch.status, 0);
+    EXPECT_EQ(batch.out, "");
+    EXPECT_EQ(batch.err, "");
+    const std::string trained = read_file("result.txt");
+    ASSERT_EQ(run({"--seed", "1"}, "0\n" + QUERY + "1\n1\n").status, 0);
+    EXPECT_EQ(read_file("result.txt"), trained);
+}
+
+TEST_F(Experiments, TheReportNamesTheSeedOrTheFileSoThatARunCanBeRepeated) {
+    const ProcessResult seeded = run({"--seed", "5", "--train", "1", "--report"});
+    EXPECT_EQ(seeded.err.rfind("seed 5\ntraining run 1: mean squared error ", 0), 0U) << seeded.err;
+    const ProcessResult loaded = run({"--load", "result.txt", "--train", "0", "--report"});
+    EXPECT_EQ(loaded.err, "loaded result.txt\n");
+
+    // A seed from the clock is named, and repeats the run.
+    const ProcessResult clocked = run({"--train", "1", "--report", "--exact", "--save", "clock.txt"});
+    ASSERT_EQ(clocked.err.rfind("seed ", 0), 0U) << clocked.err;
+    const std::string seed = clocked.err.substr(5, clocked.err.find('\n') - 5);
+    ASSERT_EQ(run({"--seed", seed, "--train", "1", "--exact", "--save", "again.txt"}).status, 0);
+    EXPECT_EQ(read_file("again.txt"), read_file("clock.txt"));
+}
+
+TEST_F(Experiments, TheCurveMatchesTheReportAndADirectComputation) {
+    const ProcessResult r = run({"--seed", "1", "--train", "2", "--report", "--exact", "--curve", "curve.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<CurveRow> rows = curve_rows(read_file("curve.csv"));
+    ASSERT_EQ(rows.size(), 1001U);  // step 0, then every pass of 20 steps
+    // At the run ends, the report's figures.
+    EXPECT_EQ(r.err,
+              "seed 1\n"
+              "training run 1: mean squared error 0.031355 -> 0.0163621\n"
+              "training run 2: mean squared error 0.0163621 -> 0.00298744\n");
+    EXPECT_EQ(rows[0].step, 0);
+    EXPECT_EQ(rows[500].step, 10000);
+    EXPECT_EQ(rows[1000].step, 20000);
+    // Every point, against the plain network trained pass by pass.
+    const Patterns patterns = built_in_patterns();
+    WeightCopy w = seeded_weights(1);
+    std::vector<double> expected{reference_error(w, patterns)};
+    for (int pass = 0; pass < 2 * TRAINING_STEPS / PATTERN_COUNT; ++pass) {
+        for (const std::vector<double>& p : patterns) {
+            double in[INPUT_COUNT];
+            double target[OUTPUT_COUNT];
+            std::memcpy(in, p.data(), sizeof in);
+            std::memcpy(target, p.data() + INPUT_COUNT, sizeof target);
+            reference_step(w, in, target);
+        }
+        expected.push_back(reference_error(w, patterns));
+    }
+    std::vector<double> got;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k].step, static_cast<long long>(k) * PATTERN_COUNT);
+        got.push_back(rows[k].error);
+    }
+    expect_same_bits(got, expected, "curve");
+
+    // Without --exact, six digits, as the report writes them.
+    ASSERT_EQ(run({"--seed", "1", "--train", "1", "--curve", "six.csv"}).status, 0);
+    const std::string six = read_file("six.csv");
+    EXPECT_EQ(six.rfind("step,mean_squared_error\n0,0.031355\n20,0.0297244\n", 0), 0U) << six.substr(0, 80);
+    EXPECT_NE(six.find("\n10000,0.0163621\n"), std::string::npos);
+
+    // The dialogue draws the curve of its runs too.
+    ASSERT_EQ(run({"--seed", "1", "--curve", "dialogue.csv"}, "0\n" + QUERY + "1\n1\n").status, 0);
+    EXPECT_EQ(read_file("dialogue.csv"), six);
+}
+
+// Three patterns, in the canonical form and written by hand: comments,
+// blank lines, blanks and commas mixed, a trailing comma, CRLF.
+const std::string CANONICAL =
+    "0.6,0.6,0.6,0.6,0.25,0.28,0.6,0.6\n"
+    "0.35,0.1,0.4,0.5,0.07,0.08,0.3,0.1\n"
+    "0.5,0,0.25,1e-005,-0.125,3,0.9,0\n";
+const std::string BY_HAND =
+    "# my three figures\r\n"
+    "\r\n"
+    "  0.6 0.6, 0.6 ,0.6\t0.25 0.28    .6 6e-1,\r\n"
+    "   # the second\n"
+    "+0.35,0.1,0.4,0.5,0.07,0.08,0.30,0.1\n"
+    "5e-1 0 0.250 0.00001 -125e-3 3. 0.9 -0";
+
+TEST_F(Experiments, OwnPatternsTrainInFileOrderStartingEachRunAtTheFirst) {
+    write_file("canonical.txt", CANONICAL);
+    write_file("by_hand.txt", BY_HAND);
+    const ProcessResult canonical =
+        run({"--patterns", "canonical.txt", "--seed", "7", "--train", "2", "--exact", "--save", "c.txt", "--report",
+             "--curve", "c.csv"});
+    ASSERT_EQ(canonical.status, 0) << canonical.err;
+    const ProcessResult by_hand = run({"--patterns", "by_hand.txt", "--seed", "7", "--train", "2", "--exact",
+                                       "--save", "h.txt", "--report", "--curve", "h.csv"});
+    ASSERT_EQ(by_hand.status, 0) << by_hand.err;
+    EXPECT_EQ(read_file("h.txt"), read_file("c.txt"));
+    EXPECT_EQ(by_hand.err, canonical.err);
+    EXPECT_EQ(read_file("h.csv"), read_file("c.csv"));
+
+    // 10000 steps are not whole passes of three: each run starts afresh at
+    // the first pattern.
+    const Patterns patterns = {{0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6},
+                               {0.35, 0.1, 0.4, 0.5, 0.07, 0.08, 0.3, 0.1},
+                               {0.5, 0, 0.25, 1e-5, -0.125, 3, 0.9, 0}};
+    WeightCopy w = seeded_weights(7);
+    const double before = reference_error(w, patterns);
+    reference_run(w, patterns);
+    const double after_one = reference_error(w, patterns);
+    reference_run(w, patterns);
+    expect_same_bits(values_of(read_file("c.txt")), values_of(w), "three patterns");
+
+    // Points at every third step, and at each run's end, the mean over six
+    // outputs.
+    const std::vector<CurveRow> rows = curve_rows(read_file("c.csv"));
+    ASSERT_EQ(rows.size(), 1U + 2 * (TRAINING_STEPS / 3 + 1));
+    EXPECT_EQ(rows[1].step, 3);
+    EXPECT_EQ(rows[3333].step, 9999);
+    EXPECT_EQ(rows[3334].step, 10000);
+    EXPECT_EQ(rows[3335].step, 10003);
+    EXPECT_EQ(rows.back().step, 20000);
+    expect_same_bits({rows[0].error, rows[3334].error}, {before, after_one}, "curve of three patterns");
+
+    // What --print-patterns writes of them reads back as the same patterns.
+    const ProcessResult printed = run({"--patterns", "by_hand.txt", "--print-patterns"});
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(program_text(printed.out, true), "# input 1 to input 6, then target 1 and target 2\n" +
+                                                   std::string("0.6,0.6,0.6,0.6,0.25,0.28,0.6,0.6\n"
+                                                               "0.35,0.1,0.4,0.5,0.07,0.08,0.3,0.1\n"
+                                                               "0.5,0,0.25,1e-005,-0.125,3,0.9,-0\n"));
+}
+
+TEST_F(Experiments, ThePrintedBuiltInPatternsTrainAsTheBuiltInOnes) {
+    const ProcessResult printed = run({"--print-patterns"});
+    ASSERT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.err, "");
+    const std::string text = program_text(printed.out, true);
+    EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
+              "# input 1 to input 6, then target 1 and target 2\n0.6,0.6,0.6,0.6,0.25,0.28,0.6,0.6\n");
+    write_file("built_in.txt", text);
+    ASSERT_EQ(run({"--patterns", "built_in.txt", "--seed", "3", "--train", "1", "--exact", "--save", "a.txt"}).status,
+              0);
+    ASSERT_EQ(run({"--seed", "3", "--train", "1", "--exact", "--save", "b.txt"}).status, 0);
+    EXPECT_EQ(read_file("a.txt"), read_file("b.txt"));
+    EXPECT_TRUE(list_directory(".") == (std::vector<std::string>{"a.txt", "b.txt", "built_in.txt"}));
+}
+
+TEST_F(Experiments, ABadPatternsFileIsRefusedWithWhereAndWhy) {
+    const std::string good = "1 2 3 4 5 6 7 8\n";
+    struct Case {
+        std::string name;
+        std::string text;  // none: the file is missing; "/": a directory
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"missing.txt", "", "No such file or directory"},
+        // POSIX opens a directory and fails to read it; Windows will not open it.
+        {"folder", "/", under_wine() ? "Permission denied" : "it cannot be read: Is a directory"},
+        {"empty.txt", "\n# nothing here\n  \n", "it holds no pattern; each line needs six inputs and two targets"},
+        {"short.txt", good + "1 2 3 4 5 6 7\n", "line 2: 7 values; a pattern has six inputs and two targets"},
+        {"short_crlf.txt", good + "1,2,3,4,5,6,7,\r\n", "line 2: 7 values; a pattern has six inputs and two targets"},
+        {"long.txt", "1 2 3 4 5 6 7 8 9\n", "line 1, value 9: a pattern has only six inputs and two targets"},
+        {"word.txt", good + good + "1 2 abc 4 5 6 7 8\n", "line 3, value 3: \"abc\" is not a number"},
+        {"nan.txt", "nan 2 3 4 5 6 7 8\n", "line 1, value 1: \"nan\" is not a number"},
+        {"huge.txt", "1 2 3 4 5 6 7 1e999\n", "line 1, value 8: \"1e999\" is too large or too small for a double"},
+        {"binary.txt", std::string("1 2 3 4 5 6 7 \0\x01\n", 17), "line 1, value 8: \"\\x00\\x01\" is not a number"},
+        {"commas.txt", "1,,2 3 4 5 6 7 8\n", "line 1, value 2: a comma stands where a value should be"},
+        {"glued.txt", "1 2 3 4 5 6 7 8x\n", "line 1, value 8: \"x\" follows the value; values are separated by "
+                                            "commas or blanks"},
+        {"lone_cr.txt", "1 2 3 4 5 6 7 8\r2 3\n", "line 1: a carriage return must be followed by a line feed"},
+    };
+    for (const Case& c : cases) {
+        if (c.text == "/") {
+            ::mkdir(c.name.c_str(), 0755);
+        } else if (!c.text.empty()) {
+            write_file(c.name, c.text);
+        }
+        const std::vector<std::string> before = list_directory(".");
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--patterns", c.name}, {"--patterns", c.name, "--train", "1"},
+              {"--patterns", c.name, "--print-patterns"}}) {
+            const ProcessResult r = run(arguments, "1\n");
+            EXPECT_EQ(r.status, 2) << c.name;
+            EXPECT_EQ(r.out, "") << c.name;
+            EXPECT_EQ(r.err, "figurenet: cannot read patterns from \"" + c.name + "\": " + c.problem + "\n")
+                << c.name;
+            EXPECT_EQ(list_directory("."), before) << c.name;
+        }
+    }
+}
+
+TEST_F(Experiments, SavingToAnotherFileKeepsEveryRuleOfSaving) {
+    write_file("result.txt", EARLIER);
+    write_file("mine.txt", EARLIER);
+    ::chmod("mine.txt", 0600);
+    ASSERT_EQ(run({"--seed", "1", "--train", "0", "--save", "mine.txt"}).status, 0);
+    EXPECT_EQ(read_file("result.txt"), EARLIER);
+    EXPECT_EQ(values_of(read_file("mine.txt")).size(), 202U);
+    struct stat status {};
+    ASSERT_EQ(::stat("mine.txt", &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+    EXPECT_EQ(list_directory("."), (std::vector<std::string>{"mine.txt", "result.txt"}));
+
+    // A file that cannot be saved is warned of at the start and reported
+    // at the end, with status 1.
+    ::mkdir("taken", 0755);
+    const ProcessResult r = run({"--train", "0", "--save", "taken", "--curve", "no/such/dir.csv"});
+    EXPECT_EQ(r.status, 1);
+    const std::size_t warning = r.err.find("figurenet: warning: the weights will not be saved unless this is "
+                                           "mended: taken is a directory\n");
+    const std::size_t curve_warning = r.err.find("figurenet: warning: the learning curve will not be saved unless "
+                                                 "this is mended: ");
+    const std::size_t failure = r.err.find("figurenet: the weights were not saved to taken: ");
+    const std::size_t curve_failure = r.err.find("figurenet: the learning curve was not saved to no/such/dir.csv: ");
+    EXPECT_TRUE(warning == 0 && curve_warning > warning && failure > curve_warning && curve_failure > failure)
+        << r.err;
+}
+
+TEST_F(Experiments, NamesInMessagesAppearAsTyped) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"caf\xc3\xa9\\x.txt", "caf\xc3\xa9\\x.txt"}, Case{"a\"b c.txt", "a\"b c.txt"},
+                          Case{"bell\x07.txt", "bell\\x07.txt"}, Case{"bad\xff\xc3.txt", "bad\\xff\\xc3.txt"},
+                          Case{"c1\xc2\x85.txt", "c1\\xc2\\x85.txt"}}) {
+        const ProcessResult r = run({"--load", c.name});
+        EXPECT_EQ(r.err, "figurenet: cannot load weights from \"" + c.shown + "\": No such file or directory\n");
+    }
+}
+
+TEST_F(Experiments, ABatchWritesNoProgressWhereNobodyWatches) {
+    // Standard error is a pipe here; a terminal is tried by its own test.
+    // Long enough for a progress line to be due: over a second.
+    const ProcessResult r = run({"--seed", "1", "--train", under_emulator() ? "150" : "800"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+// The picture in the README is what the program draws with the command
+// shown beside it.
+TEST_F(Experiments, TheReadmePictureIsWhatTheProgramDraws) {
+    std::ifstream readme(FIGURENET_SOURCE_DIR "/README.md");
+    std::string line;
+    std::vector<std::string> arguments;
+    while (std::getline(readme, line)) {
+        if (line.rfind("    figurenet ", 0) == 0 && line.find("--curve ") != std::string::npos &&
+            line.find(".svg") != std::string::npos) {
+            std::istringstream words(line);
+            std::string word;
+            words >> word;
+            while (words >> word) {
+                arguments.push_back(word);
+            }
+            break;
+        }
+    }
+    ASSERT_FALSE(arguments.empty()) << "no command that draws a picture in the README";
+    const ProcessResult r = run(arguments);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string picture;
+    for (std::size_t k = 0; k + 1 < arguments.size(); ++k) {
+        if (arguments[k] == "--curve") {
+            picture = arguments[k + 1];
+        }
+    }
+    EXPECT_EQ(read_file(picture), read_file(std::string(FIGURENET_SOURCE_DIR "/docs/") + picture))
+        << "run the README's command in docs/ to draw the picture again";
+}
+
+}  // namespace

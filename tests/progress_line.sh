@@ -1,0 +1,25 @@
+#!/bin/sh
+# A batch of training runs on a terminal: one progress line on standard
+# error, redrawn in place a few times a second and cleared at the end, and
+# the same weights as where nobody watches.
+set -eu
+binary=$1
+command -v script >/dev/null || { echo "no script command to give the program a terminal"; exit 77; }
+directory=$(mktemp -d)
+trap 'rm -rf "$directory"' EXIT
+cd "$directory"
+script -qec "'$binary' --seed 1 --train 1500 --save watched.txt >/dev/null" /dev/null >screen
+"$binary" --seed 1 --train 1500 --save unwatched.txt 2>errors
+cmp watched.txt unwatched.txt
+[ ! -s errors ] || { echo "progress written where nobody watches:"; cat errors; exit 1; }
+# Each redraw begins with a carriage return.
+lines=$(tr '\r' '\n' <screen | grep -c '^training: [0-9]* of 1500 runs, [0-9]* s elapsed, about [0-9]* s left *$' || true)
+[ "$lines" -ge 2 ] || { echo "expected the line redrawn, got $lines lines:"; od -c screen | head -20; exit 1; }
+# Nothing else, and at the end blanks over the line and the cursor back at
+# its start.
+other=$(tr '\r' '\n' <screen | grep -v -c -e '^training: ' -e '^ *$' || true)
+[ "$other" -eq 0 ] || { echo "other output:"; od -c screen | head -20; exit 1; }
+tail -c 1 screen | od -c | grep -q '\\r' || { echo "the line is not cleared at the end"; od -c screen | tail -5; exit 1; }
+last=$(tr '\r' '\n' <screen | tail -n 1)
+[ -n "$last" ] && [ -z "$(printf '%s' "$last" | tr -d ' ')" ] || { echo "the line is not blanked at the end"; exit 1; }
+echo "progress line drawn $lines times and cleared"
