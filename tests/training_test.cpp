@@ -238,6 +238,37 @@ TEST(RunTraining, AQueryBetweenRunsChangesNothing) {
     EXPECT_TRUE(same_bits(copy_weights(), without_query));
 }
 
+TEST(LearningCurve, ALongCurveKeepsEverySecondPointAndStaysBounded) {
+    // One pattern: every step ends a pass, so every run meets 10000 points.
+    use_patterns({0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6});
+    seed_random(1U);
+    init_weights();
+    LearningCurve curve;
+    start_curve(curve);
+    const double first = curve.errors[0];
+    const int runs = 150;
+    for (int run = 0; run < runs; ++run) {
+        run_training(curve);
+    }
+    use_patterns({});
+    // The limit was passed once: the points at even steps are kept.
+    EXPECT_EQ(curve.stride, 2);
+    ASSERT_EQ(curve.steps.size(), static_cast<std::size_t>(runs) * TRAINING_STEPS / 2 + 1);
+    EXPECT_EQ(curve.errors.size(), curve.steps.size());
+    for (std::size_t k = 0; k < curve.steps.size(); ++k) {
+        ASSERT_EQ(curve.steps[k], static_cast<long long>(2 * k)) << k;
+    }
+    EXPECT_EQ(curve.steps_done, static_cast<long long>(runs) * TRAINING_STEPS);
+    EXPECT_EQ(curve.errors[0], first);
+    EXPECT_EQ(curve.errors.back(), [] {
+        use_patterns({0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6});
+        const double error = mean_squared_error();
+        use_patterns({});
+        return error;
+    }());
+    EXPECT_EQ(pattern_count(), static_cast<std::size_t>(PATTERN_COUNT));
+}
+
 }  // namespace
 
 // The measure of the training report, against the network written unit by
