@@ -426,7 +426,8 @@ TEST_F(Experiments, NamesInMessagesAppearAsTyped) {
 TEST_F(Experiments, ABatchWritesNoProgressWhereNobodyWatches) {
     // Standard error is a pipe here; a terminal is tried by its own test.
     // Long enough for a progress line to be due: over a second.
-    const ProcessResult r = run({"--seed", "1", "--train", under_emulator() ? "150" : "800"});
+    const char* const runs = FIGURENET_SANITIZED ? "50" : under_emulator() ? "150" : "800";
+    const ProcessResult r = run({"--seed", "1", "--train", runs});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }

@@ -4,17 +4,19 @@
 # the same weights as where nobody watches.
 set -eu
 binary=$1
+# Runs enough for a few seconds in this build.
+runs=$2
 command -v script >/dev/null || { echo "no script command to give the program a terminal"; exit 77; }
 directory=$(mktemp -d)
 trap 'rm -rf "$directory"' EXIT
 cd "$directory"
-script -qec "'$binary' --seed 1 --train 1500 --save watched.txt >/dev/null" /dev/null >screen
-"$binary" --seed 1 --train 1500 --save unwatched.txt 2>errors
+script -qec "'$binary' --seed 1 --train $runs --save watched.txt >/dev/null" /dev/null >screen
+"$binary" --seed 1 --train $runs --save unwatched.txt 2>errors
 cmp watched.txt unwatched.txt
 [ ! -s errors ] || { echo "progress written where nobody watches:"; cat errors; exit 1; }
 # Each redraw begins with a carriage return, and no line ends.
 [ "$(tr -d -c '\n' <screen | wc -c)" -eq 0 ] || { echo "a line end in the progress:"; od -c screen | head -20; exit 1; }
-lines=$(tr '\r' '\n' <screen | grep -c '^training: [0-9]* of 1500 runs, [0-9]* s elapsed, about [0-9]* s left *$' || true)
+lines=$(tr '\r' '\n' <screen | grep -c "^training: [0-9]* of $runs runs, [0-9]* s elapsed, about [0-9]* s left *$" || true)
 [ "$lines" -ge 2 ] || { echo "expected the line redrawn, got $lines lines:"; od -c screen | head -20; exit 1; }
 # Nothing else, and at the end blanks over the line and the cursor back at
 # its start.

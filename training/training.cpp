@@ -45,10 +45,9 @@ void offer_point(LearningCurve& curve) {
         }
         curve.steps.resize(kept);
         curve.errors.resize(kept);
+        // The point at hand, the limit's multiple of the old stride, is a
+        // multiple of the new one too.
         curve.stride *= 2;
-        if ((curve.candidates - 1) % curve.stride != 0) {
-            return;
-        }
     }
     curve.steps.push_back(curve.steps_done);
     curve.errors.push_back(mean_squared_error());
