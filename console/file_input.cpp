@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/names.h"
+
 namespace {
 
 // Input from a C stream that remembers a read error, which the C library
@@ -40,7 +42,7 @@ private:
 bool read_named_file(const std::string& name, const std::function<bool(std::streambuf&, std::string&)>& read,
                      std::string& problem) {
     errno = 0;
-    std::FILE* const opened = std::fopen(name.c_str(), "rb");
+    std::FILE* const opened = open_for_reading(name);
     if (opened == nullptr) {
         problem = std::strerror(errno != 0 ? errno : ENOENT);
         return false;

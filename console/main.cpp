@@ -9,6 +9,7 @@
 #include "console/pattern_file.h"
 #include "console/program.h"
 #include "console/weight_file.h"
+#include "platform/names.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "platform/tick_count.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     Options options;
     std::string problem;
-    if (!parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), options, problem)) {
+    if (!parse_options(program_arguments(argc, argv), options, problem)) {
         std::cerr << "figurenet: " << problem << "\nTry 'figurenet --help' for the options." << std::endl;
         return USAGE_ERROR;
     }

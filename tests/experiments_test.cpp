@@ -318,7 +318,7 @@ TEST_F(Experiments, OwnPatternsTrainInFileOrderStartingEachRunAtTheFirst) {
     // What --print-patterns writes of them reads back as the same patterns.
     const ProcessResult printed = run({"--patterns", "by_hand.txt", "--print-patterns"});
     EXPECT_EQ(printed.status, 0);
-    EXPECT_EQ(program_text(printed.out, true), "# input 1 to input 6, then target 1 and target 2\n" +
+    EXPECT_EQ(printed.out, "# input 1 to input 6, then target 1 and target 2\n" +
                                                    std::string("0.6,0.6,0.6,0.6,0.25,0.28,0.6,0.6\n"
                                                                "0.35,0.1,0.4,0.5,0.07,0.08,0.3,0.1\n"
                                                                "0.5,0,0.25,1e-005,-0.125,3,0.9,-0\n"));
@@ -328,7 +328,7 @@ TEST_F(Experiments, ThePrintedBuiltInPatternsTrainAsTheBuiltInOnes) {
     const ProcessResult printed = run({"--print-patterns"});
     ASSERT_EQ(printed.status, 0);
     EXPECT_EQ(printed.err, "");
-    const std::string text = program_text(printed.out, true);
+    const std::string& text = printed.out;
     EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
               "# input 1 to input 6, then target 1 and target 2\n0.6,0.6,0.6,0.6,0.25,0.28,0.6,0.6\n");
     write_file("built_in.txt", text);
@@ -392,7 +392,8 @@ TEST_F(Experiments, SavingToAnotherFileKeepsEveryRuleOfSaving) {
     EXPECT_EQ(values_of(read_file("mine.txt")).size(), 202U);
     struct stat status {};
     ASSERT_EQ(::stat("mine.txt", &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600U);
+    // Windows keeps no permission bits of this kind.
+    EXPECT_TRUE(under_wine() || (status.st_mode & 0777) == 0600U) << (status.st_mode & 0777);
     EXPECT_EQ(list_directory("."), (std::vector<std::string>{"mine.txt", "result.txt"}));
 
     // A file that cannot be saved is warned of at the start and reported
@@ -414,12 +415,23 @@ TEST_F(Experiments, NamesInMessagesAppearAsTyped) {
     struct Case {
         std::string name;
         std::string shown;
+        // What Windows says of it: names with quotes or control characters
+        // are not allowed there, and bytes that are not UTF-8 cannot reach a
+        // Windows program at all (empty: not tried).
+        std::string on_windows;
     };
-    for (const Case& c : {Case{"caf\xc3\xa9\\x.txt", "caf\xc3\xa9\\x.txt"}, Case{"a\"b c.txt", "a\"b c.txt"},
-                          Case{"bell\x07.txt", "bell\\x07.txt"}, Case{"bad\xff\xc3.txt", "bad\\xff\\xc3.txt"},
-                          Case{"c1\xc2\x85.txt", "c1\\xc2\\x85.txt"}}) {
+    const std::string missing = "No such file or directory";
+    for (const Case& c : {Case{"caf\xc3\xa9\\x.txt", "caf\xc3\xa9\\x.txt", missing},
+                          Case{"a\"b c.txt", "a\"b c.txt", "Invalid argument"},
+                          Case{"bell\x07.txt", "bell\\x07.txt", "Invalid argument"},
+                          Case{"bad\xff\xc3.txt", "bad\\xff\\xc3.txt", ""},
+                          Case{"c1\xc2\x85.txt", "c1\\xc2\\x85.txt", missing}}) {
+        if (under_wine() && c.on_windows.empty()) {
+            continue;
+        }
         const ProcessResult r = run({"--load", c.name});
-        EXPECT_EQ(r.err, "figurenet: cannot load weights from \"" + c.shown + "\": No such file or directory\n");
+        EXPECT_EQ(r.err, "figurenet: cannot load weights from \"" + c.shown + "\": " +
+                             (under_wine() ? c.on_windows : missing) + "\n");
     }
 }
 
