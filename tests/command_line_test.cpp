@@ -223,6 +223,39 @@ TEST_F(CommandLine, ALoadedFileIsWrittenBackAsItWas) {
     }
 }
 
+TEST_F(CommandLine, AnOutputBeyondTheFastExponentialsRangeIsExact) {
+    // Every weight 0 but the output biases: every hidden unit is 1/2 and the
+    // output's net input is its bias, beyond the 708 up to which the
+    // exponential of the output layer is taken in lanes. e^709.5 =
+    // 1.35498631931463...e308 and e^-709.5 = 7.38014831401258...e-309 (to
+    // 15 digits, from the series in 80-digit decimals), so the outputs are
+    // 1 / (e^709.5 + 1) = 7.38015e-309 (a subnormal) and 1 / (e^-709.5 + 1)
+    // = 1; e^710 overflows (output 0), and e^-745.2 is 0 (output 1).
+    struct Case {
+        const char* biases;
+        const char* outputs;
+    };
+    const Case cases[] = {
+        {"-709.5,709.5,", "\n7.38015e-309\n\n1\n\n"},
+        {"709.5,-709.5,", "\n1\n\n7.38015e-309\n\n"},
+        {"0,-709.5,", "\n0.5\n\n7.38015e-309\n\n"},
+        {"-710,745.2,", "\n0\n\n1\n\n"},
+    };
+    for (const Case& c : cases) {
+        std::string file;
+        for (int line = 1; line < 29; ++line) {
+            file += line <= 18 ? "0,0,0,0,0,0,0,0,0,0,\n" : "0,0,\n";
+        }
+        file += std::string(c.biases) + "\n";
+        write_file("in.txt", file);
+        const ProcessResult r = run({"--load", "in.txt"}, "0\n" + QUERY + "0\n1\n");
+        EXPECT_EQ(r.status, 0) << c.biases;
+        EXPECT_EQ(r.err, "") << c.biases;
+        EXPECT_EQ(r.out, EXIT + FIGURE + c.outputs + LEARN + EXIT) << c.biases;
+        EXPECT_EQ(read_file("result.txt"), file) << c.biases;
+    }
+}
+
 TEST_F(CommandLine, ABadFileToLoadIsRefusedWithWhereAndWhy) {
     // Each fault in a file with LF line ends and in one with CRLF line ends:
     // the message is the same for both.
