@@ -238,14 +238,10 @@ TEST(RunTraining, AQueryBetweenRunsChangesNothing) {
     EXPECT_TRUE(same_bits(copy_weights(), without_query));
 }
 
-}  // namespace
-
-// The measure of the training report, against the network written unit by
-// unit, and with every weight 0, where every output is one half.
-TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
-    seed_random(1U);
-    init_weights();
-    const WeightCopy w = copy_weights();
+// The measure of the training report as the network written unit by unit
+// gives it: the rows in table order, output 0 before output 1, each square
+// added on its own, then divided by 40.
+double table_order_mean_squared_error(const WeightCopy& w) {
     double sum = 0.0;
     for (const auto& pattern : training_set) {
         double in[INPUT_COUNT];
@@ -258,10 +254,19 @@ TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
             sum = sum + (pattern[INPUT_COUNT + i] - out[i]) * (pattern[INPUT_COUNT + i] - out[i]);
         }
     }
+    return sum / 40.0;
+}
+
+// Against the network written unit by unit, and with every weight 0, where
+// every output is one half.
+TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
+    seed_random(1U);
+    init_weights();
+    const WeightCopy w = copy_weights();
     inputs[0] = 42.0;
     outputs[1] = -7.0;
     hidden2[9] = 3.0;
-    EXPECT_EQ(mean_squared_error(), sum / 40.0);
+    EXPECT_EQ(bits(mean_squared_error()), bits(table_order_mean_squared_error(w)));
     EXPECT_EQ(inputs[0], 42.0);
     EXPECT_EQ(outputs[1], -7.0);
     EXPECT_EQ(hidden2[9], 3.0);
@@ -279,3 +284,22 @@ TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
     }
     EXPECT_EQ(mean_squared_error(), zero_sum / 40.0);
 }
+
+// Bit for bit on fifty starting networks and on the networks that one, two
+// and three training runs make of ten of them: a sum in any other order
+// differs in the last bits on some of them.
+TEST(MeanSquaredError, IsTheTableOrderSumOnManyNetworks) {
+    for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+        seed_random(seed);
+        init_weights();
+        for (int runs = 0; runs <= (seed <= 10 ? 3 : 0); ++runs) {
+            if (runs > 0) {
+                run_training();
+            }
+            EXPECT_EQ(bits(mean_squared_error()), bits(table_order_mean_squared_error(copy_weights())))
+                << "seed " << seed << " after " << runs << " runs";
+        }
+    }
+}
+
+}  // namespace
