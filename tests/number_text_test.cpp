@@ -203,7 +203,7 @@ TEST(ReadNumber, LongTextsAreRoundedAsAWhole) {
 }
 
 TEST(ReadNumber, NegativeZeroKeepsItsSign) {
-    for (const char* input : {"-0", "-0.0", "-.0", "-0e5", "-000.000e-999999", "-0e" "999999999999999999999"}) {
+    for (const char* input : {"-0", "-0.0", "-.0", "-0e5", "-000.000e-999999", "-0e999999999999999999999"}) {
         std::istringstream in(input);
         double value = 1.0;
         std::string text;
@@ -220,34 +220,13 @@ TEST(ReadNumber, NegativeZeroKeepsItsSign) {
     EXPECT_EQ(format_number(-0.0), "-0");
 }
 
-// The decimal digits of m * 2^-n, in full: m * 5^n shifted n places.
-std::string dyadic_decimal(unsigned long long m, int n) {
-    std::string digits = std::to_string(m);  // most significant first
-    for (int k = 0; k < n; ++k) {
-        int carry = 0;
-        for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
-            const int product = (*d - '0') * 5 + carry;
-            *d = static_cast<char>('0' + product % 10);
-            carry = product / 10;
-        }
-        if (carry != 0) {
-            digits.insert(digits.begin(), static_cast<char>('0' + carry));
-        }
-    }
-    if (digits.size() <= static_cast<std::size_t>(n)) {
-        digits.insert(0, static_cast<std::size_t>(n) - digits.size() + 1, '0');
-    }
-    return digits.substr(0, digits.size() - static_cast<std::size_t>(n)) + "." +
-           digits.substr(digits.size() - static_cast<std::size_t>(n));
-}
-
-// The digits of m * 2^n for n >= 0, an integer.
-std::string dyadic_integer(unsigned long long m, int n) {
+// The decimal digits of m * factor^n, most significant first.
+std::string power_times(unsigned long long m, int factor, int n) {
     std::string digits = std::to_string(m);
     for (int k = 0; k < n; ++k) {
         int carry = 0;
         for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
-            const int product = (*d - '0') * 2 + carry;
+            const int product = (*d - '0') * factor + carry;
             *d = static_cast<char>('0' + product % 10);
             carry = product / 10;
         }
@@ -258,9 +237,23 @@ std::string dyadic_integer(unsigned long long m, int n) {
     return digits;
 }
 
+// m * 2^-n in full: the digits of m * 5^n with the point n places from the
+// right.
+std::string dyadic_decimal(unsigned long long m, int n) {
+    std::string digits = power_times(m, 5, n);
+    const auto places = static_cast<std::size_t>(n);
+    if (digits.size() <= places) {
+        digits.insert(0, places - digits.size() + 1, '0');
+    }
+    return digits.insert(digits.size() - places, ".");
+}
+
+// m * 2^n, an integer.
+std::string dyadic_integer(unsigned long long m, int n) { return power_times(m, 2, n); }
+
 TEST(ReadNumber, AMidpointWrittenInFullRoundsToEven) {
     // Each text is the exact midpoint between two neighbouring doubles, all
-    // its digits written out (up to 767 significant ones, 1075 places); the
+    // its digits written out (up to 768 significant ones, 1075 places); the
     // tie goes to the neighbour whose last bit is 0. A 1 appended to the
     // midpoint, or its last digit lowered, decides for the neighbour above or
     // below.
