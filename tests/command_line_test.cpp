@@ -228,7 +228,7 @@ TEST_F(CommandLine, AnOutputBeyondTheFastExponentialsRangeIsExact) {
     // output's net input is its bias, beyond the 708 up to which the
     // exponential of the output layer is taken in lanes. e^709.5 =
     // 1.35498631931463...e308 and e^-709.5 = 7.38014831401258...e-309 (to
-    // 15 digits, from the series in 80-digit decimals), so the outputs are
+    // 15 digits, computed in 80-digit decimal arithmetic), so the outputs are
     // 1 / (e^709.5 + 1) = 7.38015e-309 (a subnormal) and 1 / (e^-709.5 + 1)
     // = 1; e^710 overflows (output 0), and e^-745.2 is 0 (output 1).
     struct Case {
