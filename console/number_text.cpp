@@ -16,7 +16,7 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // How much of a value's text is kept to quote it in a message.
 constexpr std::size_t TEXT_KEPT = 64;
 // Significant digits kept. A double's rounding boundaries (the midpoints
-// between neighbours) have at most 767, so the digits kept and whether any
+// between neighbours) have at most 768, so the digits kept and whether any
 // later one is not zero decide the rounding as the whole text would.
 constexpr std::size_t DIGITS_KEPT = 800;
 // Beyond this an exponent is out of range whatever the digits: the value

@@ -56,12 +56,27 @@ std::string place(int line, int value) {
     return "line " + std::to_string(line) + ", value " + std::to_string(value) + ": ";
 }
 
+// The character at the head of the input, with a CRLF line end seen as one
+// line feed: '\r' only for a carriage return that no line feed follows. A
+// carriage return is taken to see what follows it, so this is called only
+// where a carriage return ends the read in any case.
+int head_of_line(std::streambuf& file) {
+    const int c = file.sgetc();
+    return c == '\r' && file.snextc() == '\n' ? '\n' : c;
+}
+
+std::string bare_carriage_return(int line) {
+    return "line " + std::to_string(line) + ": a carriage return must be followed by a line feed";
+}
+
+std::string values(int count) { return std::to_string(count) + (count == 1 ? " value" : " values"); }
+
 // What stands where a line should have ended or a value begun.
 std::string found(int c) {
     if (c == END) {
         return "the file ends";
     }
-    if (c == '\n' || c == '\r') {
+    if (c == '\n') {
         return "the line ends";
     }
     return quote_text(std::string(1, static_cast<char>(c)), false) + " follows";
@@ -69,10 +84,14 @@ std::string found(int c) {
 
 // Reads one value and its comma into `value`. False with `problem` set.
 bool read_value(std::streambuf& file, int line, int index, int width, double& value, std::string& problem) {
-    const int first = file.sgetc();
+    const int first = head_of_line(file);
+    if (first == '\r') {
+        problem = bare_carriage_return(line);
+        return false;
+    }
     if (ends_line(first) || is_blank(first)) {
-        problem = place(line, index) + (ends_line(first) ? found(first) + " after " + std::to_string(index - 1) +
-                                                               " values; this line needs " + std::to_string(width)
+        problem = place(line, index) + (ends_line(first) ? found(first) + " after " + values(index - 1) +
+                                                               "; this line needs " + std::to_string(width)
                                                          : "a blank stands where the value should begin");
         return false;
     }
@@ -93,7 +112,9 @@ bool read_value(std::streambuf& file, int line, int index, int width, double& va
         return false;
     }
     if (file.sgetc() != ',') {
-        problem = place(line, index) + "a comma must follow the value, but " + found(file.sgetc());
+        const int c = head_of_line(file);
+        problem = c == '\r' ? bare_carriage_return(line)
+                            : place(line, index) + "a comma must follow the value, but " + found(c);
         return false;
     }
     file.sbumpc();
@@ -106,7 +127,7 @@ bool read_line_end(std::streambuf& file, int line, int width, std::string& probl
     if (c == '\r') {
         c = file.snextc();
         if (c != '\n') {
-            problem = "line " + std::to_string(line) + ": a carriage return must be followed by a line feed";
+            problem = bare_carriage_return(line);
             return false;
         }
     }
@@ -116,7 +137,7 @@ bool read_line_end(std::streambuf& file, int line, int width, std::string& probl
     }
     problem = place(line, width + 1) +
               (c == END ? "the file ends before the line does"
-                        : "this line has only " + std::to_string(width) + " values, but " + found(c));
+                        : "this line has only " + values(width) + ", but " + found(c));
     return false;
 }
 

@@ -43,15 +43,16 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // A weight file of known values, some of them in exponent form, with the
 // given line end: line L holds L.1 to L.9 and -L.25, or L.1 and L.2 (line 3
-// holds small values).
+// holds small values, line 4 begins with a negative and a positive zero).
 std::string known_weight_file(const std::string& line_end = "\n") {
     std::string text;
     for (int line = 1; line <= 29; ++line) {
         const int width = line <= 18 ? 10 : 2;
         for (int k = 1; k <= width; ++k) {
-            text += line == 3 ? (k % 2 == 0 ? "-4e-005," : "1.52593e-005,")
-                    : k == 10 ? "-" + std::to_string(line) + ".25,"
-                              : std::to_string(line) + "." + std::to_string(k) + ",";
+            text += line == 3             ? (k % 2 == 0 ? "-4e-005," : "1.52593e-005,")
+                    : line == 4 && k <= 2 ? (k == 1 ? "-0," : "0,")
+                    : k == 10             ? "-" + std::to_string(line) + ".25,"
+                                          : std::to_string(line) + "." + std::to_string(k) + ",";
         }
         text += line_end;
     }
@@ -258,61 +259,113 @@ TEST_F(CommandLine, ALoadedFileIsWrittenBackAsItWas) {
     }
 }
 
-TEST_F(CommandLine, ABadFileToLoadIsRefusedWithWhereAndWhy) {
-    const std::string good = known_weight_file();
-    const std::string line3 = "1.52593e-005,-4e-005,1.52593e-005,-4e-005,1.52593e-005,-4e-005,1.52593e-005,"
-                              "-4e-005,1.52593e-005,-4e-005,\n";
-    const std::size_t at3 = good.find(line3);
-    ASSERT_NE(at3, std::string::npos);
-    auto with_line3 = [&](const std::string& replacement) {
-        return good.substr(0, at3) + replacement + good.substr(at3 + line3.size());
+TEST_F(CommandLine, AnOutputBeyondTheFastExponentialsRangeIsExact) {
+    // Every weight 0 but the output biases: every hidden unit is 1/2 and the
+    // output's net input is its bias, beyond the 708 up to which the
+    // exponential of the output layer is taken in lanes. e^709.5 =
+    // 1.35498631931463...e308 and e^-709.5 = 7.38014831401258...e-309 (to
+    // 15 digits, computed in 80-digit decimal arithmetic), so the outputs are
+    // 1 / (e^709.5 + 1) = 7.38015e-309 (a subnormal) and 1 / (e^-709.5 + 1)
+    // = 1; e^710 overflows (output 0), and e^-745.2 is 0 (output 1).
+    struct Case {
+        const char* biases;
+        const char* outputs;
     };
-    const std::string last = "29.1,29.2,\n";
+    const Case cases[] = {
+        {"-709.5,709.5,", "\n7.38015e-309\n\n1\n\n"},
+        {"709.5,-709.5,", "\n1\n\n7.38015e-309\n\n"},
+        {"0,-709.5,", "\n0.5\n\n7.38015e-309\n\n"},
+        {"-710,745.2,", "\n0\n\n1\n\n"},
+    };
+    for (const Case& c : cases) {
+        std::string file;
+        for (int line = 1; line < 29; ++line) {
+            file += line <= 18 ? "0,0,0,0,0,0,0,0,0,0,\n" : "0,0,\n";
+        }
+        file += std::string(c.biases) + "\n";
+        write_file("in.txt", file);
+        const ProcessResult r = run({"--load", "in.txt"}, "0\n" + QUERY + "0\n1\n");
+        EXPECT_EQ(r.status, 0) << c.biases;
+        EXPECT_EQ(r.err, "") << c.biases;
+        EXPECT_EQ(r.out, EXIT + FIGURE + c.outputs + LEARN + EXIT) << c.biases;
+        EXPECT_EQ(read_file("result.txt"), file) << c.biases;
+    }
+}
+
+TEST_F(CommandLine, ABadFileToLoadIsRefusedWithWhereAndWhy) {
+    // Each fault in a file with LF line ends and in one with CRLF line ends:
+    // the message is the same for both.
     struct Case {
         const char* name;
         std::string text;  // the file's text; "-" for no file
         std::string problem;
     };
-    const Case cases[] = {
-        {"no such file", "-", "No such file or directory"},
-        {"empty", "", "the file is empty; a weight file has 29 lines"},
-        {"28 lines", good.substr(0, good.size() - last.size()),
-         "line 29: the file ends here; a weight file has 29 lines"},
-        {"30 lines", good + last, "line 30: a weight file has only 29 lines"},
-        {"an empty line 30", good + "\n", "line 30: a weight file has only 29 lines"},
-        {"a value too many", with_line3(line3.substr(0, line3.size() - 1) + "0.5,\n"),
-         "line 3, value 11: this line has only 10 values, but \"0\" follows"},
-        {"a value too few", with_line3(line3.substr(0, line3.size() - 9) + "\n"),
-         "line 3, value 10: the line ends after 9 values; this line needs 10"},
-        {"a missing comma", with_line3(line3.substr(0, line3.size() - 2) + "\n"),
-         "line 3, value 10: a comma must follow the value, but the line ends"},
-        {"a semicolon", with_line3(line3.substr(0, line3.size() - 2) + ";\n"),
-         "line 3, value 10: a comma must follow the value, but \";\" follows"},
-        {"nan", with_line3("nan," + line3.substr(13)), "line 3, value 1: \"nan\" is not a number"},
-        {"inf", with_line3("1e-005,-inf," + line3.substr(20)), "line 3, value 2: \"-inf\" is not a number"},
-        {"1e999", with_line3("1e999," + line3.substr(13)),
-         "line 3, value 1: \"1e999\" is too large or too small for a double"},
-        {"a blank", with_line3(" " + line3), "line 3, value 1: a blank stands where the value should begin"},
-        {"binary", with_line3(std::string("\x7f" "ELF\x02\x01\x00\xff,", 9) + line3.substr(13)),
-         "line 3, value 1: \"\\x7fELF\\x02\\x01\\x00\\xff\" is not a number"},
-        {"a bare carriage return", with_line3(line3.substr(0, line3.size() - 1) + "\r" + "x\n"),
-         "line 3: a carriage return must be followed by a line feed"},
-        {"no line end at the end", good.substr(0, good.size() - 1),
-         "line 29, value 3: the file ends before the line does"},
-        {"cut in a value", good.substr(0, good.size() - 3),
-         "line 29, value 2: a comma must follow the value, but the file ends"},
-    };
-    for (const Case& c : cases) {
-        write_file("result.txt", EARLIER);
-        ::unlink("in.txt");
-        if (c.text != "-") {
-            write_file("in.txt", c.text);
+    for (const std::string& end : {std::string("\n"), std::string("\r\n")}) {
+        const std::string good = known_weight_file(end);
+        const std::string values3 = "1.52593e-005,-4e-005,1.52593e-005,-4e-005,1.52593e-005,-4e-005,1.52593e-005,"
+                                    "-4e-005,1.52593e-005,-4e-005,";
+        const std::size_t at3 = good.find(values3 + end);
+        ASSERT_NE(at3, std::string::npos);
+        // The file with line 3 (its values, without the line end) replaced.
+        auto with_line3 = [&](const std::string& replacement) {
+            return good.substr(0, at3) + replacement + good.substr(at3 + values3.size());
+        };
+        const std::string last = "29.1,29.2," + end;
+        const std::string nine = values3.substr(0, values3.size() - 8);  // the first nine values
+        const Case cases[] = {
+            {"no such file", "-", "No such file or directory"},
+            {"empty", "", "the file is empty; a weight file has 29 lines"},
+            {"only a line end", end, "line 1, value 1: the line ends after 0 values; this line needs 10"},
+            {"28 lines", good.substr(0, good.size() - last.size()),
+             "line 29: the file ends here; a weight file has 29 lines"},
+            {"30 lines", good + last, "line 30: a weight file has only 29 lines"},
+            {"an empty line 30", good + end, "line 30: a weight file has only 29 lines"},
+            {"an empty line 3", with_line3(""), "line 3, value 1: the line ends after 0 values; this line needs 10"},
+            {"a short line", with_line3("0.5,0.25,"), "line 3, value 3: the line ends after 2 values; this line needs 10"},
+            {"a value too few", with_line3(nine), "line 3, value 10: the line ends after 9 values; this line needs 10"},
+            {"a value too many", with_line3(values3 + "0.5,"),
+             "line 3, value 11: this line has only 10 values, but \"0\" follows"},
+            {"a blank at the end", with_line3(values3 + " "),
+             "line 3, value 11: this line has only 10 values, but \" \" follows"},
+            {"a missing comma", with_line3(values3.substr(0, values3.size() - 1)),
+             "line 3, value 10: a comma must follow the value, but the line ends"},
+            {"a semicolon", with_line3(values3.substr(0, values3.size() - 1) + ";"),
+             "line 3, value 10: a comma must follow the value, but \";\" follows"},
+            {"nan", with_line3("nan," + values3.substr(13)), "line 3, value 1: \"nan\" is not a number"},
+            {"inf", with_line3("1e-005,-inf," + values3.substr(20)), "line 3, value 2: \"-inf\" is not a number"},
+            {"1e999", with_line3("1e999," + values3.substr(13)),
+             "line 3, value 1: \"1e999\" is too large or too small for a double"},
+            {"a blank", with_line3(" " + values3), "line 3, value 1: a blank stands where the value should begin"},
+            {"binary", with_line3(std::string("\x7f" "ELF\x02\x01\x00\xff,", 9) + values3.substr(13)),
+             "line 3, value 1: \"\\x7fELF\\x02\\x01\\x00\\xff\" is not a number"},
+            {"a bare carriage return", with_line3(values3 + "\rx"),
+             "line 3: a carriage return must be followed by a line feed"},
+            {"a bare carriage return after a value", with_line3(nine + "0.5\r,"),
+             "line 3: a carriage return must be followed by a line feed"},
+            {"a bare carriage return for a value", with_line3(nine + "\r0.5,"),
+             "line 3: a carriage return must be followed by a line feed"},
+            {"no line end at the end", good.substr(0, good.size() - end.size()),
+             "line 29, value 3: the file ends before the line does"},
+            {"cut in a value", good.substr(0, good.size() - end.size() - 2),
+             "line 29, value 2: a comma must follow the value, but the file ends"},
+            {"cut after a value", good.substr(0, good.size() - end.size() - 1),
+             "line 29, value 2: a comma must follow the value, but the file ends"},
+            {"cut after a comma", good.substr(0, good.size() - end.size() - 5),
+             "line 29, value 2: the file ends after 1 value; this line needs 2"},
+        };
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (end == "\n" ? " (LF)" : " (CRLF)");
+            write_file("result.txt", EARLIER);
+            ::unlink("in.txt");
+            if (c.text != "-") {
+                write_file("in.txt", c.text);
+            }
+            const ProcessResult r = run({"--load", "in.txt"});
+            EXPECT_EQ(r.status, 2) << name;
+            EXPECT_EQ(r.out, "") << name;
+            EXPECT_EQ(r.err, "figurenet: cannot load weights from \"in.txt\": " + c.problem + "\n") << name;
+            EXPECT_EQ(read_file("result.txt"), EARLIER) << name;
         }
-        const ProcessResult r = run({"--load", "in.txt"});
-        EXPECT_EQ(r.status, 2) << c.name;
-        EXPECT_EQ(r.out, "") << c.name;
-        EXPECT_EQ(r.err, "figurenet: cannot load weights from \"in.txt\": " + c.problem + "\n") << c.name;
-        EXPECT_EQ(read_file("result.txt"), EARLIER) << c.name;
     }
     // A directory cannot be read as a file.
     ::unlink("in.txt");

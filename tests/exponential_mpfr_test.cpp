@@ -5,12 +5,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include "exponential_hard_cases.h"
 #include "exponential_edge_cases.h"
 #include "exponential_mpfr.h"
 #include "exponential_sample.h"
 #include "network/exponential.h"
+#include "network/exponential_table.h"
 #include "network/network.h"
 #include "support.h"
 #include "training/training.h"
@@ -87,6 +89,74 @@ TEST(ExponentialMpfr, TheSampleFingerprintIsMpfrs) {
         hash = add_to_hash(hash, mpfr_exponential(x));
     }
     EXPECT_EQ(hash, SAMPLE_PINNED_HASH);
+}
+
+// Whether the low `count` bits of x's significand are 0: x has at most
+// 53 - count significant bits.
+bool low_bits_clear(double x, int count) { return (bits(x) & ((std::uint64_t{1} << count) - 1U)) == 0; }
+
+// Each generated constant of the exponential against MPFR at 1024 bits,
+// bit for bit, and each with the size that the reduction needs of it.
+TEST(ExponentialMpfr, TheConstantsAreMpfrs) {
+    namespace table = exponential_table;
+    constexpr mpfr_prec_t PRECISION = 1024;
+    mpfr_t ln2, exact, part;
+    mpfr_inits2(PRECISION, ln2, exact, part, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_log2(ln2, MPFR_RNDN);
+
+    // 512 / ln 2 to the nearest double.
+    mpfr_ui_div(exact, 512, ln2, MPFR_RNDN);
+    EXPECT_EQ(bits(table::INVERSE_STEP), bits(mpfr_get_d(exact, MPFR_RNDN)));
+
+    // ln 2 / 512 as STEP_HIGH, to the nearest 34 bits, and the rest to the
+    // nearest double.
+    mpfr_div_ui(exact, ln2, 512, MPFR_RNDN);
+    mpfr_t high;
+    mpfr_init2(high, 34);
+    mpfr_set(high, exact, MPFR_RNDN);
+    EXPECT_EQ(bits(table::STEP_HIGH), bits(mpfr_get_d(high, MPFR_RNDN)));
+    EXPECT_TRUE(low_bits_clear(table::STEP_HIGH, 53 - 34));
+    mpfr_sub(part, exact, high, MPFR_RNDN);
+    EXPECT_EQ(bits(table::STEP_LOW), bits(mpfr_get_d(part, MPFR_RNDN)));
+    mpfr_clear(high);
+
+    // 2^(j/512) as hi, to the nearest 26 bits, and lo, the rest to the
+    // nearest double: hi + lo within 2^-79 of it.
+    mpfr_t hi;
+    mpfr_init2(hi, 26);
+    for (int j = 0; j < 512; ++j) {
+        mpfr_set_ui(exact, static_cast<unsigned long>(j), MPFR_RNDN);
+        mpfr_div_ui(exact, exact, 512, MPFR_RNDN);
+        mpfr_exp2(exact, exact, MPFR_RNDN);
+        mpfr_set(hi, exact, MPFR_RNDN);
+        mpfr_sub(part, exact, hi, MPFR_RNDN);
+        const table::Entry& entry = table::POWERS[j];
+        EXPECT_EQ(bits(entry.hi), bits(mpfr_get_d(hi, MPFR_RNDN))) << "entry " << j;
+        EXPECT_EQ(bits(entry.lo), bits(mpfr_get_d(part, MPFR_RNDN))) << "entry " << j;
+        EXPECT_TRUE(low_bits_clear(entry.hi, 53 - 26)) << "entry " << j;
+        EXPECT_LE(std::fabs(entry.lo), 0x1p-26) << "entry " << j;
+        mpfr_sub_d(part, exact, entry.hi, MPFR_RNDN);
+        mpfr_sub_d(part, part, entry.lo, MPFR_RNDN);
+        mpfr_abs(part, part, MPFR_RNDN);
+        EXPECT_LE(mpfr_cmp_ui_2exp(part, 1, -79), 0) << "entry " << j;
+    }
+    mpfr_clear(hi);
+
+    // ln 2 in base 2^32, truncated: the integer part of ln 2 * 2^(32 * 26),
+    // its limbs most significant first.
+    constexpr int LIMBS = static_cast<int>(sizeof table::LN2_BITS / sizeof table::LN2_BITS[0]);
+    mpfr_mul_2ui(exact, ln2, 32 * LIMBS, MPFR_RNDN);
+    mpz_t whole, limb;
+    mpz_inits(whole, limb, static_cast<mpz_ptr>(nullptr));
+    mpfr_get_z(whole, exact, MPFR_RNDZ);
+    for (int k = LIMBS - 1; k >= 0; --k) {
+        mpz_tdiv_r_2exp(limb, whole, 32);
+        EXPECT_EQ(table::LN2_BITS[k], mpz_get_ui(limb)) << "limb " << k;
+        mpz_tdiv_q_2exp(whole, whole, 32);
+    }
+    EXPECT_EQ(mpz_sgn(whole), 0);  // ln 2 < 1
+    mpz_clears(whole, limb, static_cast<mpz_ptr>(nullptr));
+    mpfr_clears(ln2, exact, part, static_cast<mpfr_ptr>(nullptr));
 }
 
 TEST(ExponentialMpfr, ATrainingRunWithMpfrsExponentialGivesThePinnedWeights) {

@@ -1,5 +1,7 @@
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -8,6 +10,12 @@
 #include "console/number_text.h"
 
 namespace {
+
+std::uint64_t bits_of(double x) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
 
 struct Formatted {
     double value;
@@ -191,6 +199,150 @@ TEST(ReadNumber, LongTextsAreRoundedAsAWhole) {
         EXPECT_EQ(text, c.input.substr(0, 64));
         std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(rest, " rest");
+    }
+}
+
+TEST(ReadNumber, NegativeZeroKeepsItsSign) {
+    for (const char* input : {"-0", "-0.0", "-.0", "-0e5", "-000.000e-999999", "-0e999999999999999999999"}) {
+        std::istringstream in(input);
+        double value = 1.0;
+        std::string text;
+        ASSERT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value) << input;
+        EXPECT_EQ(bits_of(value), bits_of(-0.0)) << input;
+    }
+    for (const char* input : {"0", "+0", "0.0e-5"}) {
+        std::istringstream in(input);
+        double value = 1.0;
+        std::string text;
+        ASSERT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value) << input;
+        EXPECT_EQ(bits_of(value), bits_of(0.0)) << input;
+    }
+    EXPECT_EQ(format_number(-0.0), "-0");
+}
+
+// The decimal digits of m * factor^n, most significant first.
+std::string power_times(unsigned long long m, int factor, int n) {
+    std::string digits = std::to_string(m);
+    for (int k = 0; k < n; ++k) {
+        int carry = 0;
+        for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+            const int product = (*d - '0') * factor + carry;
+            *d = static_cast<char>('0' + product % 10);
+            carry = product / 10;
+        }
+        if (carry != 0) {
+            digits.insert(digits.begin(), static_cast<char>('0' + carry));
+        }
+    }
+    return digits;
+}
+
+// m * 2^-n in full: the digits of m * 5^n with the point n places from the
+// right.
+std::string dyadic_decimal(unsigned long long m, int n) {
+    std::string digits = power_times(m, 5, n);
+    const auto places = static_cast<std::size_t>(n);
+    if (digits.size() <= places) {
+        digits.insert(0, places - digits.size() + 1, '0');
+    }
+    return digits.insert(digits.size() - places, ".");
+}
+
+// m * 2^n, an integer.
+std::string dyadic_integer(unsigned long long m, int n) { return power_times(m, 2, n); }
+
+TEST(ReadNumber, AMidpointWrittenInFullRoundsToEven) {
+    // Each text is the exact midpoint between two neighbouring doubles, all
+    // its digits written out (up to 768 significant ones, 1075 places); the
+    // tie goes to the neighbour whose last bit is 0. A 1 appended to the
+    // midpoint, or its last digit lowered, decides for the neighbour above or
+    // below.
+    struct Midpoint {
+        std::string text;
+        NumberRead result;
+        double even;  // the neighbour it rounds to
+        double below;
+        double above;
+    };
+    const double least_normal = 0x1p-1022;
+    const Midpoint cases[] = {
+        // Between the largest subnormal (odd) and the least normal (even).
+        {dyadic_decimal((1ULL << 53) - 1, 1075), NumberRead::value, least_normal, 0x0.fffffffffffffp-1022,
+         least_normal},
+        // Between two subnormals, the lower one even.
+        {dyadic_decimal((1ULL << 53) - 3, 1075), NumberRead::value, 0x0.ffffffffffffep-1022,
+         0x0.ffffffffffffep-1022, 0x0.fffffffffffffp-1022},
+        // Above the least normal, the upper one even.
+        {dyadic_decimal((1ULL << 53) + 3, 1075), NumberRead::value, 0x1.0000000000002p-1022,
+         0x1.0000000000001p-1022, 0x1.0000000000002p-1022},
+        // Between the two least subnormals, and between 2^-1073 and the next.
+        {dyadic_decimal(3, 1075), NumberRead::value, 0x1p-1073, 0x1p-1074, 0x1p-1073},
+        {dyadic_decimal(5, 1075), NumberRead::value, 0x1p-1073, 0x1p-1073, 0x1.8p-1073},
+        // Between 0 and the least subnormal: the tie goes to 0, too small.
+        {dyadic_decimal(1, 1075), NumberRead::out_of_range, 0, 0, 0x1p-1074},
+        // Just below 1, the lower one odd.
+        {dyadic_decimal((1ULL << 54) - 1, 54), NumberRead::value, 1.0, 0x1.fffffffffffffp-1, 1.0},
+        // Between the largest double (odd) and 2^1024: the tie overflows.
+        {dyadic_integer((1ULL << 54) - 1, 970), NumberRead::out_of_range, 0, 0x1.fffffffffffffp+1023, 0},
+        // Just below it, the lower one even.
+        {dyadic_integer((1ULL << 54) - 3, 970), NumberRead::value, 0x1.ffffffffffffep+1023,
+         0x1.ffffffffffffep+1023, 0x1.fffffffffffffp+1023},
+    };
+    for (const Midpoint& c : cases) {
+        ASSERT_NE(c.text.back(), '0') << c.text;
+        std::string below = c.text;
+        --below.back();
+        std::string above = c.text + (c.text.find('.') == std::string::npos ? ".1" : "1");
+        const struct {
+            const std::string& text;
+            NumberRead result;
+            double value;
+        } reads[] = {
+            {c.text, c.result, c.even},
+            {below, c.below == 0 ? NumberRead::out_of_range : NumberRead::value, c.below},
+            {above, c.above == 0 ? NumberRead::out_of_range : NumberRead::value, c.above},
+        };
+        for (const auto& r : reads) {
+            std::istringstream in(r.text + ",");
+            double value = -99.0;
+            std::string text;
+            EXPECT_EQ(read_number(*in.rdbuf(), value, text), r.result) << r.text.size() << " " << r.text;
+            if (r.result == NumberRead::value) {
+                EXPECT_EQ(bits_of(value), bits_of(r.value)) << std::hexfloat << r.value << " " << r.text;
+            }
+            EXPECT_EQ(in.rdbuf()->sgetc(), ',');
+        }
+    }
+}
+
+TEST(ReadNumber, TwoHundredThousandDigitsWithAMatchingExponent) {
+    const std::size_t n = 200000;
+    const std::string zeros(n - 1, '0');
+    struct Long {
+        std::string input;
+        double value;
+    };
+    // 3.33... and 0.77... to 200,000 places lie within 10^-199999 of 10/3
+    // and 7/9, nowhere near a midpoint between doubles: they round as the
+    // quotients do.
+    const Long cases[] = {
+        {"1" + zeros + "e-199999", 1.0},
+        {"-1" + zeros + ".e-199999", -1.0},
+        {"0." + zeros + "25e200000", 2.5},
+        {"0.0" + zeros + "5E+200000", 0.5},
+        {std::string(n, '3') + "e-199999", 10.0 / 3.0},
+        {"." + std::string(n, '7'), 7.0 / 9.0},
+        {"-" + std::string(n, '7') + "e-200000", -7.0 / 9.0},
+        {"9" + zeros + "e-200299", 9e-300},
+        {"1" + zeros + "e-199691", 1e308},
+    };
+    for (const Long& c : cases) {
+        std::istringstream in(c.input + "\n");
+        double value = -99.0;
+        std::string text;
+        EXPECT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value) << c.input.substr(0, 20);
+        EXPECT_EQ(bits_of(value), bits_of(c.value)) << c.input.substr(0, 20) << "..." << c.input.substr(c.input.size() - 12);
+        EXPECT_EQ(in.rdbuf()->sgetc(), '\n');
     }
 }
 

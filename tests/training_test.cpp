@@ -238,6 +238,70 @@ TEST(RunTraining, AQueryBetweenRunsChangesNothing) {
     EXPECT_TRUE(same_bits(copy_weights(), without_query));
 }
 
+// The measure of the training report as the network written unit by unit
+// gives it: the rows in table order, output 0 before output 1, each square
+// added on its own, then divided by 40.
+double table_order_mean_squared_error(const WeightCopy& w) {
+    double sum = 0.0;
+    for (const auto& pattern : training_set) {
+        double in[INPUT_COUNT];
+        double h1[HIDDEN_COUNT];
+        double h2[HIDDEN_COUNT];
+        double out[OUTPUT_COUNT];
+        std::memcpy(in, pattern, sizeof in);
+        reference_forward(w, in, h1, h2, out);
+        for (int i = 0; i < OUTPUT_COUNT; ++i) {
+            sum = sum + (pattern[INPUT_COUNT + i] - out[i]) * (pattern[INPUT_COUNT + i] - out[i]);
+        }
+    }
+    return sum / 40.0;
+}
+
+// Against the network written unit by unit, and with every weight 0, where
+// every output is one half.
+TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
+    seed_random(1U);
+    init_weights();
+    const WeightCopy w = copy_weights();
+    inputs[0] = 42.0;
+    outputs[1] = -7.0;
+    hidden2[9] = 3.0;
+    EXPECT_EQ(bits(mean_squared_error()), bits(table_order_mean_squared_error(w)));
+    EXPECT_EQ(inputs[0], 42.0);
+    EXPECT_EQ(outputs[1], -7.0);
+    EXPECT_EQ(hidden2[9], 3.0);
+    EXPECT_TRUE(same_bits(copy_weights(), w));
+
+    // Every weight 0: every output is sigmoid(0) = 1/2.
+    std::memset(weights1, 0, sizeof weights1);
+    std::memset(weights2, 0, sizeof weights2);
+    std::memset(weights3, 0, sizeof weights3);
+    double zero_sum = 0.0;
+    for (const auto& pattern : training_set) {
+        for (int i = 0; i < OUTPUT_COUNT; ++i) {
+            zero_sum = zero_sum + (pattern[INPUT_COUNT + i] - 0.5) * (pattern[INPUT_COUNT + i] - 0.5);
+        }
+    }
+    EXPECT_EQ(mean_squared_error(), zero_sum / 40.0);
+}
+
+// Bit for bit on fifty starting networks and on the networks that one, two
+// and three training runs make of ten of them: a sum in any other order
+// differs in the last bits on some of them.
+TEST(MeanSquaredError, IsTheTableOrderSumOnManyNetworks) {
+    for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+        seed_random(seed);
+        init_weights();
+        for (int runs = 0; runs <= (seed <= 10 ? 3 : 0); ++runs) {
+            if (runs > 0) {
+                run_training();
+            }
+            EXPECT_EQ(bits(mean_squared_error()), bits(table_order_mean_squared_error(copy_weights())))
+                << "seed " << seed << " after " << runs << " runs";
+        }
+    }
+}
+
 TEST(LearningCurve, ALongCurveKeepsEverySecondPointAndStaysBounded) {
     // One pattern: every step ends a pass, so every run meets 10000 points.
     use_patterns({0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6});
@@ -270,43 +334,3 @@ TEST(LearningCurve, ALongCurveKeepsEverySecondPointAndStaysBounded) {
 }
 
 }  // namespace
-
-// The measure of the training report, against the network written unit by
-// unit, and with every weight 0, where every output is one half.
-TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
-    seed_random(1U);
-    init_weights();
-    const WeightCopy w = copy_weights();
-    double sum = 0.0;
-    for (const auto& pattern : training_set) {
-        double in[INPUT_COUNT];
-        double h1[HIDDEN_COUNT];
-        double h2[HIDDEN_COUNT];
-        double out[OUTPUT_COUNT];
-        std::memcpy(in, pattern, sizeof in);
-        reference_forward(w, in, h1, h2, out);
-        for (int i = 0; i < OUTPUT_COUNT; ++i) {
-            sum = sum + (pattern[INPUT_COUNT + i] - out[i]) * (pattern[INPUT_COUNT + i] - out[i]);
-        }
-    }
-    inputs[0] = 42.0;
-    outputs[1] = -7.0;
-    hidden2[9] = 3.0;
-    EXPECT_EQ(mean_squared_error(), sum / 40.0);
-    EXPECT_EQ(inputs[0], 42.0);
-    EXPECT_EQ(outputs[1], -7.0);
-    EXPECT_EQ(hidden2[9], 3.0);
-    EXPECT_TRUE(same_bits(copy_weights(), w));
-
-    // Every weight 0: every output is sigmoid(0) = 1/2.
-    std::memset(weights1, 0, sizeof weights1);
-    std::memset(weights2, 0, sizeof weights2);
-    std::memset(weights3, 0, sizeof weights3);
-    double zero_sum = 0.0;
-    for (const auto& pattern : training_set) {
-        for (int i = 0; i < OUTPUT_COUNT; ++i) {
-            zero_sum = zero_sum + (pattern[INPUT_COUNT + i] - 0.5) * (pattern[INPUT_COUNT + i] - 0.5);
-        }
-    }
-    EXPECT_EQ(mean_squared_error(), zero_sum / 40.0);
-}
