@@ -165,15 +165,23 @@ std::size_t printable_utf8(const std::string& text, std::size_t at) {
     if (lead >= 0x20 && lead < 0x7f) {
         return 1;
     }
+    // The sequence's length, the smallest code point of that length (a
+    // longer sequence for a smaller one is not UTF-8), and the lead's bits.
     std::size_t length = 0;
-    unsigned least = 0;  // the smallest code point of that length
+    unsigned least = 0;
     unsigned code = 0;
     if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2, least = 0x80, code = lead & 0x1fU;
+        length = 2;
+        least = 0x80;
+        code = lead & 0x1fU;
     } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3, least = 0x800, code = lead & 0x0fU;
+        length = 3;
+        least = 0x800;
+        code = lead & 0x0fU;
     } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4, least = 0x10000, code = lead & 0x07U;
+        length = 4;
+        least = 0x10000;
+        code = lead & 0x07U;
     } else {
         return 0;
     }
@@ -194,6 +202,19 @@ std::size_t printable_utf8(const std::string& text, std::size_t at) {
 }  // namespace
 
 std::string format_number(double value) { return format_number(value, 6); }
+
+std::string unreadable_value(std::streambuf& in, std::string text, NumberRead result, bool (*ends_value)(int)) {
+    bool cut = text.size() > QUOTE_LIMIT;
+    text.resize(cut ? QUOTE_LIMIT : text.size());
+    for (int c = in.sgetc(); !ends_value(c) && !cut; c = in.snextc()) {
+        cut = text.size() == QUOTE_LIMIT;
+        if (!cut) {
+            text.push_back(static_cast<char>(c));
+        }
+    }
+    return quote_text(text, cut) +
+           (result == NumberRead::out_of_range ? " is too large or too small for a double" : " is not a number");
+}
 
 std::string display_name(const std::string& name) {
     static const char HEX[] = "0123456789abcdef";

@@ -44,6 +44,12 @@ bool is_blank(int c);
 // How much of an unreadable value a message quotes.
 constexpr std::size_t QUOTE_LIMIT = 40;
 
+// What a message says of a value in a file that read_number could not read,
+// `text` being what it took and `result` what it returned: the value quoted
+// as far as the first character for which `ends_value` holds (taken from
+// `in`), then why it is refused: "\"abc\" is not a number".
+std::string unreadable_value(std::streambuf& in, std::string text, NumberRead result, bool (*ends_value)(int));
+
 // Text for a message, in double quotes, with bytes that do not print (and
 // the quote and backslash) shown as \xHH; `cut` adds "..." to show that
 // more followed.

@@ -11,6 +11,8 @@ constexpr int END = std::char_traits<char>::eof();
 bool is_space(int c) { return c == ' ' || c == '\t'; }
 bool ends_line(int c) { return c == '\n' || c == '\r' || c == END; }
 
+bool ends_value(int c) { return c == ',' || is_space(c) || ends_line(c); }
+
 int skip_spaces(std::streambuf& file) {
     int c = file.sgetc();
     while (is_space(c)) {
@@ -41,17 +43,8 @@ bool read_value(std::streambuf& file, long long line, int index, double& value, 
     if (result == NumberRead::value) {
         return true;
     }
-    // Quote the value as far as the next separator or the end of its line.
-    bool cut = text.size() > QUOTE_LIMIT;
-    text.resize(cut ? QUOTE_LIMIT : text.size());
-    for (int c = file.sgetc(); c != ',' && !is_space(c) && !ends_line(c) && !cut; c = file.snextc()) {
-        cut = text.size() == QUOTE_LIMIT;
-        if (!cut) {
-            text.push_back(static_cast<char>(c));
-        }
-    }
-    problem = at_value(line, index) + quote_text(text, cut) +
-              (result == NumberRead::out_of_range ? " is too large or too small for a double" : " is not a number");
+    // Quoted as far as the next separator or the end of its line.
+    problem = at_value(line, index) + unreadable_value(file, text, result, ends_value);
     return false;
 }
 

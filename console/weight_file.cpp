@@ -52,6 +52,8 @@ double* row_of(LoadedWeights& loaded, int line, int& width) {
 
 bool ends_line(int c) { return c == '\n' || c == '\r' || c == END; }
 
+bool ends_value(int c) { return c == ',' || ends_line(c); }
+
 std::string place(int line, int value) {
     return "line " + std::to_string(line) + ", value " + std::to_string(value) + ": ";
 }
@@ -98,17 +100,8 @@ bool read_value(std::streambuf& file, int line, int index, int width, double& va
     std::string text;
     const NumberRead result = read_number(file, value, text);
     if (result != NumberRead::value) {
-        // Quote the value as far as its comma or the end of its line.
-        bool cut = text.size() > QUOTE_LIMIT;
-        text.resize(cut ? QUOTE_LIMIT : text.size());
-        for (int c = file.sgetc(); c != ',' && !ends_line(c) && !cut; c = file.snextc()) {
-            cut = text.size() == QUOTE_LIMIT;
-            if (!cut) {
-                text.push_back(static_cast<char>(c));
-            }
-        }
-        problem = place(line, index) + quote_text(text, cut) +
-                  (result == NumberRead::out_of_range ? " is too large or too small for a double" : " is not a number");
+        // Quoted as far as its comma or the end of its line.
+        problem = place(line, index) + unreadable_value(file, text, result, ends_value);
         return false;
     }
     if (file.sgetc() != ',') {
