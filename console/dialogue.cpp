@@ -27,7 +27,7 @@ bool discard_line(std::streambuf& in, std::string& text, bool& cut) {
             in.sbumpc();
             return true;
         }
-        in_word = in_word && !is_blank(c);
+        in_word = in_word && !is_whitespace(c);
         if (in_word) {
             if (text.size() < QUOTE_LIMIT) {
                 text.push_back(static_cast<char>(c));

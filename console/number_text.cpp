@@ -113,7 +113,7 @@ NumberRead convert(const NumberDigits& number, double& value) {
 // Skips whitespace; returns the first other character without taking it.
 int skip_blanks(std::streambuf& in) {
     int c = in.sgetc();
-    while (is_blank(c)) {
+    while (is_whitespace(c)) {
         c = in.snextc();
     }
     return c;
@@ -134,7 +134,7 @@ void append_decimal(std::string& result, const std::string& integer, std::string
 
 }  // namespace
 
-bool is_blank(int c) {
+bool is_whitespace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 

@@ -39,7 +39,9 @@ NumberRead read_number(std::streambuf& in, double& value, std::string& text);
 // Skips whitespace and takes one character. False at the end of the input.
 bool read_answer(std::streambuf& in, char& answer);
 
-bool is_blank(int c);
+// The whitespace that reads skip: blank, tab, line feed, vertical tab, form
+// feed and carriage return, the C locale's set whatever the locale.
+bool is_whitespace(int c);
 
 // How much of an unreadable value a message quotes.
 constexpr std::size_t QUOTE_LIMIT = 40;

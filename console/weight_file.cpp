@@ -91,7 +91,7 @@ bool read_value(std::streambuf& file, int line, int index, int width, double& va
         problem = bare_carriage_return(line);
         return false;
     }
-    if (ends_line(first) || is_blank(first)) {
+    if (ends_line(first) || is_whitespace(first)) {
         problem = place(line, index) + (ends_line(first) ? found(first) + " after " + values(index - 1) +
                                                                "; this line needs " + std::to_string(width)
                                                          : "a blank stands where the value should begin");

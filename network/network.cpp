@@ -24,7 +24,7 @@ template <int Rows, int Cols>
 void fill_random(double (&matrix)[Rows][Cols]) {
     for (auto& row : matrix) {
         for (double& weight : row) {
-            weight = static_cast<double>(next_random()) / 32767.0 - 0.5;
+            weight = static_cast<double>(next_random()) / RANDOM_MAX - 0.5;
         }
     }
 }
@@ -35,7 +35,7 @@ void seed_random(std::uint32_t seed) { random_state = seed; }
 
 int next_random() {
     random_state = random_state * 214013U + 2531011U;
-    return static_cast<int>((random_state >> 16) & 32767U);
+    return static_cast<int>((random_state >> 16) & static_cast<std::uint32_t>(RANDOM_MAX));
 }
 
 void init_weights() {
