@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/number_text.h"
 #include "console/options.h"
+#include "console/self_test.h"
 #include "platform/signals.h"
 #include "platform/tick_count.h"
 #include "console/weight_file.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         return print(version_text() + "\n");
+    }
+    if (options.self_test) {
+        return run_self_test(std::cout, std::cerr);
     }
     // A file to start from is checked whole before anything else happens.
     if (options.load && !load_weight_file(options.load_name, problem)) {

@@ -39,6 +39,7 @@ const char* const USAGE =
     "Options:\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n"
+    "      --self-test  check that this build computes the known answers and exit\n"
     "      --seed N     seed the random starting weights with N, 0 to 4294967295,\n"
     "                   instead of the milliseconds since the system started\n"
     "      --report     after each training run, write to standard error\n"
@@ -103,6 +104,9 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         } else if (name == "--version") {
             repeated = options.version;
             options.version = true;
+        } else if (name == "--self-test") {
+            repeated = options.self_test;
+            options.self_test = true;
         } else if (name == "--report") {
             repeated = options.report;
             options.report = true;
