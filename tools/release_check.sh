@@ -191,8 +191,10 @@ mkdir -p "$copy"
 git ls-files -z --cached --others --exclude-standard | xargs -0 sh -c 'for f; do [ -e "$f" ] && cp --parents -- "$f" "$0"; done' "$copy"
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) bash "$copy/tools/release.sh" --dist "$top/copy/dist" \
   --build "$top/copy/build" >/dev/null
-for file in "$dist"/*; do
-  cmp "$file" "$top/copy/dist/${file##*/}" || fail "${file##*/} differs between two builds"
+differing=
+for file in $(cd "$dist" && ls | grep -v '^SHA256SUMS$') SHA256SUMS; do
+  cmp -s "$dist/$file" "$top/copy/dist/$file" || differing+=" $file"
 done
+[ -z "$differing" ] || fail "these differ between two builds:$differing"
 echo "a second build from a copy of the sources: the same bytes"
 echo "release files checked"
