@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 
 namespace {
 
+// "0x" and all 16 hex digits.
 std::string hex_bits(std::uint64_t value) {
     static const char DIGITS[] = "0123456789abcdef";
     std::string text = "0x";
@@ -34,10 +36,16 @@ std::string differs(const std::string& what, const std::string& expected, const 
     return what + ": expected " + expected + ", computed " + computed;
 }
 
+// Zeros, infinities, the limits of overflow and underflow, and NaN.
 std::string edge_arguments() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (!std::isnan(exponential(nan))) {
+        return differs("e^nan", "nan", hex_text(exponential(nan)));
+    }
     return exponential_difference(SPECIAL_CASES, sizeof SPECIAL_CASES / sizeof SPECIAL_CASES[0]);
 }
 
+// Arguments whose e^x lies closest to a midpoint between doubles.
 std::string hard_arguments() {
     return exponential_difference(HARD_CASES, sizeof HARD_CASES / sizeof HARD_CASES[0]);
 }
@@ -123,7 +131,7 @@ std::string number_text() {
         {1e-300, "1e-300"},
         {1.7976931348623157e308, "1.79769e+308"},
         {4.9406564584124654e-324, "4.94066e-324"},
-        {-INFINITY, "-inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
     };
     for (const Written& w : written) {
         const std::string text = format_number(w.value);
