@@ -8,6 +8,7 @@
 #include "console/options.h"
 #include "console/pattern_file.h"
 #include "console/program.h"
+#include "console/self_test.h"
 #include "console/weight_file.h"
 #include "platform/names.h"
 #include "platform/signals.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         return print(version_text() + "\n");
+    }
+    if (options.self_test) {
+        return run_self_test(std::cout, std::cerr);
     }
     // The files to start from are checked whole before anything else happens.
     if (!options.patterns_name.empty()) {

@@ -53,6 +53,9 @@ bool take_option(const std::string& name, const std::string& value, Options& opt
     } else if (name == "--version") {
         repeated = options.version;
         options.version = true;
+    } else if (name == "--self-test") {
+        repeated = options.self_test;
+        options.self_test = true;
     } else if (name == "--report") {
         repeated = options.report;
         options.report = true;
@@ -136,6 +139,7 @@ const char* const USAGE =
     "Options:\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n"
+    "      --self-test  check that this build computes the known answers and exit\n"
     "      --seed N     seed the random starting weights with N, 0 to 4294967295\n"
     "                   (leading zeros allowed), instead of the milliseconds since\n"
     "                   the system started\n"

@@ -8,6 +8,7 @@
 struct Options {
     bool help = false;
     bool version = false;
+    bool self_test = false;       // --self-test: the known-answer checks, then exit
     bool seeded = false;          // --seed N: the seed instead of the tick count
     std::uint32_t seed = 0;
     bool report = false;          // --report: the seed, then a line per training run

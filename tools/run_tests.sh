@@ -5,8 +5,9 @@
 # build of the portable hot loops, one with clang++ and libc++, a Windows
 # build run under wine and an aarch64 build run under qemu (all of which must
 # give the same bits), valgrind on the real binary, the static checks, and
-# fuzzing of the dialogue and the loader. Every build treats a compiler
-# warning as an error.
+# fuzzing of the dialogue and the loader; then the release files, built twice
+# and each one checked as a user would. Every build treats a compiler warning
+# as an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -15,7 +16,7 @@ jobs=$(nproc)
 missing=()
 for package in cmake g++ clang clang-tidy cppcheck valgrind libclang-rt-14-dev libgtest-dev libbenchmark-dev \
   libmpfr-dev locales groff-base googletest libc++-14-dev libc++abi-14-dev g++-mingw-w64-x86-64-posix wine64 \
-  qemu-user g++-aarch64-linux-gnu g++-i686-linux-gnu; do
+  qemu-user g++-aarch64-linux-gnu g++-i686-linux-gnu zip unzip dpkg-dev; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
@@ -71,10 +72,10 @@ cmake -S . -B build-test/i686 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_
   -DFIGURENET_BENCH=OFF >/dev/null
 cmake --build build-test/i686 -j "$jobs" >/dev/null
 qemu-i386 -L /usr/i686-linux-gnu build-test/i686/tests/figurenet_tests --gtest_brief=1 \
-  --gtest_filter='-Program.*:CommandLine.*:Experiments.*'
+  --gtest_filter='-Program.*:CommandLine.*:Experiments.*:SelfTestProgram.*'
 FIGURENET_UNDER_TEST="qemu-i386 -L /usr/i686-linux-gnu $PWD/build-test/i686/figurenet" \
   FIGURENET_FSYNC_FAILS=$PWD/build-test/i686/tests/libfsync_fails.so build-test/release/tests/figurenet_tests \
-  --gtest_filter='Program.*:CommandLine.*:Experiments.*' --gtest_brief=1
+  --gtest_filter='Program.*:CommandLine.*:Experiments.*:SelfTestProgram.*' --gtest_brief=1
 
 # Windows, under a wine of its own here, kept running while the tests start
 # one program after another. Its unit tests run under wine; the tests that
@@ -89,7 +90,10 @@ run_variant windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=toolchains
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DFIGURENET_GTEST_SOURCE=/usr/src/googletest -DFIGURENET_BENCH=OFF
 echo "== build-test/windows: the real binary, driven from Linux"
 FIGURENET_UNDER_TEST="$wine $PWD/build-test/windows/figurenet.exe" build-test/release/tests/figurenet_tests \
-  --gtest_filter='Program.*:CommandLine.*:Experiments.*' --gtest_brief=1
+  --gtest_filter='Program.*:CommandLine.*:Experiments.*:SelfTestProgram.*' --gtest_brief=1
+
+# The release files, each unpacked and run as a user would, and built twice.
+FIGURENET_WINE=$wine tools/release_check.sh
 
 tools/static_checks.sh
 tools/fuzz.sh

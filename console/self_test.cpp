@@ -1,0 +1,244 @@
+#include "console/self_test.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "console/number_text.h"
+#include "network/exponential.h"
+#include "network/network.h"
+#include "training/training.h"
+
+// The known answers are the tests' own, taken from MPFR or pinned by them,
+// never values this binary computed: a build that drifts cannot pin itself.
+#include "tests/exponential_edge_cases.h"
+#include "tests/exponential_hard_cases.h"
+#include "tests/exponential_sample.h"
+
+namespace {
+
+// "0x" and all 16 hex digits.
+std::string hex_bits(std::uint64_t value) {
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        text += DIGITS[(value >> shift) & 0xfU];
+    }
+    return text;
+}
+
+// The checks' differences, each "what: expected E, computed C".
+std::string differs(const std::string& what, const std::string& expected, const std::string& computed) {
+    return what + ": expected " + expected + ", computed " + computed;
+}
+
+// Zeros, infinities, the limits of overflow and underflow, and NaN.
+std::string edge_arguments() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (!std::isnan(exponential(nan))) {
+        return differs("e^nan", "nan", hex_text(exponential(nan)));
+    }
+    return exponential_difference(SPECIAL_CASES, sizeof SPECIAL_CASES / sizeof SPECIAL_CASES[0]);
+}
+
+// Arguments whose e^x lies closest to a midpoint between doubles.
+std::string hard_arguments() {
+    return exponential_difference(HARD_CASES, sizeof HARD_CASES / sizeof HARD_CASES[0]);
+}
+
+// A million arguments over the whole range, hashed in order: a wrong bit
+// anywhere changes the hash. MPFR's values give the pinned one.
+std::string sample_fingerprint() {
+    std::uint64_t hash = SAMPLE_HASH_START;
+    for (const double x : exponential_sample(SAMPLE_PINNED_COUNT, SAMPLE_PINNED_SEED)) {
+        hash = add_to_hash(hash, exponential(x));
+    }
+    if (hash == SAMPLE_PINNED_HASH) {
+        return "";
+    }
+    return differs("hash of e^x", hex_bits(SAMPLE_PINNED_HASH), hex_bits(hash));
+}
+
+// FNV-1a over the bytes of all weights in storage order, little end first.
+std::uint64_t weight_fingerprint() {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    auto add = [&hash](const double* values, int count) {
+        for (int k = 0; k < count; ++k) {
+            const std::uint64_t b = bits(values[k]);
+            for (int shift = 0; shift < 64; shift += 8) {
+                hash ^= (b >> shift) & 0xffU;
+                hash *= 0x100000001b3ULL;
+            }
+        }
+    };
+    add(&weights1[0][0], (INPUT_COUNT + 1) * HIDDEN_COUNT);
+    add(&weights2[0][0], (HIDDEN_COUNT + 1) * HIDDEN_COUNT);
+    add(&weights3[0][0], (HIDDEN_COUNT + 1) * OUTPUT_COUNT);
+    return hash;
+}
+
+// One training run from the seed 1, with the hot loops this processor
+// picks: the weights the plain network with MPFR's exponential ends with.
+std::string seed_one_run() {
+    seed_random(1U);
+    init_weights();
+    run_training();
+    struct Pinned {
+        const char* name;
+        double value;
+        double expected;
+    };
+    const Pinned pinned[] = {
+        {"weights1[0][0]", weights1[0][0], -0x1.c98c29580f8d2p-1},
+        {"weights1[6][3]", weights1[6][3], -0x1.da2b3353636c2p-2},
+        {"weights2[10][9]", weights2[10][9], 0x1.8877225c422aap-3},
+        {"weights3[10][1]", weights3[10][1], -0x1.68eb24bc659d1p-6},
+    };
+    for (const Pinned& p : pinned) {
+        if (bits(p.value) != bits(p.expected)) {
+            return differs(p.name, hex_text(p.expected), hex_text(p.value));
+        }
+    }
+    const std::uint64_t fingerprint = weight_fingerprint();
+    if (fingerprint != SEED_ONE_RUN_FINGERPRINT) {
+        return differs("fingerprint of all weights", hex_bits(SEED_ONE_RUN_FINGERPRINT), hex_bits(fingerprint));
+    }
+    return "";
+}
+
+// Numbers written and read back in the dialogue's text form, through the
+// platform's own conversions: the cases include rounding at the sixth
+// digit, exponents carried by the rounding, subnormals and exact halfway
+// points, where a conversion that rounds wrongly shows.
+std::string number_text() {
+    struct Written {
+        double value;
+        const char* text;
+    };
+    const Written written[] = {
+        {0.123456789, "0.123457"},
+        {0.99999971, "1"},
+        {0.000012345678, "1.23457e-005"},
+        {999999.5, "1e+006"},
+        {0.00009999995, "0.0001"},
+        {0.00009999949, "9.99995e-005"},
+        {-0.00004, "-4e-005"},
+        {0.5 / 32767.0, "1.52593e-005"},
+        {1e-300, "1e-300"},
+        {1.7976931348623157e308, "1.79769e+308"},
+        {4.9406564584124654e-324, "4.94066e-324"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+    };
+    for (const Written& w : written) {
+        const std::string text = format_number(w.value);
+        if (text != w.text) {
+            return differs("the text of " + hex_text(w.value), quote_text(w.text, false), quote_text(text, false));
+        }
+    }
+    const std::string halfway = "1.00000000000000011102230246251565404236316680908203125";
+    struct Read {
+        std::string text;
+        double value;
+    };
+    const Read read[] = {
+        {"0.6", 0x1.3333333333333p-1},
+        {"0.1", 0x1.999999999999ap-4},
+        {halfway, 0x1p+0},
+        {halfway + std::string(5000, '0') + "1", 0x1.0000000000001p+0},
+        {"1e-310", 1e-310},
+        {"1.7976931348623157e308", 0x1.fffffffffffffp+1023},
+    };
+    for (const Read& r : read) {
+        std::istringstream in(r.text);
+        double value = 0.0;
+        std::string taken;
+        const NumberRead result = read_number(*in.rdbuf(), value, taken);
+        if (result != NumberRead::value || bits(value) != bits(r.value)) {
+            return differs("the value of " + quote_text(r.text.substr(0, QUOTE_LIMIT), r.text.size() > QUOTE_LIMIT),
+                           hex_text(r.value), result == NumberRead::value ? hex_text(value) : "no value");
+        }
+    }
+    return "";
+}
+
+const SelfCheck CHECKS[] = {
+    {"exponential at the edges of its range", edge_arguments},
+    {"exponential at its hardest-to-round arguments", hard_arguments},
+    {"exponential over a million sample arguments", sample_fingerprint},
+    {"training run from the seed 1", seed_one_run},
+    {"number text form", number_text},
+};
+
+}  // namespace
+
+std::string hex_text(double value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    const std::uint64_t b = bits(value);
+    const std::string sign = (b >> 63) != 0 ? "-" : "";
+    if (std::isinf(value)) {
+        return sign + "inf";
+    }
+    const int biased = static_cast<int>((b >> 52) & 0x7ffU);
+    std::uint64_t fraction = b & 0xfffffffffffffULL;
+    if (biased == 0 && fraction == 0) {
+        return sign + "0x0p+0";
+    }
+    // Normal values lead with 1, subnormals with 0 and the least exponent.
+    std::string text = sign + (biased == 0 ? "0x0" : "0x1");
+    const int exponent = biased == 0 ? -1022 : biased - 1023;
+    if (fraction != 0) {
+        text += '.';
+        std::string digits = hex_bits(fraction).substr(5);  // the last 13 of 16 digits: 52 bits
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += digits;
+    }
+    return text + "p" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+}
+
+std::string exponential_difference(const KnownExponential* cases, std::size_t count) {
+    std::size_t wrong = 0;
+    std::string first;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double computed = exponential(cases[k].x);
+        if (bits(computed) != bits(cases[k].expected)) {
+            if (wrong == 0) {
+                first = differs("e^" + hex_text(cases[k].x), hex_text(cases[k].expected), hex_text(computed));
+            }
+            ++wrong;
+        }
+    }
+    if (wrong == 0) {
+        return "";
+    }
+    return first + " (" + std::to_string(wrong) + " of " + std::to_string(count) + " arguments differ)";
+}
+
+int run_checks(const SelfCheck* checks, std::size_t count, std::ostream& out, std::ostream& err) {
+    std::size_t passed = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string difference = checks[k].difference();
+        if (difference.empty()) {
+            ++passed;
+            out << checks[k].name << ": ok" << std::endl;
+        } else {
+            out << checks[k].name << ": FAILED" << std::endl;
+            err << "figurenet: self-test: " << checks[k].name << ": " << difference << std::endl;
+        }
+    }
+    out << std::to_string(passed) << " of " << std::to_string(count) << " checks passed" << std::endl;
+    if (!out) {
+        err << "figurenet: the output could not be written" << std::endl;
+        return 1;
+    }
+    return passed == count ? 0 : 1;
+}
+
+int run_self_test(std::ostream& out, std::ostream& err) {
+    return run_checks(CHECKS, sizeof CHECKS / sizeof CHECKS[0], out, err);
+}
