@@ -173,7 +173,7 @@ objdump=x86_64-w64-mingw32-objdump
 ! $objdump -h "$exe" | grep -q ' \.debug_' || fail "$zip: figurenet.exe is not stripped"
 for dll in $($objdump -p "$exe" | sed -n 's/^\tDLL Name: //p'); do
   case ${dll,,} in
-    kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll | advapi32.dll | user32.dll | ntdll.dll) ;;
+    kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll | advapi32.dll | user32.dll | shell32.dll | ntdll.dll) ;;
     *) fail "$zip: figurenet.exe needs $dll, which Windows does not bring" ;;
   esac
 done
