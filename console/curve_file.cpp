@@ -24,7 +24,7 @@ constexpr long long RUN_LABEL_LIMIT = 10;
 // A coordinate with one decimal, the same text everywhere.
 std::string pixel(double value) {
     const bool negative = value < 0;
-    const auto tenths = static_cast<long long>((negative ? -value : value) * 10.0 + 0.5);
+    const long long tenths = std::llround((negative ? -value : value) * 10.0);
     return (negative && tenths != 0 ? "-" : "") + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
@@ -128,7 +128,7 @@ std::vector<std::size_t> vertices(const LearningCurve& curve, const Axes& axes) 
         }
         return chosen;
     }
-    const double buckets = VERTEX_LIMIT / 4;
+    const double buckets = static_cast<double>(VERTEX_LIMIT) / 4;
     std::size_t k = 0;
     while (k < count) {
         const auto bucket = static_cast<long long>(static_cast<double>(curve.steps[k]) / axes.last_step * buckets);
@@ -234,7 +234,8 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
     }
     // The step axis: a tick and a label at round steps.
     const double step = nice_step(axes.last_step / 8);
-    for (double at = 0; at <= axes.last_step; at += step) {
+    for (long long tick = 0; static_cast<double>(tick) * step <= axes.last_step; ++tick) {
+        const double at = static_cast<double>(tick) * step;
         const double x = axes.x(at);
         line(svg, x, BOTTOM, x, BOTTOM + 6, "stroke=\"black\"");
         text_at(svg, x, BOTTOM + 22, "middle", font + " font-size=\"12\"",

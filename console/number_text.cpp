@@ -281,7 +281,7 @@ std::string format_number(double value, int digits) {
 
 std::string format_shortest(double value) {
     for (int digits = 1; digits < EXACT_DIGITS; ++digits) {
-        const std::string text = format_number(value, digits);
+        std::string text = format_number(value, digits);
         std::stringbuf in(text);
         double back = 0.0;
         std::string quoted;

@@ -1,5 +1,7 @@
 #include "console/progress.h"
 
+#include <cmath>
+
 namespace {
 
 // A second in: no line at all for a batch that is over by then.
@@ -28,7 +30,7 @@ std::string progress_text(long long done, long long total, long long elapsed_ms)
         // The runs take alike long: the time left is the time per run so far.
         const double left_ms = static_cast<double>(elapsed_ms) / static_cast<double>(done) *
                                static_cast<double>(total - done);
-        text += ", about " + duration_text(static_cast<long long>(left_ms / 1000.0 + 0.5)) + " left";
+        text += ", about " + duration_text(std::llround(left_ms / 1000.0)) + " left";
     }
     return text;
 }

@@ -109,6 +109,7 @@ double mean_squared_error() {
         std::memcpy(inputs, pattern, sizeof inputs);
         forward_pass();
         for (int i = 0; i < OUTPUT_COUNT; ++i) {
+            // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): every pattern is read in full
             const double error = pattern[INPUT_COUNT + i] - outputs[i];
             sum = sum + error * error;
         }
