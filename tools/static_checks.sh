@@ -33,4 +33,9 @@ echo "== cppcheck"
 cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --std=c++17 --quiet \
   --suppress=ctuOneDefinitionRuleViolation:network/exponential_kernel.h \
   -I . "${sources[@]}"
+# The Windows files, which clang-tidy cannot compile here without Windows'
+# headers: cppcheck reads them as they are.
+echo "== cppcheck, Windows files"
+cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --std=c++17 --quiet \
+  -D_WIN32 -DWIN32 -I . platform/win/*.cpp
 echo "static checks clean"
