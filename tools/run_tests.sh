@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a release build (with the benchmark built but
-# not run), a build under AddressSanitizer and UndefinedBehaviorSanitizer,
-# optimised builds for this machine's own vector units on g++ and clang++, a
-# build of the portable hot loops, one with clang++ and libc++, a Windows
-# build run under wine and an aarch64 build run under qemu (all of which must
-# give the same bits), valgrind on the real binary, the static checks, and
-# fuzzing of the dialogue and the loader; then the release files, built twice
-# and each one checked as a user would. Every build treats a compiler warning
-# as an error.
+# not run; its tests run again with glibc's FMA variants off), a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, optimised builds for this
+# machine's own vector units on g++ and clang++, a build of the portable hot
+# loops, one with clang++ and libc++, an aarch64 and a 32-bit x86 build run
+# under qemu and a Windows build run under wine (all of which must give the
+# same bits), valgrind on the real binary, the release files, built twice and
+# each one checked as a user would, the static checks, and fuzzing of the
+# dialogue and the loader. Every build treats a compiler warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
