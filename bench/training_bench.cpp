@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -35,14 +37,46 @@ WeightCopy starting_weights() {
 
 const WeightCopy START = starting_weights();
 
+// The core clock, in cycles per second, from a chain of dependent integer
+// adds (one cycle each on every processor of interest): no hardware counters
+// are needed, and turbo or a throttled core shows up in it as it does in the
+// run timed beside it. The empty asm keeps each add from being folded.
+constexpr std::uint64_t CLOCK_ADDS = std::uint64_t{1} << 22;
+
+double core_clock() {
+    std::uint64_t x = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t n = 0; n < CLOCK_ADDS; n += 8) {
+        x += 1; asm volatile("" : "+r"(x));
+        x += 1; asm volatile("" : "+r"(x));
+        x += 1; asm volatile("" : "+r"(x));
+        x += 1; asm volatile("" : "+r"(x));
+        x += 1; asm volatile("" : "+r"(x));
+        x += 1; asm volatile("" : "+r"(x));
+        x += 1; asm volatile("" : "+r"(x));
+        x += 1; asm volatile("" : "+r"(x));
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(x);
+    return static_cast<double>(CLOCK_ADDS) / seconds.count();
+}
+
+// Each run is timed with the core clock measured just before it, so that
+// the cycles a step takes are counted at the clock the run saw.
 void BM_run_training(benchmark::State& state) {
+    double cycles = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         restore_weights(START);
+        const double hertz = core_clock();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         run_training();
         benchmark::ClobberMemory();
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        cycles += seconds.count() * hertz;
     }
+    state.counters["cycles_per_step"] = cycles / static_cast<double>(state.iterations()) / TRAINING_STEPS;
 }
 BENCHMARK(BM_run_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
