@@ -163,6 +163,18 @@ LANES_INLINE bool all_lanes(const QuadTenMask& passed) {
     return (folded[0] & folded[1] & folded[2] & folded[3]) != 0;
 }
 
+// The same over a layer's ten lanes and the two of the output layer.
+LANES_INLINE bool all_lanes(const PairTenMask& ten, PairMask pair) {
+    PairTenMask folded = ten;
+    folded.part[4] = folded.part[4] & pair;
+    return all_lanes(folded);
+}
+LANES_INLINE bool all_lanes(const QuadTenMask& ten, PairMask pair) {
+    QuadTenMask folded = ten;
+    folded.tail = folded.tail & pair;
+    return all_lanes(folded);
+}
+
 template <>
 struct Lane<PairTen> {
     using Bits = PairTenBits;

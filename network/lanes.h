@@ -144,3 +144,23 @@ LANES_INLINE PairTen operator-(const PairTen& a) {
     return result;
 }
 LANES_INLINE QuadTen operator-(const QuadTen& a) { return {-a.low, -a.high, -a.tail}; }
+
+// Lane j of ten values, j known when compiled.
+LANES_INLINE double lane(const PairTen& ten, int j) { return ten.part[j / 2][j % 2]; }
+LANES_INLINE double lane(const QuadTen& ten, int j) {
+    return j < 4 ? ten.low[j] : j < 8 ? ten.high[j - 4] : ten.tail[j - 8];
+}
+
+// Lanes 2k and 2k + 1 as the pair k.
+LANES_INLINE void split_pairs(const PairTen& ten, Pair (&pairs)[5]) {
+    for (int k = 0; k < 5; ++k) {
+        pairs[k] = ten.part[k];
+    }
+}
+LANES_INLINE void split_pairs(const QuadTen& ten, Pair (&pairs)[5]) {
+    pairs[0] = __builtin_shufflevector(ten.low, ten.low, 0, 1);
+    pairs[1] = __builtin_shufflevector(ten.low, ten.low, 2, 3);
+    pairs[2] = __builtin_shufflevector(ten.high, ten.high, 0, 1);
+    pairs[3] = __builtin_shufflevector(ten.high, ten.high, 2, 3);
+    pairs[4] = ten.tail;
+}
