@@ -43,22 +43,86 @@ const WeightCopy START = starting_weights();
 // run timed beside it. The empty asm keeps each add from being folded.
 constexpr std::uint64_t CLOCK_ADDS = std::uint64_t{1} << 22;
 
+inline void add_one(std::uint64_t& x) {
+    x += 1;
+    asm volatile("" : "+r"(x));
+}
+
 double core_clock() {
     std::uint64_t x = 0;
     const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t n = 0; n < CLOCK_ADDS; n += 8) {
-        x += 1; asm volatile("" : "+r"(x));
-        x += 1; asm volatile("" : "+r"(x));
-        x += 1; asm volatile("" : "+r"(x));
-        x += 1; asm volatile("" : "+r"(x));
-        x += 1; asm volatile("" : "+r"(x));
-        x += 1; asm volatile("" : "+r"(x));
-        x += 1; asm volatile("" : "+r"(x));
-        x += 1; asm volatile("" : "+r"(x));
+        for (int k = 0; k < 8; ++k) {
+            add_one(x);
+        }
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     benchmark::DoNotOptimize(x);
     return static_cast<double>(CLOCK_ADDS) / seconds.count();
+}
+
+// The latency in cycles of one double operation, from a chain of `count`
+// dependent ones, each taking the result of the one before.
+template <class Operation>
+double latency(Operation operation) {
+    constexpr int COUNT = 1 << 22;
+    double x = 1.0;
+    const double hertz = core_clock();
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < COUNT; ++n) {
+        x = operation(x);
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(x);
+    return seconds.count() * hertz / COUNT;
+}
+
+// The dependency bound of one training step: the longest chain through it,
+// from one step's weights1 to the next's, every operation in its fixed
+// order (bench/BOUND.md says how it was found). The chain's add, multiply
+// and divide latencies are measured here; the links between vector lanes,
+// registers and the table are this processor family's, measured once.
+struct Segment {
+    const char* name;
+    int adds;
+    int multiplies;
+    int divides;
+    double other;  // cycles of moves, shuffles and loads on the chain
+};
+
+constexpr double SIGN = 1.0;        // negation: one bitwise operation
+constexpr double TO_INTEGER = 3.5;  // a lane to an integer register
+constexpr double TABLE_LOAD = 6.0;  // a load through a computed index
+constexpr double INSERT = 3.5;      // two pairs into one 32-byte vector
+constexpr double UNPACK = 1.0;      // within 16-byte halves
+constexpr double PERMUTE = 6.5;     // across the halves of a 32-byte vector
+
+const Segment STEP_CHAIN[] = {
+    {"layer 1, with the owed weights1 update", 7, 3, 0, 0.0},
+    {"hidden sigmoid, layer 1", 8, 3, 1, SIGN + UNPACK + TO_INTEGER + TABLE_LOAD + INSERT + UNPACK},
+    {"layer 2 (lane 1 through a permute)", 10, 1, 0, PERMUTE},
+    {"hidden sigmoid, layer 2", 8, 3, 1, SIGN + UNPACK + TO_INTEGER + TABLE_LOAD + INSERT + UNPACK},
+    {"layer 3 (lane 1 through a permute)", 10, 1, 0, PERMUTE},
+    {"output sigmoid", 8, 3, 1, SIGN + UNPACK + TO_INTEGER + TABLE_LOAD + UNPACK},
+    {"delta_out", 1, 2, 0, 0.0},
+    {"delta_hidden2", 2, 2, 0, UNPACK + INSERT},
+    {"delta_hidden1", 10, 2, 0, UNPACK + INSERT},
+};
+
+void print_bound() {
+    const double add = latency([](double x) { return x + 0x1p-30; });
+    const double multiply = latency([](double x) { return x * 1.0000001; });
+    const double divide = latency([](double x) { return x / 1.0000001; });
+    std::printf("\nbound of a step from this processor's latencies: add %.1f, multiply %.1f, divide %.1f cycles\n",
+                add, multiply, divide);
+    double total = 0.0;
+    for (const Segment& s : STEP_CHAIN) {
+        const double cycles = s.adds * add + s.multiplies * multiply + s.divides * divide + s.other;
+        std::printf("  %-40s %3d adds %2d multiplies %d divides %5.1f other %6.1f\n", s.name, s.adds, s.multiplies,
+                    s.divides, s.other, cycles);
+        total += cycles;
+    }
+    std::printf("  %-40s %83.1f cycles\n", "the chain of a step", total);
 }
 
 // Each run is timed with the core clock measured just before it, so that
@@ -306,6 +370,7 @@ int main(int argc, char** argv) {
     reporter.print_ratio("exponential / std::exp", "BM_exponential", "BM_exp_floor");
     reporter.print_ratio("exponential lanes / std::exp", "BM_exponential_lanes", "BM_exp_floor");
     reporter.print_ratio("FANN / run_training", "BM_fann_training", "BM_run_training");
+    print_bound();
     benchmark::Shutdown();
     return 0;
 }
