@@ -78,10 +78,11 @@ double latency(Operation operation) {
 }
 
 // The dependency bound of one training step: the longest chain through it,
-// from one step's weights1 to the next's, every operation in its fixed
+// from one step's delta_hidden1 to the next's, every operation in its fixed
 // order (bench/BOUND.md says how it was found). The chain's add, multiply
-// and divide latencies are measured here; the links between vector lanes,
-// registers and the table are this processor family's, measured once.
+// and divide latencies are measured here at every run; the links between
+// lanes, registers and the table were measured once on the build machine
+// (AMD EPYC, AVX2 build) by chains of each instruction alone.
 struct Segment {
     const char* name;
     int adds;
@@ -90,20 +91,19 @@ struct Segment {
     double other;  // cycles of moves, shuffles and loads on the chain
 };
 
-constexpr double SIGN = 1.0;        // negation: one bitwise operation
-constexpr double TO_INTEGER = 3.5;  // a lane to an integer register
-constexpr double TABLE_LOAD = 6.0;  // a load through a computed index
-constexpr double INSERT = 3.5;      // two pairs into one 32-byte vector
-constexpr double UNPACK = 1.0;      // within 16-byte halves
-constexpr double PERMUTE = 6.5;     // across the halves of a 32-byte vector
+constexpr double SIGN = 1.0;      // -net: one bitwise operation
+constexpr double INDEX = 10.0;    // table index to an integer register, and the entry loaded
+constexpr double INSERT = 2.5;    // two pairs into one 32-byte vector
+constexpr double UNPACK = 1.9;    // lanes within 16-byte halves
+constexpr double PERMUTE = 5.8;   // a lane across the halves of a 32-byte vector
 
 const Segment STEP_CHAIN[] = {
-    {"layer 1, with the owed weights1 update", 7, 3, 0, 0.0},
-    {"hidden sigmoid, layer 1", 8, 3, 1, SIGN + UNPACK + TO_INTEGER + TABLE_LOAD + INSERT + UNPACK},
-    {"layer 2 (lane 1 through a permute)", 10, 1, 0, PERMUTE},
-    {"hidden sigmoid, layer 2", 8, 3, 1, SIGN + UNPACK + TO_INTEGER + TABLE_LOAD + INSERT + UNPACK},
-    {"layer 3 (lane 1 through a permute)", 10, 1, 0, PERMUTE},
-    {"output sigmoid", 8, 3, 1, SIGN + UNPACK + TO_INTEGER + TABLE_LOAD + UNPACK},
+    {"layer 1 with the owed weights1 update", 7, 3, 0, 0.0},
+    {"sigmoid of layer 1", 8, 3, 1, SIGN + INDEX + INSERT + UNPACK},
+    {"layer 2 (source lane 1 permuted)", 10, 1, 0, PERMUTE},
+    {"sigmoid of layer 2", 8, 3, 1, SIGN + INDEX + INSERT + UNPACK},
+    {"layer 3 (source lane 1 permuted)", 10, 1, 0, PERMUTE},
+    {"sigmoid of the outputs", 8, 3, 1, SIGN + INDEX + UNPACK},
     {"delta_out", 1, 2, 0, 0.0},
     {"delta_hidden2", 2, 2, 0, UNPACK + INSERT},
     {"delta_hidden1", 10, 2, 0, UNPACK + INSERT},
@@ -113,16 +113,15 @@ void print_bound() {
     const double add = latency([](double x) { return x + 0x1p-30; });
     const double multiply = latency([](double x) { return x * 1.0000001; });
     const double divide = latency([](double x) { return x / 1.0000001; });
-    std::printf("\nbound of a step from this processor's latencies: add %.1f, multiply %.1f, divide %.1f cycles\n",
-                add, multiply, divide);
+    std::printf("\nbound of a step: add %.1f, multiply %.1f, divide %.1f cycles here\n", add, multiply, divide);
+    std::printf("  %-38s %5s %5s %5s %6s %7s\n", "segment of the chain", "adds", "muls", "divs", "other", "cycles");
     double total = 0.0;
     for (const Segment& s : STEP_CHAIN) {
         const double cycles = s.adds * add + s.multiplies * multiply + s.divides * divide + s.other;
-        std::printf("  %-40s %3d adds %2d multiplies %d divides %5.1f other %6.1f\n", s.name, s.adds, s.multiplies,
-                    s.divides, s.other, cycles);
+        std::printf("  %-38s %5d %5d %5d %6.1f %7.1f\n", s.name, s.adds, s.multiplies, s.divides, s.other, cycles);
         total += cycles;
     }
-    std::printf("  %-40s %83.1f cycles\n", "the chain of a step", total);
+    std::printf("  %-38s %31.1f\n", "a step", total);
 }
 
 // Each run is timed with the core clock measured just before it, so that
