@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -35,14 +37,109 @@ WeightCopy starting_weights() {
 
 const WeightCopy START = starting_weights();
 
+// The core clock, in cycles per second, from a chain of dependent integer
+// adds (one cycle each on every processor of interest): no hardware counters
+// are needed, and turbo or a throttled core shows up in it as it does in the
+// run timed beside it. The empty asm keeps each add from being folded.
+constexpr std::uint64_t CLOCK_ADDS = std::uint64_t{1} << 22;
+
+inline void add_one(std::uint64_t& x) {
+    x += 1;
+    asm volatile("" : "+r"(x));
+}
+
+double core_clock() {
+    std::uint64_t x = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t n = 0; n < CLOCK_ADDS; n += 8) {
+        for (int k = 0; k < 8; ++k) {
+            add_one(x);
+        }
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(x);
+    return static_cast<double>(CLOCK_ADDS) / seconds.count();
+}
+
+// The latency in cycles of one double operation, from a chain of `count`
+// dependent ones, each taking the result of the one before.
+template <class Operation>
+double latency(Operation operation) {
+    constexpr int COUNT = 1 << 22;
+    double x = 1.0;
+    const double hertz = core_clock();
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < COUNT; ++n) {
+        x = operation(x);
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(x);
+    return seconds.count() * hertz / COUNT;
+}
+
+// The dependency bound of one training step: the longest chain through it,
+// from one step's delta_hidden1 to the next's, every operation in its fixed
+// order (bench/BOUND.md says how it was found). The chain's add, multiply
+// and divide latencies are measured here at every run; the links between
+// lanes, registers and the table were measured once on the build machine
+// (AMD EPYC, AVX2 build) by chains of each instruction alone.
+struct Segment {
+    const char* name;
+    int adds;
+    int multiplies;
+    int divides;
+    double other;  // cycles of moves, shuffles and loads on the chain
+};
+
+constexpr double SIGN = 1.0;      // -net: one bitwise operation
+constexpr double INDEX = 10.0;    // table index to an integer register, and the entry loaded
+constexpr double INSERT = 2.5;    // two pairs into one 32-byte vector
+constexpr double UNPACK = 1.9;    // lanes within 16-byte halves
+constexpr double PERMUTE = 5.8;   // a lane across the halves of a 32-byte vector
+
+const Segment STEP_CHAIN[] = {
+    {"layer 1 with the owed weights1 update", 7, 3, 0, 0.0},
+    {"sigmoid of layer 1", 8, 3, 1, SIGN + INDEX + INSERT + UNPACK},
+    {"layer 2 (source lane 1 permuted)", 10, 1, 0, PERMUTE},
+    {"sigmoid of layer 2", 8, 3, 1, SIGN + INDEX + INSERT + UNPACK},
+    {"layer 3 (source lane 1 permuted)", 10, 1, 0, PERMUTE},
+    {"sigmoid of the outputs", 8, 3, 1, SIGN + INDEX + UNPACK},
+    {"delta_out", 1, 2, 0, 0.0},
+    {"delta_hidden2", 2, 2, 0, UNPACK + INSERT},
+    {"delta_hidden1", 10, 2, 0, UNPACK + INSERT},
+};
+
+void print_bound() {
+    const double add = latency([](double x) { return x + 0x1p-30; });
+    const double multiply = latency([](double x) { return x * 1.0000001; });
+    const double divide = latency([](double x) { return x / 1.0000001; });
+    std::printf("\nbound of a step: add %.1f, multiply %.1f, divide %.1f cycles here\n", add, multiply, divide);
+    std::printf("  %-38s %5s %5s %5s %6s %7s\n", "segment of the chain", "adds", "muls", "divs", "other", "cycles");
+    double total = 0.0;
+    for (const Segment& s : STEP_CHAIN) {
+        const double cycles = s.adds * add + s.multiplies * multiply + s.divides * divide + s.other;
+        std::printf("  %-38s %5d %5d %5d %6.1f %7.1f\n", s.name, s.adds, s.multiplies, s.divides, s.other, cycles);
+        total += cycles;
+    }
+    std::printf("  %-38s %31.1f\n", "a step", total);
+}
+
+// Each run is timed with the core clock measured just before it, so that
+// the cycles a step takes are counted at the clock the run saw.
 void BM_run_training(benchmark::State& state) {
+    double cycles = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         restore_weights(START);
+        const double hertz = core_clock();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         run_training();
         benchmark::ClobberMemory();
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        cycles += seconds.count() * hertz;
     }
+    state.counters["cycles_per_step"] = cycles / static_cast<double>(state.iterations()) / TRAINING_STEPS;
 }
 BENCHMARK(BM_run_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
@@ -272,6 +369,7 @@ int main(int argc, char** argv) {
     reporter.print_ratio("exponential / std::exp", "BM_exponential", "BM_exp_floor");
     reporter.print_ratio("exponential lanes / std::exp", "BM_exponential_lanes", "BM_exp_floor");
     reporter.print_ratio("FANN / run_training", "BM_fann_training", "BM_run_training");
+    print_bound();
     benchmark::Shutdown();
     return 0;
 }

@@ -70,11 +70,12 @@ constexpr std::uint64_t SCALE_BIAS = 1023U - (SHIFT_BITS >> 9);
 
 }  // namespace exponential_kernel
 
-// Sets `result` to e^x in every lane and returns whether every lane is
-// certain to be correctly rounded. Where it is not, the lane's value is
-// unusable and the caller must take exponential() for it.
+// Sets `result` to e^x in every lane and returns, lane by lane, whether it
+// is certain to be correctly rounded (Lane<Real>::all tells whether every
+// lane is). Where it is not, the lane's value is unusable and the caller
+// must take exponential() for it.
 template <class Real>
-EXPONENTIAL_INLINE bool fast_exponential(Real x, Real& result) {
+EXPONENTIAL_INLINE auto fast_exponential_lanes(Real x, Real& result) {
     using L = Lane<Real>;
     using Bits = typename L::Bits;
     using namespace exponential_kernel;
@@ -116,5 +117,11 @@ EXPONENTIAL_INLINE bool fast_exponential(Real x, Real& result) {
     const Real e = y * BOUND;
     const auto decided = (y + (z + e) == y) & (y + (z - e) == y) & ((L::bits(x) & MAGNITUDE) < LIMIT_BITS);
     result = y * L::real(((k_bits >> 9U) + SCALE_BIAS) << 52U);
-    return L::all(decided);
+    return decided;
+}
+
+// The same, and whether every lane is decided.
+template <class Real>
+EXPONENTIAL_INLINE bool fast_exponential(Real x, Real& result) {
+    return Lane<Real>::all(fast_exponential_lanes(x, result));
 }

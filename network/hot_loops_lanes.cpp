@@ -1,6 +1,25 @@
 // The forward pass and the step in GNU vector lanes, several units at a
 // time: 16-byte vectors on any processor, and on x86-64 also a build for
 // AVX2, picked once by what the processor offers.
+//
+// Two sign-of-zero facts let the code below leave out work without changing
+// a bit. A net input's sum starts at 0.0 in the plain order; starting it at
+// the first product instead can only turn a +0 sum into -0, and a net input
+// is used only through exp(-net), which is 1 for both. And -net negates
+// exactly, as net * -1.0 does, for every number (a NaN lane takes the exact
+// path, which is given net * -1.0 itself).
+
+// g++ orders instructions before it allocates registers only when told. The
+// training step keeps three kernels of ten lanes in flight: in source order
+// they need far more registers than there are, and the spills and reloads
+// cost about a tenth of the step. Told, g++ interleaves them to fit. It
+// changes no arithmetic. clang++ schedules so anyway and ignores the pragma,
+// which it does not know; hence the first line.
+#pragma GCC diagnostic ignored "-Wunknown-pragmas"
+#pragma GCC optimize("schedule-insns", "sched-pressure")
+
+#include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #include "network/exponential_lanes.h"
@@ -9,45 +28,88 @@
 
 namespace {
 
-// The net input of each of the ten units of a hidden layer. Each unit's sum
-// starts at 0.0, takes its sources in ascending order and adds the bias last.
+// The net input of each of the ten units of a hidden layer: the sources in
+// ascending order, the bias last.
 template <class Ten, int N>
-LANES_INLINE Ten net_input(const double (&source)[N], const double (&weights)[N + 1][HIDDEN_COUNT]) {
-    Ten net = splat<Ten>(0.0) + load_ten<Ten>(weights[0]) * source[0];
+LANES_INLINE Ten net_input(const double* source, const double (&weights)[N + 1][HIDDEN_COUNT]) {
+    Ten net = load_ten<Ten>(weights[0]) * source[0];
     for (int j = 1; j < N; ++j) {
         net = net + load_ten<Ten>(weights[j]) * source[j];
     }
     return net + load_ten<Ten>(weights[N]);
 }
 
+// The same with the sources in the lanes of a register.
+template <class Ten>
+LANES_INLINE Ten net_input(const Ten& source, const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
+    Ten net = load_ten<Ten>(weights[0]) * lane(source, 0);
+    for (int j = 1; j < HIDDEN_COUNT; ++j) {
+        net = net + load_ten<Ten>(weights[j]) * lane(source, j);
+    }
+    return net + load_ten<Ten>(weights[HIDDEN_COUNT]);
+}
+
+// Source j, from memory or from the lanes of a register.
+LANES_INLINE double source_lane(const double* source, int j) { return source[j]; }
+template <class Ten>
+LANES_INLINE double source_lane(const Ten& source, int j) {
+    return lane(source, j);
+}
+
+// The two output units' net inputs.
+template <class Ten>
+LANES_INLINE Pair output_net_input(const Ten& source) {
+    Pair net = load_pair(weights3[0]) * lane(source, 0);
+    for (int j = 1; j < HIDDEN_COUNT; ++j) {
+        net = net + load_pair(weights3[j]) * lane(source, j);
+    }
+    return net + load_pair(weights3[HIDDEN_COUNT]);
+}
+
 // 1 / (exp(-net) + 1) for each unit, as sigmoid computes it, the ten
 // exponentials side by side in the lanes.
 template <class Ten>
-LANES_INLINE void activate(const Ten& net, double (&activation)[HIDDEN_COUNT]) {
-    store_ten(activation, splat<Ten>(1.0) / (exponential_lanes(net * -1.0) + 1.0));
+LANES_INLINE Ten activate(const Ten& net) {
+    return splat<Ten>(1.0) / (exponential_lanes(net * -1.0) + 1.0);
+}
+LANES_INLINE Pair activate(Pair net) { return 1.0 / (exponential_lanes(net * -1.0) + 1.0); }
+
+// The same from the fast kernel alone: returns, lane by lane, whether the
+// activation is right; where it is not, its value is unusable.
+template <class Ten>
+LANES_INLINE auto activate_fast(const Ten& net, Ten& activation) {
+    Ten e;
+    const auto decided = fast_exponential_lanes(-net, e);
+    activation = splat<Ten>(1.0) / (e + 1.0);
+    return decided;
+}
+LANES_INLINE auto activate_fast(Pair net, Pair& activation) {
+    Pair e;
+    const auto decided = fast_exponential_lanes(-net, e);
+    activation = 1.0 / (e + 1.0);
+    return decided;
 }
 
 // y * (1 - y) for each unit, as sigmoid_derivative computes it.
 template <class Ten>
-LANES_INLINE Ten slope(const double (&activation)[HIDDEN_COUNT]) {
-    const Ten y = load_ten<Ten>(activation);
+LANES_INLINE Ten slope(const Ten& y) {
     return y * (splat<Ten>(1.0) - y);
 }
 
 // For each unit i of a layer, the sum over j in ascending order of
 // delta[j] * weights[i][j]: the error flowing back along the weights that
 // leave unit i. Several units are summed side by side: their terms for each
-// j are gathered into one vector and the vectors added in order of j.
+// j are gathered into one vector and the vectors added in order of j. The
+// error terms come as pairs, delta[2k] and delta[2k + 1] in pair k.
 
 // Two units at a time, i and i + 1.
 template <int M>
-LANES_INLINE Pair back_sums_of_two(const double (&delta)[M], const double (&weights)[HIDDEN_COUNT + 1][M], int i) {
+LANES_INLINE Pair back_sums_of_two(const Pair (&delta)[M / 2], const double (&weights)[HIDDEN_COUNT + 1][M], int i) {
     static_assert(M % 2 == 0, "terms are taken in pairs");
     Pair sum = {0.0, 0.0};
     for (int j = 0; j < M; j += 2) {
-        const Pair d = load_pair(&delta[j]);
-        const Pair first = load_pair(&weights[i][j]) * d;
-        const Pair second = load_pair(&weights[i + 1][j]) * d;
+        const Pair first = load_pair(&weights[i][j]) * delta[j / 2];
+        const Pair second = load_pair(&weights[i + 1][j]) * delta[j / 2];
         sum = sum + low_lanes(first, second);
         sum = sum + high_lanes(first, second);
     }
@@ -57,9 +119,8 @@ LANES_INLINE Pair back_sums_of_two(const double (&delta)[M], const double (&weig
 // Ten units over ten terms in 32-byte vectors: units 0 to 3 and 4 to 7 four
 // at a time, each 4 x 10 block of terms turned into ten columns of four, and
 // units 8 and 9 as a pair.
-[[maybe_unused]] LANES_INLINE QuadTen back_sums_in_quads(const double (&delta)[HIDDEN_COUNT],
+[[maybe_unused]] LANES_INLINE QuadTen back_sums_in_quads(const QuadTen& d,
                                                          const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
-    const QuadTen d = load_ten<QuadTen>(delta);
     QuadTen sums;
     for (int i = 0; i < 8; i += 4) {
         const QuadTen t0 = load_ten<QuadTen>(weights[i]) * d;
@@ -89,66 +150,198 @@ LANES_INLINE Pair back_sums_of_two(const double (&delta)[M], const double (&weig
         sum = sum + __builtin_shufflevector(high01, high23, 0, 1, 2, 3);
         (i == 0 ? sums.low : sums.high) = sum;
     }
-    sums.tail = back_sums_of_two(delta, weights, 8);
+    Pair pairs[5];
+    split_pairs(d, pairs);
+    sums.tail = back_sums_of_two<HIDDEN_COUNT>(pairs, weights, 8);
     return sums;
 }
 
-template <class Ten, int M>
-LANES_INLINE Ten back_sums(const double (&delta)[M], const double (&weights)[HIDDEN_COUNT + 1][M]) {
-    if constexpr (std::is_same_v<Ten, QuadTen> && M == HIDDEN_COUNT) {
+template <class Ten>
+LANES_INLINE Ten back_sums(const Ten& delta, const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
+    if constexpr (std::is_same_v<Ten, QuadTen>) {
         return back_sums_in_quads(delta, weights);
     } else {
+        Pair pairs[5];
+        split_pairs(delta, pairs);
         Pair sums[5];
         for (int i = 0; i < HIDDEN_COUNT; i += 2) {
-            sums[i / 2] = back_sums_of_two(delta, weights, i);
+            sums[i / 2] = back_sums_of_two<HIDDEN_COUNT>(pairs, weights, i);
         }
         return join<Ten>(sums);
     }
+}
+template <class Ten>
+LANES_INLINE Ten back_sums(Pair delta, const double (&weights)[HIDDEN_COUNT + 1][OUTPUT_COUNT]) {
+    const Pair pairs[1] = {delta};
+    Pair sums[5];
+    for (int i = 0; i < HIDDEN_COUNT; i += 2) {
+        sums[i / 2] = back_sums_of_two<OUTPUT_COUNT>(pairs, weights, i);
+    }
+    return join<Ten>(sums);
 }
 
 // W[j][i] += (rate * delta[i]) * source[j], then the bias row W[N][i] +=
 // rate * delta[i]. No update reads a weight that another has changed.
 template <class Ten, int N>
-LANES_INLINE void update(const double (&delta)[HIDDEN_COUNT], const double (&source)[N],
-                         double (&weights)[N + 1][HIDDEN_COUNT]) {
-    const Ten step = load_ten<Ten>(delta) * LEARNING_RATE;
+LANES_INLINE void update(const Ten& delta, const double* source, double (&weights)[N + 1][HIDDEN_COUNT]) {
+    const Ten step = delta * LEARNING_RATE;
     for (int j = 0; j < N; ++j) {
         store_ten(weights[j], load_ten<Ten>(weights[j]) + step * source[j]);
     }
     store_ten(weights[N], load_ten<Ten>(weights[N]) + step);
 }
+LANES_INLINE void update_output_weights(Pair delta, const double (&source)[HIDDEN_COUNT]) {
+    const Pair step = delta * LEARNING_RATE;
+    for (int j = 0; j < HIDDEN_COUNT; ++j) {
+        store_pair(weights3[j], load_pair(weights3[j]) + step * source[j]);
+    }
+    store_pair(weights3[HIDDEN_COUNT], load_pair(weights3[HIDDEN_COUNT]) + step);
+}
 
 template <class Ten>
 LANES_INLINE void forward_body() {
-    activate(net_input<Ten>(inputs, weights1), hidden1);
-    activate(net_input<Ten>(hidden1, weights2), hidden2);
-    Pair net = Pair{0.0, 0.0} + load_pair(weights3[0]) * hidden2[0];
-    for (int j = 1; j < HIDDEN_COUNT; ++j) {
-        net = net + load_pair(weights3[j]) * hidden2[j];
-    }
-    net = net + load_pair(weights3[HIDDEN_COUNT]);
-    store_pair(outputs, 1.0 / (exponential_lanes(net * -1.0) + 1.0));
+    const Ten h1 = activate(net_input<Ten, INPUT_COUNT>(inputs, weights1));
+    store_ten(hidden1, h1);
+    const Ten h2 = activate(net_input<Ten>(h1, weights2));
+    store_ten(hidden2, h2);
+    store_pair(outputs, activate(output_net_input<Ten>(h2)));
+}
+
+// Phase 1 of the step: every error term, through the weights of the forward
+// pass, from the activations given; stored, and delta_hidden1 returned.
+template <class Ten>
+LANES_INLINE Ten error_terms(const Ten& h1, const Ten& h2, Pair out, Pair target) {
+    const Pair d_out = (out * (1.0 - out)) * (target - out);  // the difference first
+    store_pair(delta_out, d_out);
+    const Ten d2 = slope(h2) * back_sums<Ten>(d_out, weights3);
+    store_ten(delta_hidden2, d2);
+    const Ten d1 = slope(h1) * back_sums(d2, weights2);
+    store_ten(delta_hidden1, d1);
+    return d1;
 }
 
 template <class Ten>
 LANES_INLINE void backpropagate_body() {
-    // Phase 1: every error term, through the weights of the forward pass.
-    const Pair y = load_pair(outputs);
-    store_pair(delta_out, (y * (1.0 - y)) * (load_pair(targets) - y));
-    store_ten(delta_hidden2, slope<Ten>(hidden2) * back_sums<Ten>(delta_out, weights3));
-    store_ten(delta_hidden1, slope<Ten>(hidden1) * back_sums<Ten>(delta_hidden2, weights2));
-
+    const Ten d1 = error_terms(load_ten<Ten>(hidden1), load_ten<Ten>(hidden2), load_pair(outputs), load_pair(targets));
     // Phase 2: the updates, output side first.
-    const Pair out_step = load_pair(delta_out) * LEARNING_RATE;
-    for (int j = 0; j < HIDDEN_COUNT; ++j) {
-        store_pair(weights3[j], load_pair(weights3[j]) + out_step * hidden2[j]);
-    }
-    store_pair(weights3[HIDDEN_COUNT], load_pair(weights3[HIDDEN_COUNT]) + out_step);
-    update<Ten>(delta_hidden2, hidden1, weights2);
-    update<Ten>(delta_hidden1, inputs, weights1);
+    update_output_weights(load_pair(delta_out), hidden2);
+    update<Ten, HIDDEN_COUNT>(load_ten<Ten>(delta_hidden2), hidden1, weights2);
+    update<Ten, INPUT_COUNT>(d1, inputs, weights1);
 }
 
-// The two hot functions come in two builds: one for any x86-64 (16-byte
+// The steps of train_patterns, each the forward pass and the step on one
+// pattern, with the same operations in the same order, arranged for speed:
+// - a step's updates of the weights are left owed to the next step, which
+//   applies each row where its layer first reads it: it adds the update,
+//   stores the row, and multiplies the row it has in hand by its source.
+//   So no updated weight waits on a store and a load, and the updates of
+//   weights2 and weights3 run while the exponentials of the layer before
+//   are under way. The last step's updates are applied on return.
+// - an owed update reads delta_hidden2, delta_out, hidden1 and hidden2 as
+//   the step before left them, so it must come before this step overwrites
+//   them.
+// - the exponentials take the fast kernel alone, and the pass is checked
+//   once: if any of its 22 lanes is undecided, the pass is done again the
+//   exact way, from the same (updated) weights.
+
+// Applies the owed update of `weights`, (rate * delta) * previous source,
+// row by row, and returns the net input of `source` through the new rows.
+template <class Ten, int N, class Source>
+LANES_INLINE Ten updated_net_input(const Ten& step, const double* previous, const Source& source,
+                                   double (&weights)[N + 1][HIDDEN_COUNT]) {
+    Ten row = load_ten<Ten>(weights[0]) + step * previous[0];
+    store_ten(weights[0], row);
+    Ten net = row * source_lane(source, 0);
+    for (int j = 1; j < N; ++j) {
+        row = load_ten<Ten>(weights[j]) + step * previous[j];
+        store_ten(weights[j], row);
+        net = net + row * source_lane(source, j);
+    }
+    row = load_ten<Ten>(weights[N]) + step;
+    store_ten(weights[N], row);
+    return net + row;
+}
+
+template <class Ten>
+LANES_INLINE Pair updated_output_net_input(Pair step, const Ten& source) {
+    Pair row = load_pair(weights3[0]) + step * hidden2[0];
+    store_pair(weights3[0], row);
+    Pair net = row * lane(source, 0);
+    for (int j = 1; j < HIDDEN_COUNT; ++j) {
+        row = load_pair(weights3[j]) + step * hidden2[j];
+        store_pair(weights3[j], row);
+        net = net + row * lane(source, j);
+    }
+    row = load_pair(weights3[HIDDEN_COUNT]) + step;
+    store_pair(weights3[HIDDEN_COUNT], row);
+    return net + row;
+}
+
+// One step of train_patterns on `pattern`. With `Owed`, the step before
+// (on `previous`, with delta_hidden1 `owed_delta`) left its updates to this
+// one. Returns this step's delta_hidden1.
+template <class Ten, bool Owed>
+LANES_INLINE Ten train_step(const double* pattern, const double* previous, const Ten& owed_delta) {
+    std::memcpy(inputs, pattern, sizeof inputs);
+    std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
+    Ten net1;
+    if (Owed) {
+        net1 = updated_net_input<Ten, INPUT_COUNT>(owed_delta * LEARNING_RATE, previous, pattern, weights1);
+    } else {
+        net1 = net_input<Ten, INPUT_COUNT>(pattern, weights1);
+    }
+    Ten h1;
+    const auto decided1 = activate_fast(net1, h1);
+    Ten net2;
+    if (Owed) {
+        net2 = updated_net_input<Ten, HIDDEN_COUNT>(load_ten<Ten>(delta_hidden2) * LEARNING_RATE, hidden1, h1,
+                                                    weights2);
+    } else {
+        net2 = net_input<Ten>(h1, weights2);
+    }
+    store_ten(hidden1, h1);
+    Ten h2;
+    const auto decided2 = activate_fast(net2, h2);
+    Pair net3;
+    if (Owed) {
+        net3 = updated_output_net_input(load_pair(delta_out) * LEARNING_RATE, h2);
+    } else {
+        net3 = output_net_input(h2);
+    }
+    store_ten(hidden2, h2);
+    Pair out;
+    const auto decided3 = activate_fast(net3, out);
+    store_pair(outputs, out);
+    // No instruction: it only makes the compiler read the updated weights
+    // back from their arrays in the step below rather than keep them all in
+    // registers from above, which it cannot, so it spilled them to the stack.
+    asm volatile("" ::: "memory");
+    if (!all_lanes(decided1 & decided2, decided3)) {
+        forward_body<Ten>();
+        h1 = load_ten<Ten>(hidden1);
+        h2 = load_ten<Ten>(hidden2);
+        out = load_pair(outputs);
+    }
+    return error_terms(h1, h2, out, load_pair(pattern + INPUT_COUNT));
+}
+
+template <class Ten>
+LANES_INLINE void train_body(const double* pattern, std::size_t count) {
+    constexpr std::size_t WIDTH = INPUT_COUNT + OUTPUT_COUNT;
+    if (count == 0) {
+        return;
+    }
+    const double* const end = pattern + count * WIDTH;
+    Ten owed_delta = train_step<Ten, false>(pattern, pattern, Ten{});
+    for (const double* next = pattern + WIDTH; next != end; pattern = next, next += WIDTH) {
+        owed_delta = train_step<Ten, true>(next, pattern, owed_delta);
+    }
+    update_output_weights(load_pair(delta_out), hidden2);
+    update<Ten, HIDDEN_COUNT>(load_ten<Ten>(delta_hidden2), hidden1, weights2);
+    update<Ten, INPUT_COUNT>(owed_delta, pattern, weights1);
+}
+
+// The hot functions come in two builds: one for any x86-64 (16-byte
 // vectors), one for processors with AVX2 (32-byte vectors), picked once by
 // what the processor offers. AVX2 brings no fused multiply-add, which is a
 // separate extension and which the build forbids in any case, so both
@@ -156,6 +349,9 @@ LANES_INLINE void backpropagate_body() {
 #if FIGURENET_AVX2
 __attribute__((target("avx2"))) void forward_avx2() { forward_body<QuadTen>(); }
 __attribute__((target("avx2"))) void backpropagate_avx2() { backpropagate_body<QuadTen>(); }
+__attribute__((target("avx2"))) void train_avx2(const double* patterns, std::size_t count) {
+    train_body<QuadTen>(patterns, count);
+}
 bool avx2_present() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -167,6 +363,7 @@ bool use_avx2() {
 #else
 void forward_avx2() {}
 void backpropagate_avx2() {}
+void train_avx2(const double*, std::size_t) {}
 bool use_avx2() { return false; }
 #endif
 
@@ -174,6 +371,7 @@ bool plain_forced = false;
 
 void forward_plain() { forward_body<PairTen>(); }
 void backpropagate_plain() { backpropagate_body<PairTen>(); }
+void train_plain(const double* patterns, std::size_t count) { train_body<PairTen>(patterns, count); }
 
 }  // namespace
 
@@ -192,5 +390,13 @@ void backpropagate() {
         backpropagate_avx2();
     } else {
         backpropagate_plain();
+    }
+}
+
+void train_patterns(const double* patterns, std::size_t count) {
+    if (use_avx2() && !plain_forced) {
+        train_avx2(patterns, count);
+    } else {
+        train_plain(patterns, count);
     }
 }

@@ -1,6 +1,9 @@
 // The forward pass and the step in standard C++, one unit at a time, for
 // compilers without GNU vector extensions. Every sum is taken in the same
 // order as in the vector lanes, so the bits are the same.
+#include <cstddef>
+#include <cstring>
+
 #include "network/network.h"
 
 namespace {
@@ -64,4 +67,14 @@ void backpropagate() {
     update(delta_out, hidden2, weights3);
     update(delta_hidden2, hidden1, weights2);
     update(delta_hidden1, inputs, weights1);
+}
+
+void train_patterns(const double* patterns, std::size_t count) {
+    constexpr std::size_t WIDTH = INPUT_COUNT + OUTPUT_COUNT;
+    for (const double* pattern = patterns; pattern != patterns + count * WIDTH; pattern += WIDTH) {
+        std::memcpy(inputs, pattern, sizeof inputs);
+        std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
+        forward_pass();
+        backpropagate();
+    }
 }

@@ -95,7 +95,7 @@ LANES_INLINE QuadTen splat<QuadTen>(double value) {
     return {Quad{value, value, value, value}, Quad{value, value, value, value}, Pair{value, value}};
 }
 
-// Element-wise a OP b, and a OP scalar, for both layouts.
+// Element-wise a OP b, a OP scalar and scalar OP b, for both layouts.
 #define LANES_OPERATOR(OP)                                                                   \
     LANES_INLINE PairTen operator OP(const PairTen& a, const PairTen& b) {                   \
         PairTen result;                                                                      \
@@ -116,6 +116,16 @@ LANES_INLINE QuadTen splat<QuadTen>(double value) {
     }                                                                                        \
     LANES_INLINE QuadTen operator OP(const QuadTen& a, double b) {                           \
         return {a.low OP b, a.high OP b, a.tail OP b};                                       \
+    }                                                                                        \
+    LANES_INLINE PairTen operator OP(double a, const PairTen& b) {                           \
+        PairTen result;                                                                      \
+        for (int k = 0; k < 5; ++k) {                                                        \
+            result.part[k] = a OP b.part[k];                                                 \
+        }                                                                                    \
+        return result;                                                                       \
+    }                                                                                        \
+    LANES_INLINE QuadTen operator OP(double a, const QuadTen& b) {                           \
+        return {a OP b.low, a OP b.high, a OP b.tail};                                       \
     }
 
 LANES_OPERATOR(+)
@@ -124,3 +134,33 @@ LANES_OPERATOR(*)
 LANES_OPERATOR(/)
 
 #undef LANES_OPERATOR
+
+// -a, exactly: only the sign bits change.
+LANES_INLINE PairTen operator-(const PairTen& a) {
+    PairTen result;
+    for (int k = 0; k < 5; ++k) {
+        result.part[k] = -a.part[k];
+    }
+    return result;
+}
+LANES_INLINE QuadTen operator-(const QuadTen& a) { return {-a.low, -a.high, -a.tail}; }
+
+// Lane j of ten values, j known when compiled.
+LANES_INLINE double lane(const PairTen& ten, int j) { return ten.part[j / 2][j % 2]; }
+LANES_INLINE double lane(const QuadTen& ten, int j) {
+    return j < 4 ? ten.low[j] : j < 8 ? ten.high[j - 4] : ten.tail[j - 8];
+}
+
+// Lanes 2k and 2k + 1 as the pair k.
+LANES_INLINE void split_pairs(const PairTen& ten, Pair (&pairs)[5]) {
+    for (int k = 0; k < 5; ++k) {
+        pairs[k] = ten.part[k];
+    }
+}
+LANES_INLINE void split_pairs(const QuadTen& ten, Pair (&pairs)[5]) {
+    pairs[0] = __builtin_shufflevector(ten.low, ten.low, 0, 1);
+    pairs[1] = __builtin_shufflevector(ten.low, ten.low, 2, 3);
+    pairs[2] = __builtin_shufflevector(ten.high, ten.high, 0, 1);
+    pairs[3] = __builtin_shufflevector(ten.high, ten.high, 2, 3);
+    pairs[4] = ten.tail;
+}

@@ -1,7 +1,5 @@
 #include "network/network.h"
 
-#include <cstring>
-
 #include "network/exponential.h"
 
 double inputs[INPUT_COUNT];
@@ -51,14 +49,3 @@ double sigmoid(double x) {
 }
 
 double sigmoid_derivative(double y) { return y * (1.0 - y); }
-
-
-void train_patterns(const double* patterns, std::size_t count) {
-    constexpr std::size_t WIDTH = INPUT_COUNT + OUTPUT_COUNT;
-    for (const double* pattern = patterns; pattern != patterns + count * WIDTH; pattern += WIDTH) {
-        std::memcpy(inputs, pattern, sizeof inputs);
-        std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
-        forward_pass();
-        backpropagate();
-    }
-}

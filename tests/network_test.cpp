@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "network/exponential_kernel.h"
 #include "network/network.h"
 #include "support.h"
 
@@ -279,6 +283,136 @@ TEST(ForwardPass, HugeInputsStillGiveActivationsInZeroToOne) {
     for (const double h : hidden1) {
         EXPECT_TRUE(h >= 0.0 && h <= 1.0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every array of the network, to compare two ways of training bit for bit.
+struct NetworkState {
+    WeightCopy weights;
+    double in[INPUT_COUNT];
+    double target[OUTPUT_COUNT];
+    double h1[HIDDEN_COUNT];
+    double h2[HIDDEN_COUNT];
+    double out[OUTPUT_COUNT];
+    double d_out[OUTPUT_COUNT];
+    double d2[HIDDEN_COUNT];
+    double d1[HIDDEN_COUNT];
+};
+
+NetworkState network_state() {
+    NetworkState s{};
+    s.weights = copy_weights();
+    std::memcpy(s.in, inputs, sizeof s.in);
+    std::memcpy(s.target, targets, sizeof s.target);
+    std::memcpy(s.h1, hidden1, sizeof s.h1);
+    std::memcpy(s.h2, hidden2, sizeof s.h2);
+    std::memcpy(s.out, outputs, sizeof s.out);
+    std::memcpy(s.d_out, delta_out, sizeof s.d_out);
+    std::memcpy(s.d2, delta_hidden2, sizeof s.d2);
+    std::memcpy(s.d1, delta_hidden1, sizeof s.d1);
+    return s;
+}
+
+constexpr int WIDTH = INPUT_COUNT + OUTPUT_COUNT;
+
+// The patterns of a case: drawn from the generator, inputs in [-4, 4] and
+// targets in [0, 1]; `huge` makes the inputs of pattern count / 2 so large
+// that the net inputs leave the fast exponential's range; `zero_first`
+// makes the first pattern's inputs 0, so that only the biases count.
+std::vector<double> make_patterns(std::size_t count, std::uint32_t seed, bool huge, bool zero_first) {
+    seed_random(seed * 7919U + 17U);
+    std::vector<double> patterns(count * WIDTH);
+    for (std::size_t p = 0; p < count; ++p) {
+        for (int k = 0; k < WIDTH; ++k) {
+            const double draw = static_cast<double>(next_random());
+            patterns[p * WIDTH + k] = k < INPUT_COUNT ? draw / 4096.0 - 4.0 : draw / 32767.0;
+        }
+    }
+    if (huge) {
+        for (int k = 0; k < INPUT_COUNT; ++k) {
+            patterns[count / 2 * WIDTH + k] = k % 2 == 0 ? 3000.0 : -2500.0;
+        }
+    }
+    if (zero_first) {
+        for (int k = 0; k < INPUT_COUNT; ++k) {
+            patterns[k] = 0.0;
+        }
+    }
+    return patterns;
+}
+
+// The state after training on `patterns` from `start`, either through
+// train_patterns or by the plain loop of forward_pass and backpropagate.
+NetworkState train_from(const WeightCopy& start, const std::vector<double>& patterns, bool fused) {
+    restore_weights(start);
+    // Whatever the arrays held before must not matter.
+    for (double* a : {hidden1, hidden2, delta_hidden1, delta_hidden2}) {
+        std::fill(a, a + HIDDEN_COUNT, 0.125);
+    }
+    std::fill(outputs, outputs + OUTPUT_COUNT, 0.25);
+    std::fill(delta_out, delta_out + OUTPUT_COUNT, 0.25);
+    const std::size_t count = patterns.size() / WIDTH;
+    if (fused) {
+        train_patterns(patterns.data(), count);
+    } else {
+        for (std::size_t p = 0; p < count; ++p) {
+            std::memcpy(inputs, &patterns[p * WIDTH], sizeof inputs);
+            std::memcpy(targets, &patterns[p * WIDTH + INPUT_COUNT], sizeof targets);
+            forward_pass();
+            backpropagate();
+        }
+    }
+    return network_state();
+}
+
+// Where a case puts an argument that the fast exponential cannot decide.
+enum class Hard { nowhere, huge_inputs, layer1, layer2, output };
+
+TEST(TrainPatterns, LeavesWhatThePlainLoopOfStepsLeavesBitForBit) {
+    // A hard case of the exponential as a bias: where every other weight
+    // into the unit (or, for layer 1, every input) is 0, the unit's first
+    // exponential cannot be decided by the fast kernel, whose value there
+    // would give the activation a wrong last bit.
+    const double hard_bias = -0x1.7a87d3fa2b4a4p+1;
+    double fast = 0.0;
+    ASSERT_FALSE(fast_exponential(-hard_bias, fast));
+    ASSERT_NE(1.0 / (fast + 1.0), sigmoid(hard_bias));
+    const Hard places[] = {Hard::nowhere, Hard::nowhere, Hard::huge_inputs, Hard::layer1, Hard::layer2, Hard::output};
+    for (const bool plain : {true, false}) {
+        use_plain_hot_loops(plain);
+        for (const std::size_t count : {1U, 2U, 7U, 20U, 33U}) {
+            for (std::uint32_t seed = 0; seed < 6; ++seed) {
+                const Hard hard = places[seed];
+                const std::vector<double> patterns =
+                    make_patterns(count, seed, hard == Hard::huge_inputs, hard == Hard::layer1);
+                seed_random(seed);
+                init_weights();
+                if (hard == Hard::layer1) {
+                    weights1[INPUT_COUNT][3] = hard_bias;
+                } else if (hard == Hard::layer2) {
+                    for (int j = 0; j < HIDDEN_COUNT; ++j) {
+                        weights2[j][7] = 0.0;
+                    }
+                    weights2[HIDDEN_COUNT][7] = hard_bias;
+                } else if (hard == Hard::output) {
+                    for (int j = 0; j < HIDDEN_COUNT; ++j) {
+                        weights3[j][1] = 0.0;
+                    }
+                    weights3[HIDDEN_COUNT][1] = hard_bias;
+                }
+                const WeightCopy start = copy_weights();
+                const NetworkState expected = train_from(start, patterns, false);
+                const NetworkState fused = train_from(start, patterns, true);
+                EXPECT_EQ(std::memcmp(&fused, &expected, sizeof fused), 0)
+                    << (plain ? "plain" : "picked") << " build, " << count << " patterns, case " << seed;
+                EXPECT_FALSE(same_bits(fused.weights, start));
+            }
+        }
+    }
+    use_plain_hot_loops(false);
 }
 
 }  // namespace
