@@ -9,15 +9,6 @@
 // exactly, as net * -1.0 does, for every number (a NaN lane takes the exact
 // path, which is given net * -1.0 itself).
 
-// g++ orders instructions before it allocates registers only when told. The
-// training step keeps three kernels of ten lanes in flight: in source order
-// they need far more registers than there are, and the spills and reloads
-// cost about a tenth of the step. Told, g++ interleaves them to fit. It
-// changes no arithmetic. clang++ schedules so anyway and ignores the pragma,
-// which it does not know; hence the first line.
-#pragma GCC diagnostic ignored "-Wunknown-pragmas"
-#pragma GCC optimize("schedule-insns", "sched-pressure")
-
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
