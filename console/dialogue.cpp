@@ -70,6 +70,10 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
         }
         bool cut = false;
         const bool more = discard_line(in, text, cut);
+        // Input that is always ready never waits: a signal is looked for here.
+        if (caught_signal() != Caught::nothing) {
+            return false;
+        }
         err << "figurenet: value " << k + 1 << " of the figure could not be read: " << quote_text(text, cut)
             << (result == NumberRead::out_of_range ? " is too large or too small for a double"
                                                    : " is not a number")
@@ -139,6 +143,8 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         init_weights();
     }
 
+    // The dialogue begins: a signal from here on is noted and acted on.
+    note_signals();
     int status = 0;
     try {
         hold_dialogue(*in.rdbuf(), out, err, start.report);

@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/number_text.h"
 #include "console/options.h"
+#include "console/output.h"
 #include "platform/signals.h"
 #include "platform/tick_count.h"
 #include "console/weight_file.h"
@@ -27,7 +28,9 @@ int print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    catch_signals();
     std::ios::sync_with_stdio(false);
+    use_own_standard_output();
     Options options;
     std::string problem;
     if (!parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), options, problem)) {
@@ -47,12 +50,13 @@ int main(int argc, char** argv) {
         return USAGE_ERROR;
     }
 
-    catch_signals();
     StandardInput input;
     std::istream in(&input);
     ProgramStart start;
     start.seed = options.seeded ? options.seed : tick_count();
     start.loaded = options.load;
     start.report = options.report;
-    return run_program(in, std::cout, std::cerr, start);
+    const int status = run_program(in, std::cout, std::cerr, start);
+    end_by_signal_if_caught();
+    return status;
 }

@@ -307,8 +307,9 @@ TEST_F(Program, ASignalAtAPromptEndsTheDialogue) {
         options.kill_after_ms = 300;
         options.signal = e.signal;
         const ProcessResult r = run("0\n" + QUERY, options);
-        EXPECT_EQ(r.signal, 0) << e.signal;
-        EXPECT_EQ(r.status, e.status) << e.signal;
+        // Ended by the very signal, as a shell sees it (status 128 + N).
+        EXPECT_EQ(r.signal, e.signal) << e.signal;
+        EXPECT_EQ(128 + r.signal, e.status) << e.signal;
         EXPECT_EQ(r.err, e.message) << e.signal;
         const std::string saved = read_file("result.txt");
         if (e.saved) {
@@ -337,7 +338,7 @@ TEST_F(Program, ASignalDuringTrainingTakesEffectWhenTheRunEnds) {
         options.kill_after_ms = 250;
         options.signal = signal;
         const ProcessResult r = run(input, options);
-        EXPECT_EQ(r.status, signal == SIGTERM ? 143 : 130);
+        EXPECT_EQ(r.signal, signal);
         EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
         // The report names each run that finished, the one the signal came in too.
         int runs = 0;
