@@ -5,6 +5,15 @@
 #include <string>
 #include <vector>
 
+// Signals sent to the program at a moment: all of `numbers` at once (the
+// program is stopped, sent each one and let go on), `after_us` microseconds
+// after the start, or after standard output first holds `on_output`.
+struct SignalAt {
+    long after_us = 0;
+    std::vector<int> numbers;
+    std::string on_output;
+};
+
 struct ProcessOptions {
     std::string directory = ".";
     long file_size_limit = -1;     // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
@@ -17,6 +26,12 @@ struct ProcessOptions {
     std::string output_file;       // standard output to this file instead of a pipe
     std::string input_file;        // standard input from this file instead of a pipe
     bool ignore_sigpipe = false;   // start it with SIGPIPE ignored, as some shells do
+    std::vector<int> ignored_signals;  // started with these ignored, as nohup does
+    std::string repeat_input;          // after the input, this again and again, for as long as it reads
+    bool nobody_reads_output = false;  // standard output a pipe kept open but never read: it fills
+    bool nobody_reads_errors = false;  // the same for standard error
+    std::vector<SignalAt> signals;
+    int give_up_after_ms = 120000;  // a program still running then is killed (SIGKILL)
     std::vector<std::string> arguments;    // after the program's name
     std::vector<std::string> environment;  // NAME=value, set in the child
 };
@@ -37,3 +52,8 @@ bool under_emulator();
 // Whether it is a Windows build run under wine, which has no POSIX signals,
 // users or limits of its own.
 bool under_wine();
+
+// The environment that preloads failing_calls.cpp's library into the
+// program, with FIGURENET_FAIL set to `fail` (and FIGURENET_PID to `pid`
+// unless it is 0).
+std::vector<std::string> failing_calls(const std::string& fail, long pid = 0);

@@ -226,13 +226,7 @@ TEST_F(Program, AWriteThatFailsPartWay) {
 TEST_F(Program, AFlushToDiskThatFails) {
     write_file("result.txt", EARLIER);
     ProcessOptions options;
-    // Under qemu, only the emulated program may load it, and it must be built
-    // for that program's processor (FIGURENET_FSYNC_FAILS names that build).
-    const bool emulated = under_emulator() && !under_wine();
-    const char* const other_build = std::getenv("FIGURENET_FSYNC_FAILS");
-    options.environment = {std::string(emulated ? "QEMU_SET_ENV=" : "") + "LD_PRELOAD=" +
-                               (other_build != nullptr ? other_build : FSYNC_FAILS),
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    options.environment = failing_calls("fsync");
     const ProcessResult r = run("1\n", options);
     EXPECT_EQ(r.status, 1);
     expect_message(r.err, "figurenet: the weights were not saved to result.txt: cannot flush the weights to disk: ",

@@ -1,0 +1,78 @@
+// Preloaded into the real binary to make chosen calls fail as they do on a
+// disk gone bad or a network file system, so that a test can see what such
+// a failure leaves behind. FIGURENET_FAIL names them: "fsync" (every flush
+// to disk), "close" (every close, which still closes) or "unnamed" (no file
+// without a name to be had). FIGURENET_PID, when set, is the process id the
+// program sees, so that a test knows its temporary names in advance.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+bool failing(const char* call) {
+    const char* const chosen = std::getenv("FIGURENET_FAIL");
+    return chosen != nullptr && std::strcmp(chosen, call) == 0;
+}
+
+int open_at(int directory, const char* path, int flags, mode_t mode) {
+    if (failing("unnamed") && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_openat, directory, path, flags, mode));
+}
+
+}  // namespace
+
+extern "C" int fsync(int descriptor) {
+    if (failing("fsync")) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, descriptor));
+}
+
+extern "C" int fdatasync(int descriptor) {
+    if (failing("fsync")) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fdatasync, descriptor));
+}
+
+extern "C" int close(int descriptor) {
+    const long closed = ::syscall(SYS_close, descriptor);
+    if (failing("close")) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(closed);
+}
+
+extern "C" int openat(int directory, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(rest, unsigned)) : 0;
+    va_end(rest);
+    return open_at(directory, path, flags, mode);
+}
+
+extern "C" int openat64(int directory, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(rest, unsigned)) : 0;
+    va_end(rest);
+    return open_at(directory, path, flags, mode);
+}
+
+extern "C" pid_t getpid() {
+    const char* const chosen = std::getenv("FIGURENET_PID");
+    return chosen != nullptr ? static_cast<pid_t>(std::atol(chosen)) : static_cast<pid_t>(::syscall(SYS_getpid));
+}
