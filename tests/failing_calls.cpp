@@ -2,14 +2,19 @@
 // disk gone bad or a network file system, so that a test can see what such
 // a failure leaves behind. FIGURENET_FAIL names them: "fsync" (every flush
 // to disk), "close" (every close, which still closes) or "unnamed" (no file
-// without a name to be had). FIGURENET_PID, when set, is the process id the
+// without a name to be had); or "slow_waits": every wait for a standard
+// stream (and every read) begins 2 ms late, which widens any gap a program
+// leaves between looking for a signal and waiting, so that a signal sent in
+// those 2 ms falls into it. FIGURENET_PID, when set, is the process id the
 // program sees, so that a test knows its temporary names in advance.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/select.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -29,7 +34,39 @@ int open_at(int directory, const char* path, int flags, mode_t mode) {
     return static_cast<int>(::syscall(SYS_openat, directory, path, flags, mode));
 }
 
+// The library's own function of that name, to call after the delay.
+template <typename Function>
+Function next(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+void wait_late() {
+    if (failing("slow_waits")) {
+        ::usleep(2000);
+    }
+}
+
 }  // namespace
+
+extern "C" int pselect(int count, fd_set* in, fd_set* out, fd_set* error, const struct timespec* timeout,
+                       const sigset_t* mask) {
+    wait_late();
+    using Pselect = int (*)(int, fd_set*, fd_set*, fd_set*, const struct timespec*, const sigset_t*);
+    return next<Pselect>("pselect")(count, in, out, error, timeout, mask);
+}
+
+extern "C" int select(int count, fd_set* in, fd_set* out, fd_set* error, struct timeval* timeout) {
+    wait_late();
+    using Select = int (*)(int, fd_set*, fd_set*, fd_set*, struct timeval*);
+    return next<Select>("select")(count, in, out, error, timeout);
+}
+
+extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
+    if (descriptor == STDIN_FILENO) {
+        wait_late();
+    }
+    return static_cast<ssize_t>(::syscall(SYS_read, descriptor, buffer, size));
+}
 
 extern "C" int fsync(int descriptor) {
     if (failing("fsync")) {

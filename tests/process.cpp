@@ -234,6 +234,10 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
                 char buffer[4096];
                 const ssize_t n = ::read(fd, buffer, sizeof buffer);
                 if (n > 0) {
+                    if (k == 0 && result.first_output_us < 0) {
+                        result.first_output_us = static_cast<long>(
+                            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+                    }
                     (k == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
                 } else if (n == 0 || errno != EINTR) {
                     ::close(fd);

@@ -42,6 +42,7 @@ struct ProcessResult {
     std::string out;
     std::string err;
     long peak_kilobytes = 0;  // the most memory it held
+    long first_output_us = -1;  // when standard output was first seen to hold anything
 };
 
 ProcessResult run_figurenet(const std::string& input, const ProcessOptions& options = {});

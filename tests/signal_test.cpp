@@ -153,18 +153,55 @@ TEST_F(Signals, TwoSignalsAtOnce) {
 }
 
 TEST_F(Signals, ASignalRacesTheWait) {
-    // Sent as the prompt appears: just before, at or after the moment the
-    // program starts to wait for the answer.
-    for (long after_us = 0; after_us <= 200; after_us += 10) {
-        const Obeyed& o = OBEYED[after_us / 10 % 3];
+    // Sent around the moment the first prompt appears, a little later from
+    // run to run, so that some land just before the program starts to wait
+    // for the answer, some as it does, and the rest while it waits. An
+    // interrupt, which saves nothing, keeps each run short; now and then a
+    // termination shows that the others end the same way.
+    ProcessOptions first;
+    first.keep_input_open = true;
+    first.signals = {SignalAt{0, {SIGINT}, EXIT}};
+    const long prompt_us = run("", first).first_output_us;
+    ASSERT_GT(prompt_us, 0);
+    for (int run_number = 0; run_number < 400; ++run_number) {
+        const Obeyed& o = OBEYED[run_number % 50 == 0 ? 1 : 2];
+        const long after_us = prompt_us - 200 + run_number;
         ProcessOptions options;
         options.keep_input_open = true;
-        options.signals = {SignalAt{after_us, {o.signal}, EXIT}};
+        options.signals = {SignalAt{after_us, {o.signal}, ""}};
         const ProcessResult r = run("", options);
         const std::string what = std::to_string(after_us) + " us, signal " + std::to_string(o.signal);
-        expect_obeyed(r, o, what);
-        EXPECT_EQ(r.out, EXIT) << what;
-        EXPECT_EQ(r.err, o.message) << what;
+        EXPECT_EQ(r.signal, o.signal) << what;
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << what;
+        if (r.err.empty()) {  // before the dialogue began
+            EXPECT_EQ(r.out, "") << what;
+            EXPECT_EQ(read_file("result.txt"), EARLIER) << what;
+        } else {
+            EXPECT_EQ(r.err, o.message) << what;
+            EXPECT_EQ(read_file("result.txt"), o.saved ? expected_ : EARLIER) << what;
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+TEST_F(Signals, ASignalJustBeforeTheWaitIsNotLost) {
+    // Each wait begins 2 ms late: a signal sent in that time reaches the
+    // program just before it waits, for input and for a full output.
+    for (const bool input : {true, false}) {
+        for (const Obeyed& o : OBEYED) {
+            ProcessOptions options;
+            options.environment = failing_calls("slow_waits");
+            options.keep_input_open = input;
+            options.nobody_reads_output = !input;
+            options.repeat_input = input ? "" : "0\n" + QUERY + "0\n";
+            options.signals = {input ? SignalAt{1000, {o.signal}, EXIT} : at_ms(300, {o.signal})};
+            const ProcessResult r = run("", options);
+            const std::string what = std::string(input ? "input" : "output") + ", signal " + std::to_string(o.signal);
+            expect_obeyed(r, o, what);
+            EXPECT_EQ(r.err, o.message) << what;
+        }
     }
 }
 
