@@ -2,10 +2,10 @@
 // disk gone bad or a network file system, so that a test can see what such
 // a failure leaves behind. FIGURENET_FAIL names them: "fsync" (every flush
 // to disk), "close" (every close, which still closes) or "unnamed" (no file
-// without a name to be had); or "slow_waits": every wait for a standard
-// stream (and every read) begins 2 ms late, which widens any gap a program
-// leaves between looking for a signal and waiting, so that a signal sent in
-// those 2 ms falls into it. FIGURENET_PID, when set, is the process id the
+// without a name to be had); or "slow_waits": every wait that will wait
+// (for a standard stream to be ready) begins 200 ms late, which widens any
+// gap a program leaves between looking for a signal and waiting, so that a
+// signal sent in that time falls into it. FIGURENET_PID, when set, is the process id the
 // program sees, so that a test knows its temporary names in advance.
 #include <cerrno>
 #include <cstdarg>
@@ -14,6 +14,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -40,9 +41,22 @@ Function next(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
-void wait_late() {
-    if (failing("slow_waits")) {
-        ::usleep(2000);
+// Late if none of the descriptors in the sets is ready now.
+void wait_late(int count, const fd_set* in, const fd_set* out) {
+    if (!failing("slow_waits")) {
+        return;
+    }
+    pollfd ready[8] = {};
+    nfds_t used = 0;
+    for (int descriptor = 0; descriptor < count && used < 8; ++descriptor) {
+        const short events = static_cast<short>((in != nullptr && FD_ISSET(descriptor, in) ? POLLIN : 0) |
+                                                (out != nullptr && FD_ISSET(descriptor, out) ? POLLOUT : 0));
+        if (events != 0) {
+            ready[used++] = pollfd{descriptor, events, 0};
+        }
+    }
+    if (::poll(ready, used, 0) == 0) {
+        ::usleep(200000);
     }
 }
 
@@ -50,22 +64,15 @@ void wait_late() {
 
 extern "C" int pselect(int count, fd_set* in, fd_set* out, fd_set* error, const struct timespec* timeout,
                        const sigset_t* mask) {
-    wait_late();
+    wait_late(count, in, out);
     using Pselect = int (*)(int, fd_set*, fd_set*, fd_set*, const struct timespec*, const sigset_t*);
     return next<Pselect>("pselect")(count, in, out, error, timeout, mask);
 }
 
 extern "C" int select(int count, fd_set* in, fd_set* out, fd_set* error, struct timeval* timeout) {
-    wait_late();
+    wait_late(count, in, out);
     using Select = int (*)(int, fd_set*, fd_set*, fd_set*, struct timeval*);
     return next<Select>("select")(count, in, out, error, timeout);
-}
-
-extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
-    if (descriptor == STDIN_FILENO) {
-        wait_late();
-    }
-    return static_cast<ssize_t>(::syscall(SYS_read, descriptor, buffer, size));
 }
 
 extern "C" int fsync(int descriptor) {

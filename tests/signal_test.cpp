@@ -187,8 +187,9 @@ TEST_F(Signals, ASignalRacesTheWait) {
 }
 
 TEST_F(Signals, ASignalJustBeforeTheWaitIsNotLost) {
-    // Each wait begins 2 ms late: a signal sent in that time reaches the
-    // program just before it waits, for input and for a full output.
+    // Each wait that will wait begins 200 ms late: a signal sent in that time
+    // reaches the program just before it waits, for input and for a full
+    // output.
     for (const bool input : {true, false}) {
         for (const Obeyed& o : OBEYED) {
             ProcessOptions options;
@@ -196,7 +197,7 @@ TEST_F(Signals, ASignalJustBeforeTheWaitIsNotLost) {
             options.keep_input_open = input;
             options.nobody_reads_output = !input;
             options.repeat_input = input ? "" : "0\n" + QUERY + "0\n";
-            options.signals = {input ? SignalAt{1000, {o.signal}, EXIT} : at_ms(300, {o.signal})};
+            options.signals = {input ? SignalAt{50000, {o.signal}, EXIT} : at_ms(100, {o.signal})};
             const ProcessResult r = run("", options);
             const std::string what = std::string(input ? "input" : "output") + ", signal " + std::to_string(o.signal);
             expect_obeyed(r, o, what);
