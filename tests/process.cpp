@@ -1,5 +1,6 @@
 #include "process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -186,10 +188,11 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     // When each signal is due: from the start, or once its output is seen.
     std::vector<Clock::time_point> due(options.signals.size(), Clock::time_point::max());
     std::vector<bool> sent(options.signals.size(), false);
+    auto last_sent = start;
     auto send_due = [&]() {
         for (std::size_t k = 0; k < options.signals.size(); ++k) {
             const SignalAt& at = options.signals[k];
-            if (!sent[k] && due[k] == Clock::time_point::max() && at.on_output.empty()) {
+            if (!sent[k] && due[k] == Clock::time_point::max() && at.on_output.empty() && !at.on_full_pipe) {
                 due[k] = start + std::chrono::microseconds(at.after_us);
             }
             // Due within two polls: waited for here, to the microsecond.
@@ -200,6 +203,7 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
             }
             send_together(child, at.numbers);
             sent[k] = true;
+            last_sent = Clock::now();
         }
     };
     send_due();
@@ -251,6 +255,14 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
                 result.out.find(at.on_output) != std::string::npos) {
                 due[k] = Clock::now() + std::chrono::microseconds(at.after_us);
             }
+            // Full: less room left than two pages (a write that does not fit
+            // in the last page needs a page of its own).
+            int unread = 0;
+            const int unread_fd = options.nobody_reads_output ? out[0] : err[0];
+            if (at.on_full_pipe && due[k] == Clock::time_point::max() &&
+                ::ioctl(unread_fd, FIONREAD, &unread) == 0 && unread > ::fcntl(unread_fd, F_GETPIPE_SZ) - 8192) {
+                due[k] = Clock::now() + std::chrono::microseconds(at.after_us);
+            }
         }
         send_due();
         if (input_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
@@ -277,7 +289,9 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
             killed = true;
         }
         // A program that never ends fails its test rather than hanging it.
-        if (elapsed >= std::chrono::milliseconds(options.give_up_after_ms)) {
+        const bool all_sent = std::find(sent.begin(), sent.end(), false) == sent.end();
+        if ((all_sent ? Clock::now() - last_sent : elapsed) >= std::chrono::milliseconds(options.give_up_after_ms) ||
+            elapsed >= std::chrono::seconds(120)) {
             ::kill(child, SIGKILL);
         }
         if (options.close_output && err[0] < 0) {

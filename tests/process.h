@@ -7,11 +7,13 @@
 
 // Signals sent to the program at a moment: all of `numbers` at once (the
 // program is stopped, sent each one and let go on), `after_us` microseconds
-// after the start, or after standard output first holds `on_output`.
+// after the start, after standard output first holds `on_output`, or, with
+// `on_full_pipe`, after the stream nobody reads is full.
 struct SignalAt {
     long after_us = 0;
     std::vector<int> numbers;
     std::string on_output;
+    bool on_full_pipe = false;
 };
 
 struct ProcessOptions {
@@ -31,7 +33,9 @@ struct ProcessOptions {
     bool nobody_reads_output = false;  // standard output a pipe kept open but never read: it fills
     bool nobody_reads_errors = false;  // the same for standard error
     std::vector<SignalAt> signals;
-    int give_up_after_ms = 120000;  // a program still running then is killed (SIGKILL)
+    // A program still running this long after the start, or after the last
+    // signal when there are signals, is killed (SIGKILL).
+    int give_up_after_ms = 120000;
     std::vector<std::string> arguments;    // after the program's name
     std::vector<std::string> environment;  // NAME=value, set in the child
 };

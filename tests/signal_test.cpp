@@ -85,7 +85,7 @@ TEST_F(Signals, EndlessInputGivesWayToASignal) {
             options.input_file = c.file;
             options.repeat_input = c.repeated;
             options.keep_input_open = true;
-            options.signals = {at_ms(100, {o.signal})};
+            options.signals = {SignalAt{100000, {o.signal}, EXIT}};
             const ProcessResult r = run(c.input, options);
             const std::string what = std::string(c.what) + ", signal " + std::to_string(o.signal);
             expect_obeyed(r, o, what);
@@ -107,7 +107,7 @@ TEST_F(Signals, AWriteThatWaitsGivesWayToASignal) {
             options.nobody_reads_output = output;
             options.nobody_reads_errors = !output;
             options.repeat_input = output ? "0\n" + QUERY + "0\n" : "x\n";
-            options.signals = {at_ms(200, {o.signal})};
+            options.signals = {SignalAt{50000, {o.signal}, "", true}};
             const ProcessResult r = run(output ? "" : "0\n", options);
             const std::string what = std::string(output ? "output" : "errors") + ", signal " + std::to_string(o.signal);
             expect_obeyed(r, o, what);
@@ -141,7 +141,7 @@ TEST_F(Signals, TwoSignalsAtOnce) {
             } else {
                 options.nobody_reads_output = true;
                 options.repeat_input = "0\n" + QUERY + "0\n";
-                options.signals = {at_ms(200, p.sent)};
+                options.signals = {SignalAt{50000, p.sent, "", true}};
             }
             const ProcessResult r = run("", options);
             const std::string what = std::to_string(p.sent[0]) + " and " + std::to_string(p.sent[1]) +
@@ -197,7 +197,7 @@ TEST_F(Signals, ASignalJustBeforeTheWaitIsNotLost) {
             options.keep_input_open = input;
             options.nobody_reads_output = !input;
             options.repeat_input = input ? "" : "0\n" + QUERY + "0\n";
-            options.signals = {input ? SignalAt{50000, {o.signal}, EXIT} : at_ms(100, {o.signal})};
+            options.signals = {input ? SignalAt{50000, {o.signal}, EXIT} : SignalAt{50000, {o.signal}, "", true}};
             const ProcessResult r = run("", options);
             const std::string what = std::string(input ? "input" : "output") + ", signal " + std::to_string(o.signal);
             expect_obeyed(r, o, what);
@@ -255,7 +255,7 @@ TEST_F(Signals, ASignalIgnoredAtTheStartStaysIgnored) {
     ProcessOptions options;
     options.ignored_signals = {SIGHUP};
     options.keep_input_open = true;
-    options.signals = {SignalAt{10000, {SIGHUP}, EXIT}, at_ms(300, {SIGTERM})};
+    options.signals = {SignalAt{10000, {SIGHUP}, EXIT}, SignalAt{300000, {SIGTERM}, EXIT}};
     const ProcessResult r = run("", options);
     expect_obeyed(r, OBEYED[1], "");
     EXPECT_EQ(r.err, OBEYED[1].message);
