@@ -170,6 +170,14 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
         arguments.push_back(word.data());
     }
     arguments.push_back(nullptr);
+    // A write end of the stream nobody reads, of the test's own, to fill
+    // that pipe to the last byte: a pipe that looks full can still take a
+    // short line into the room left in its last page.
+    int top_up = -1;
+    if (options.nobody_reads_output || options.nobody_reads_errors) {
+        const int end = options.nobody_reads_output ? out[1] : err[1];
+        top_up = ::open(("/proc/self/fd/" + std::to_string(end)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    }
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const pid_t child = ::fork();
@@ -261,6 +269,10 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
             const int unread_fd = options.nobody_reads_output ? out[0] : err[0];
             if (at.on_full_pipe && due[k] == Clock::time_point::max() &&
                 ::ioctl(unread_fd, FIONREAD, &unread) == 0 && unread > ::fcntl(unread_fd, F_GETPIPE_SZ) - 8192) {
+                ::usleep(10000);  // till the program waits
+                const char byte = '#';
+                while (::write(top_up, &byte, 1) == 1) {
+                }
                 due[k] = Clock::now() + std::chrono::microseconds(at.after_us);
             }
         }
@@ -300,6 +312,9 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     }
     if (input_fd >= 0) {
         ::close(input_fd);
+    }
+    if (top_up >= 0) {
+        ::close(top_up);
     }
     for (int& fd : {std::ref(out[0]), std::ref(err[0])}) {
         if (fd >= 0) {
