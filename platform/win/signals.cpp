@@ -58,8 +58,6 @@ void catch_signals() {
 
 void note_signals() { noting.store(true); }
 
-void note_signals() { noting.store(true); }
-
 Caught caught_signal() { return static_cast<Caught>(caught.load()); }
 
 int status_after(Caught signal) {
