@@ -1,10 +1,10 @@
 // Saving where POSIX files have links, permission bits and owners.
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/save.h"
@@ -108,12 +108,12 @@ TEST_F(Saving, ANameInAnotherDirectory) {
     ASSERT_EQ(::mkdir("runs", 0755), 0);
     char host[256] = {};
     ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
-    const pid_t ended = ::fork();
-    if (ended == 0) {
-        ::_exit(0);
-    }
-    int child_status = 0;
-    ::waitpid(ended, &child_status, 0);
+    // A process id above the highest the system gives: no process has it.
+    // (No child is forked: qemu for 32-bit x86 can hang in one.)
+    long highest = 0;
+    std::ifstream("/proc/sys/kernel/pid_max") >> highest;
+    ASSERT_GT(highest, 0);
+    const long ended = highest + 1;
     const std::string leftover = std::string("a.txt.tmp-") + host + "-" + std::to_string(ended) + "-0";
     write_file("runs/" + leftover, "a killed run's\n");
     write_file(leftover, "not beside runs/a.txt\n");
