@@ -7,6 +7,10 @@
 // gap a program leaves between looking for a signal and waiting, so that a
 // signal sent in that time falls into it. FIGURENET_PID, when set, is the process id the
 // program sees, so that a test knows its temporary names in advance.
+// With the C library's own names for its calls: under 64-bit file offsets
+// on a 32-bit system, the headers would rename openat to openat64.
+#undef _FILE_OFFSET_BITS
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
