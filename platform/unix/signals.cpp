@@ -33,7 +33,7 @@ void on_signal(int signal_number) {
         plain.sa_handler = SIG_DFL;
         sigemptyset(&plain.sa_mask);
         sigaction(signal_number, &plain, nullptr);
-        raise(signal_number);
+        static_cast<void>(raise(signal_number));
         return;
     }
     noted = noted | bit_of(signal_number);
@@ -155,7 +155,7 @@ void end_by_signal_if_caught() {
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     sigaction(signal_number, &plain, nullptr);
-    raise(signal_number);  // blocked: it waits for the line below
+    static_cast<void>(raise(signal_number));  // blocked: it waits for the line below
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal_number);
