@@ -13,7 +13,7 @@
 class StandardOutput : public std::streambuf {
 public:
     explicit StandardOutput(StandardStream stream) : stream_(stream) { setp(buffer_, buffer_ + sizeof buffer_); }
-    ~StandardOutput() override { sync(); }
+    ~StandardOutput() override { drain(); }
     StandardOutput(const StandardOutput&) = delete;
     StandardOutput& operator=(const StandardOutput&) = delete;
 
