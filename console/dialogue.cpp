@@ -68,6 +68,10 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
         }
         bool cut = false;
         const bool more = discard_line(in, text, cut);
+        // Input that is always ready never waits: a signal is looked for here.
+        if (caught_signal() != Caught::nothing) {
+            return false;
+        }
         err << "figurenet: value " << k + 1 << " of the figure could not be read: " << quote_text(text, cut)
             << (result == NumberRead::out_of_range ? " is too large or too small for a double"
                                                    : " is not a number")

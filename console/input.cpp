@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/signals.h"
+#include "platform/input.h"
 
 StandardInput::int_type StandardInput::underflow() {
     if (gptr() < egptr()) {

@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/number_text.h"
 #include "console/options.h"
+#include "console/output.h"
 #include "console/pattern_file.h"
 #include "console/program.h"
 #include "console/self_test.h"
@@ -33,7 +34,9 @@ int print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    catch_signals();
     std::ios::sync_with_stdio(false);
+    use_own_standard_output();
     Options options;
     std::string problem;
     if (!parse_options(program_arguments(argc, argv), options, problem)) {
@@ -70,7 +73,6 @@ int main(int argc, char** argv) {
         return USAGE_ERROR;
     }
 
-    catch_signals();
     StandardInput input;
     std::istream in(&input);
     ProgramStart start;
@@ -86,5 +88,7 @@ int main(int argc, char** argv) {
     start.batch = options.batch;
     start.training_runs = options.training_runs;
     start.progress = options.batch && standard_error_is_terminal();
-    return run_program(in, std::cout, std::cerr, start);
+    const int status = run_program(in, std::cout, std::cerr, start);
+    end_by_signal_if_caught();
+    return status;
 }

@@ -95,6 +95,8 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         start_curve(curve);
     }
 
+    // The middle begins: a signal from here on is noted and acted on.
+    note_signals();
     int status = 0;
     if (start.batch) {
         train_batch(start, runs);

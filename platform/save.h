@@ -1,18 +1,24 @@
 // Saving a file whole or not at all: the part of saving the weights that
-// each system does its own way.
+// each system does its own way. A name may have a directory part: all that
+// follows happens in that directory, the working directory otherwise.
 #pragma once
 
 #include <string>
 
-// Whether a file of that name could be saved in the working directory now.
-// On false, `reason` says why. Touches no existing file.
+// Whether a file of that name could be saved now: a new file can be made
+// beside it, and one that stands there may be replaced. On false, `reason`
+// says why. Touches no file of that name; removes the temporary files beside
+// it that a process of this host left when it was killed (on systems that
+// can tell).
 bool file_can_be_saved(const char* name, std::string& reason);
 
-// Puts a file holding `text` at `name` in the working directory, whole or
-// not at all: the text goes to a new file beside it, which is flushed to
-// disk and then takes the name in one step. `text` has '\n' line ends; the
-// file gets the system's own. A file replaced passes on its permissions
-// (and, where the process may give them, its owner and group). On false,
-// `reason` says what failed; the new file is removed and whatever stood at
-// `name` is left as it was.
+// Puts a file holding `text` at `name`, whole or not at all: the text goes
+// to a new file beside it (with no name at all until it is complete, where
+// the system allows), which is flushed to disk and then takes the name in
+// one step; the directory is flushed last. A temporary name that is taken,
+// by a file or a link, is never written through. `text` has '\n' line ends;
+// the file gets the system's own. A file replaced (through a link, the file
+// linked to) passes on its permissions and, where the process may give
+// them, its owner and group. On false, `reason` says what failed; the new
+// file is removed and whatever stood at `name` is left as it was.
 bool save_file_whole(const char* name, const std::string& text, std::string& reason);

@@ -1,27 +1,41 @@
-// The signals (on Windows, the console's events) that end a dialogue early,
-// and the one read that waits for standard input, which such a signal must
-// be able to cut short.
+// The signals (on Windows, the console's events) that end the program early:
+// a hang-up, a termination and an interrupt.
+//
+// Their life has two phases. From catch_signals() at the top of main until
+// note_signals(), the start-up, such a signal ends the program at once by
+// that signal: nothing more is written and no file is touched. From
+// note_signals() on, the dialogue's phase, a signal is only noted; it is
+// blocked except while the program waits (for input, or for an output that
+// cannot take more), and the program looks for it at each such wait, at
+// each re-asked figure and at the end of each training run. The program then
+// saves (hang-up, termination) or leaves the earlier file (interrupt), and
+// end_by_signal_if_caught() ends it by the very signal.
 #pragma once
-
-#include <cstddef>
-#include <string>
 
 enum class Caught { nothing, hang_up, termination, interrupt };
 
-// From here on: a broken output pipe makes writes fail instead of ending the
-// program; a hang-up, termination or interrupt is only noted, and acted on
-// by the dialogue at its next read or at the end of a training run.
+// The first thing main does. Also makes a broken output pipe fail writes
+// instead of ending the program. A signal that was ignored when the program
+// started (nohup, a background job of a script) stays ignored.
 void catch_signals();
 
-// The first such signal caught since catch_signals(), or nothing.
+// From here on a signal is only noted (see above). Does nothing unless
+// catch_signals() came first.
+void note_signals();
+
+// The signal the program acts on, or nothing; once one is returned, always
+// that one. Lets in a signal that waits, blocked, so that one is seen even
+// while input is always ready. Signals noted together are ranked: an
+// interrupt first (the earlier file is kept), then a hang-up, then a
+// termination.
 Caught caught_signal();
 
-// The exit status of a program ended by that signal: 128 plus its number.
+// The exit status a shell reports for a program ended by that signal: 128
+// plus its number.
 int status_after(Caught signal);
 
-enum class ReadResult { data, end, failed, interrupted };
-
-// Waits for standard input and reads up to `size` bytes into `buffer`:
-// `count` gets how many. `interrupted` as soon as a signal has been caught,
-// `failed` with what went wrong in `reason`.
-ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& count, std::string& reason);
+// If caught_signal() has a signal, ends the program by it: its default action
+// restored, and the signal raised again, so that whoever started the program
+// sees it killed by that signal. Returns where the system cannot end a
+// process so (Windows); the caller then returns status_after(signal).
+void end_by_signal_if_caught();

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <csignal>
+
 #include <sys/stat.h>
 
 #include "dialogue_text.h"
@@ -442,6 +444,48 @@ TEST_F(Experiments, ABatchWritesNoProgressWhereNobodyWatches) {
     const ProcessResult r = run({"--seed", "1", "--train", runs});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+}
+
+// A hang-up or termination during a batch saves the runs finished, as the
+// report counts them; an interrupt keeps the earlier file. Either way the
+// program ends by that signal.
+TEST_F(Experiments, ASignalDuringABatchEndsItAfterTheRunInProgress) {
+    if (under_wine()) {
+        GTEST_SKIP() << "Windows has no POSIX signals";
+    }
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+        write_file("result.txt", EARLIER);
+        ProcessOptions options;
+        options.directory = directory_;
+        options.arguments = {"--seed", "1", "--train", "1000000", "--report", "--exact"};
+        SignalAt signal;
+        signal.after_us = 300000;
+        signal.numbers = {signal_number};
+        options.signals = {signal};
+        options.give_up_after_ms = 5000;
+        const ProcessResult r = run_figurenet("", options);
+        EXPECT_EQ(r.signal, signal_number);
+        EXPECT_EQ(r.out, "");
+        if (signal_number == SIGINT) {
+            EXPECT_EQ(read_file("result.txt"), EARLIER);
+            continue;
+        }
+        // One report line a finished run, after the seed's, then the closing one.
+        long long runs = 0;
+        std::istringstream lines(r.err);
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "seed 1");
+        while (std::getline(lines, line) && line.rfind("training run ", 0) == 0) {
+            ++runs;
+        }
+        EXPECT_EQ(line, std::string("figurenet: ") + (signal_number == SIGHUP ? "hung up" : "terminated") +
+                            "; the weights were saved to result.txt");
+        ASSERT_GT(runs, 0) << r.err;
+        const std::string saved = read_file("result.txt");
+        ASSERT_EQ(run({"--seed", "1", "--train", std::to_string(runs), "--exact", "--save", "replay.txt"}).status, 0);
+        EXPECT_EQ(saved, read_file("replay.txt")) << runs << " runs";
+    }
 }
 
 // The picture in the README is what the program draws with the command

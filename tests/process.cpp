@@ -1,5 +1,6 @@
 #include "process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -99,6 +101,9 @@ std::vector<std::string> program_words() {
         ::_exit(126);
     }
     std::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    for (const int ignored : options.ignored_signals) {
+        std::signal(ignored, SIG_IGN);
+    }
     if (options.file_size_limit >= 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
@@ -115,6 +120,33 @@ std::vector<std::string> program_words() {
     }
     ::execvp(arguments[0], arguments);
     ::_exit(127);
+}
+
+}  // namespace
+
+namespace {
+
+// Sends all of `numbers` so that they wait together: the child is stopped
+// first and let go on after the last.
+void send_together(pid_t child, const std::vector<int>& numbers) {
+    if (numbers.size() == 1) {
+        ::kill(child, numbers[0]);
+        return;
+    }
+    ::kill(child, SIGSTOP);
+    // Stopped for sure before the signals go: they are then all waiting.
+    for (int k = 0; k < 1000; ++k) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child) {
+            break;
+        }
+        ::usleep(100);
+    }
+    for (const int number : numbers) {
+        ::kill(child, number);
+    }
+    ::kill(child, SIGCONT);
 }
 
 }  // namespace
@@ -138,6 +170,16 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
         arguments.push_back(word.data());
     }
     arguments.push_back(nullptr);
+    // A write end of the stream nobody reads, of the test's own, to fill
+    // that pipe to the last byte: a pipe that looks full can still take a
+    // short line into the room left in its last page.
+    int top_up = -1;
+    if (options.nobody_reads_output || options.nobody_reads_errors) {
+        const int end = options.nobody_reads_output ? out[1] : err[1];
+        top_up = ::open(("/proc/self/fd/" + std::to_string(end)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         start_child(options, arguments.data(), in[0], out[1], err[1]);
@@ -151,21 +193,47 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     }
     ::fcntl(in[1], F_SETFL, O_NONBLOCK);
 
+    // When each signal is due: from the start, or once its output is seen.
+    std::vector<Clock::time_point> due(options.signals.size(), Clock::time_point::max());
+    std::vector<bool> sent(options.signals.size(), false);
+    auto last_sent = start;
+    auto send_due = [&]() {
+        for (std::size_t k = 0; k < options.signals.size(); ++k) {
+            const SignalAt& at = options.signals[k];
+            if (!sent[k] && due[k] == Clock::time_point::max() && at.on_output.empty() && !at.on_full_pipe) {
+                due[k] = start + std::chrono::microseconds(at.after_us);
+            }
+            // Due within two polls: waited for here, to the microsecond.
+            if (sent[k] || due[k] == Clock::time_point::max() || due[k] - Clock::now() >= std::chrono::milliseconds(2)) {
+                continue;
+            }
+            while (Clock::now() < due[k]) {
+            }
+            send_together(child, at.numbers);
+            sent[k] = true;
+            last_sent = Clock::now();
+        }
+    };
+    send_due();
+
     ProcessResult result;
+    std::string pending = input;  // still to be written to its input
     std::size_t written = 0;
     int input_fd = in[1];
-    if (input.empty() && !options.keep_input_open) {
+    if (input.empty() && options.repeat_input.empty() && !options.keep_input_open) {
         ::close(input_fd);
         input_fd = -1;
     }
-    const auto start = std::chrono::steady_clock::now();
+    const bool read_out = !options.nobody_reads_output;
+    const bool read_err = !options.nobody_reads_errors;
     bool killed = false;
     int status = 0;
     rusage usage{};
     bool ended = false;
-    while (out[0] >= 0 || err[0] >= 0) {
-        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {input_fd, POLLOUT, 0}};
-        const int ready = ::poll(fds, 3, 10);
+    while (!ended || (read_out && out[0] >= 0) || (read_err && err[0] >= 0)) {
+        pollfd fds[3] = {{read_out ? out[0] : -1, POLLIN, 0}, {read_err ? err[0] : -1, POLLIN, 0},
+                         {input_fd, POLLOUT, 0}};
+        const int ready = ::poll(fds, 3, 1);
         // Once the program has ended and its output is drained, stop, even if
         // a process it started (a service of wine, say) holds the pipes open.
         if (ended && ready <= 0) {
@@ -174,10 +242,14 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
         ended = ended || ::wait4(child, &status, WNOHANG, &usage) == child;
         for (int k = 0; k < 2; ++k) {
             int& fd = k == 0 ? out[0] : err[0];
-            if (fd >= 0 && (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            if (fds[k].fd >= 0 && (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
                 char buffer[4096];
                 const ssize_t n = ::read(fd, buffer, sizeof buffer);
                 if (n > 0) {
+                    if (k == 0 && result.first_output_us < 0) {
+                        result.first_output_us = static_cast<long>(
+                            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+                    }
                     (k == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
                 } else if (n == 0 || errno != EINTR) {
                     ::close(fd);
@@ -185,24 +257,53 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
                 }
             }
         }
+        for (std::size_t k = 0; k < options.signals.size(); ++k) {
+            const SignalAt& at = options.signals[k];
+            if (!at.on_output.empty() && due[k] == Clock::time_point::max() &&
+                result.out.find(at.on_output) != std::string::npos) {
+                due[k] = Clock::now() + std::chrono::microseconds(at.after_us);
+            }
+            // Full: less room left than two pages (a write that does not fit
+            // in the last page needs a page of its own).
+            int unread = 0;
+            const int unread_fd = options.nobody_reads_output ? out[0] : err[0];
+            if (at.on_full_pipe && due[k] == Clock::time_point::max() &&
+                ::ioctl(unread_fd, FIONREAD, &unread) == 0 && unread > ::fcntl(unread_fd, F_GETPIPE_SZ) - 8192) {
+                ::usleep(10000);  // till the program waits
+                const char byte = '#';
+                while (::write(top_up, &byte, 1) == 1) {
+                }
+                due[k] = Clock::now() + std::chrono::microseconds(at.after_us);
+            }
+        }
+        send_due();
         if (input_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-            const ssize_t n = ::write(input_fd, input.data() + written, input.size() - written);
+            if (written == pending.size() && !options.repeat_input.empty()) {
+                pending.clear();
+                written = 0;
+                while (pending.size() < 65536) {
+                    pending += options.repeat_input;
+                }
+            }
+            const ssize_t n = ::write(input_fd, pending.data() + written, pending.size() - written);
             if (n > 0) {
                 written += static_cast<std::size_t>(n);
             }
             if ((n < 0 && errno != EAGAIN && errno != EINTR) ||
-                (written == input.size() && !options.keep_input_open)) {
+                (written == pending.size() && options.repeat_input.empty() && !options.keep_input_open)) {
                 ::close(input_fd);
                 input_fd = -1;
             }
         }
-        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const auto elapsed = Clock::now() - start;
         if (!killed && options.kill_after_ms >= 0 && elapsed >= std::chrono::milliseconds(options.kill_after_ms)) {
             ::kill(child, options.signal);
             killed = true;
         }
         // A program that never ends fails its test rather than hanging it.
-        if (elapsed >= std::chrono::seconds(120)) {
+        const bool all_sent = std::find(sent.begin(), sent.end(), false) == sent.end();
+        if ((all_sent ? Clock::now() - last_sent : elapsed) >= std::chrono::milliseconds(options.give_up_after_ms) ||
+            elapsed >= std::chrono::seconds(120)) {
             ::kill(child, SIGKILL);
         }
         if (options.close_output && err[0] < 0) {
@@ -211,6 +312,9 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     }
     if (input_fd >= 0) {
         ::close(input_fd);
+    }
+    if (top_up >= 0) {
+        ::close(top_up);
     }
     for (int& fd : {std::ref(out[0]), std::ref(err[0])}) {
         if (fd >= 0) {
@@ -234,3 +338,18 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
 bool under_emulator() { return std::getenv("FIGURENET_UNDER_TEST") != nullptr; }
 
 bool under_wine() { return program_writes_crlf(); }
+
+std::vector<std::string> failing_calls(const std::string& fail, long pid) {
+    // Under qemu, only the emulated program may load it, and it must be built
+    // for that program's processor (FIGURENET_FAILING_CALLS names that build).
+    const bool emulated = under_emulator() && !under_wine();
+    const char* const other_build = std::getenv("FIGURENET_FAILING_CALLS");
+    std::vector<std::string> environment = {
+        std::string(emulated ? "QEMU_SET_ENV=" : "") + "LD_PRELOAD=" +
+            (other_build != nullptr ? other_build : FAILING_CALLS),
+        "ASAN_OPTIONS=verify_asan_link_order=0", "FIGURENET_FAIL=" + fail};
+    if (pid != 0) {
+        environment.push_back("FIGURENET_PID=" + std::to_string(pid));
+    }
+    return environment;
+}

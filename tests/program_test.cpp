@@ -226,13 +226,7 @@ TEST_F(Program, AWriteThatFailsPartWay) {
 TEST_F(Program, AFlushToDiskThatFails) {
     write_file("result.txt", EARLIER);
     ProcessOptions options;
-    // Under qemu, only the emulated program may load it, and it must be built
-    // for that program's processor (FIGURENET_FSYNC_FAILS names that build).
-    const bool emulated = under_emulator() && !under_wine();
-    const char* const other_build = std::getenv("FIGURENET_FSYNC_FAILS");
-    options.environment = {std::string(emulated ? "QEMU_SET_ENV=" : "") + "LD_PRELOAD=" +
-                               (other_build != nullptr ? other_build : FSYNC_FAILS),
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    options.environment = failing_calls("fsync");
     const ProcessResult r = run("1\n", options);
     EXPECT_EQ(r.status, 1);
     expect_message(r.err, "figurenet: the weights were not saved to result.txt: cannot flush the weights to disk: ",
@@ -307,8 +301,9 @@ TEST_F(Program, ASignalAtAPromptEndsTheDialogue) {
         options.kill_after_ms = 300;
         options.signal = e.signal;
         const ProcessResult r = run("0\n" + QUERY, options);
-        EXPECT_EQ(r.signal, 0) << e.signal;
-        EXPECT_EQ(r.status, e.status) << e.signal;
+        // Ended by the very signal, as a shell sees it (status 128 + N).
+        EXPECT_EQ(r.signal, e.signal) << e.signal;
+        EXPECT_EQ(128 + r.signal, e.status) << e.signal;
         EXPECT_EQ(r.err, e.message) << e.signal;
         const std::string saved = read_file("result.txt");
         if (e.saved) {
@@ -337,7 +332,7 @@ TEST_F(Program, ASignalDuringTrainingTakesEffectWhenTheRunEnds) {
         options.kill_after_ms = 250;
         options.signal = signal;
         const ProcessResult r = run(input, options);
-        EXPECT_EQ(r.status, signal == SIGTERM ? 143 : 130);
+        EXPECT_EQ(r.signal, signal);
         EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
         // The report names each run that finished, the one the signal came in too.
         int runs = 0;

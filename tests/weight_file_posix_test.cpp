@@ -1,4 +1,5 @@
 // Saving where POSIX files have links, permission bits and owners.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/save.h"
 #include "saving.h"
 #include "support.h"
 
@@ -50,7 +52,9 @@ TEST_F(Saving, TheNewFileKeepsThePermissionsAndOwnerOfTheOldOne) {
         mode_t expected;
     };
     const mode_t mask = ::umask(022);
-    const Case cases[] = {{0600, 0600}, {0640, 0640}, {0604, 0604}, {0, 0644}};
+    // The set-group-id and sticky bits too, which a write or a change of
+    // owner could clear.
+    const Case cases[] = {{0600, 0600}, {0640, 0640}, {0604, 0604}, {02640, 02640}, {01600, 01600}, {0, 0644}};
     for (const Case& c : cases) {
         ::unlink("result.txt");
         if (c.mode != 0) {
@@ -75,6 +79,58 @@ TEST_F(Saving, TheNewFileKeepsThePermissionsAndOwnerOfTheOldOne) {
         EXPECT_EQ(status.st_uid, 65534U);
         EXPECT_EQ(status.st_gid, 65534U);
     }
+}
+
+TEST_F(Saving, ALinkToAPrivateFileIsReplacedByAPrivateFile) {
+    // The link gives way to a file, which takes the permissions of the file
+    // linked to: what was private stays so.
+    const mode_t mask = ::umask(022);
+    write_file("target.txt", "kept\n");
+    ASSERT_EQ(::chmod("target.txt", 0600), 0);
+    ASSERT_EQ(::symlink("target.txt", "result.txt"), 0);
+    std::string err;
+    EXPECT_EQ(run("1\n", err), 0);
+    EXPECT_EQ(err, "");
+    ::umask(mask);
+    struct stat status {};
+    ASSERT_EQ(::lstat("result.txt", &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
+    EXPECT_EQ(read_file("result.txt"), seed_one_file());
+    EXPECT_EQ(read_file("target.txt"), "kept\n");
+    ASSERT_EQ(::stat("target.txt", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
+}
+
+TEST_F(Saving, ANameInAnotherDirectory) {
+    // Everything happens beside the file named: the check, the removal of
+    // leftovers and the new file.
+    ASSERT_EQ(::mkdir("runs", 0755), 0);
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    // A process id above the highest the system gives: no process has it.
+    // (No child is forked: qemu for 32-bit x86 can hang in one.)
+    long highest = 0;
+    std::ifstream("/proc/sys/kernel/pid_max") >> highest;
+    ASSERT_GT(highest, 0);
+    const long ended = highest + 1;
+    const std::string leftover = std::string("a.txt.tmp-") + host + "-" + std::to_string(ended) + "-0";
+    write_file("runs/" + leftover, "a killed run's\n");
+    write_file(leftover, "not beside runs/a.txt\n");
+    std::string reason;
+    EXPECT_TRUE(file_can_be_saved("runs/a.txt", reason)) << reason;
+    EXPECT_EQ(list_directory("runs"), std::vector<std::string>{});
+    ASSERT_TRUE(save_file_whole("runs/a.txt", "weights\n", reason)) << reason;
+    EXPECT_EQ(read_file("runs/a.txt"), "weights\n");
+    EXPECT_EQ(list_directory("runs"), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(list_directory("."), (std::vector<std::string>{leftover, "runs"}));
+
+    EXPECT_FALSE(file_can_be_saved("missing/a.txt", reason));
+    EXPECT_EQ(reason, "cannot create a file in the directory missing: No such file or directory");
+    EXPECT_FALSE(save_file_whole("missing/a.txt", "weights\n", reason));
+    EXPECT_EQ(reason, "cannot create a file in the directory missing: No such file or directory");
+    EXPECT_FALSE(file_can_be_saved("runs", reason));
+    EXPECT_EQ(reason, "runs is a directory");
 }
 
 TEST_F(Saving, ALinkToADirectoryIsReplacedWithoutAWarning) {

@@ -72,10 +72,10 @@ cmake -S . -B build-test/i686 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_
   -DFIGURENET_BENCH=OFF >/dev/null
 cmake --build build-test/i686 -j "$jobs" >/dev/null
 qemu-i386 -L /usr/i686-linux-gnu build-test/i686/tests/figurenet_tests --gtest_brief=1 \
-  --gtest_filter='-Program.*:CommandLine.*:Experiments.*:SelfTestProgram.*'
+  --gtest_filter='-Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*'
 FIGURENET_UNDER_TEST="qemu-i386 -L /usr/i686-linux-gnu $PWD/build-test/i686/figurenet" \
-  FIGURENET_FSYNC_FAILS=$PWD/build-test/i686/tests/libfsync_fails.so build-test/release/tests/figurenet_tests \
-  --gtest_filter='Program.*:CommandLine.*:Experiments.*:SelfTestProgram.*' --gtest_brief=1
+  FIGURENET_FAILING_CALLS=$PWD/build-test/i686/tests/libfailing_calls.so build-test/release/tests/figurenet_tests \
+  --gtest_filter='Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*' --gtest_brief=1
 
 # Windows, under a wine of its own here, kept running while the tests start
 # one program after another. Its unit tests run under wine; the tests that
@@ -90,7 +90,7 @@ run_variant windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=toolchains
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DFIGURENET_GTEST_SOURCE=/usr/src/googletest -DFIGURENET_BENCH=OFF
 echo "== build-test/windows: the real binary, driven from Linux"
 FIGURENET_UNDER_TEST="$wine $PWD/build-test/windows/figurenet.exe" build-test/release/tests/figurenet_tests \
-  --gtest_filter='Program.*:CommandLine.*:Experiments.*:SelfTestProgram.*' --gtest_brief=1
+  --gtest_filter='Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*' --gtest_brief=1
 
 # The release files, each unpacked and run as a user would, and built twice.
 FIGURENET_WINE=$wine tools/release_check.sh

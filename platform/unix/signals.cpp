@@ -1,24 +1,50 @@
 #include "platform/signals.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <initializer_list>
 
-#include <sys/select.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include "platform/unix/signal_state.h"
 
 namespace {
 
-volatile std::sig_atomic_t caught = 0;
-// The mask to wait with: the caught signals are blocked everywhere else, so
-// that one arriving just before a read is not lost while the read waits.
-sigset_t waiting_mask;
-bool catching = false;
+constexpr int CAUGHT[] = {SIGHUP, SIGTERM, SIGINT};
 
-void note(int signal_number) {
-    if (caught == 0) {
-        caught = signal_number;
+// Each caught signal's bit in `noted`.
+constexpr int bit_of(int signal_number) {
+    return signal_number == SIGHUP ? 1 : signal_number == SIGTERM ? 2 : 4;
+}
+
+// Written only by the handler, which never runs nested (each blocks all
+// three), and read by the program.
+volatile std::sig_atomic_t noted = 0;
+volatile std::sig_atomic_t noting = 0;  // 0: start-up, a signal ends the program at once
+bool catching = false;
+sigset_t caught_set;    // the three signals that are caught
+sigset_t waiting;       // the program's mask with them let in
+Caught decided = Caught::nothing;
+
+void on_signal(int signal_number) {
+    if (noting == 0) {
+        // Start-up: end at once, by this very signal. It is blocked while
+        // this handler runs and so comes back the moment it returns.
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        sigemptyset(&plain.sa_mask);
+        sigaction(signal_number, &plain, nullptr);
+        static_cast<void>(raise(signal_number));
+        return;
+    }
+    noted = noted | bit_of(signal_number);
+}
+
+// Lets a waiting, blocked signal come in now.
+void let_in() {
+    if (noting != 0) {
+        sigset_t blocked;
+        sigprocmask(SIG_SETMASK, &waiting, &blocked);
+        sigprocmask(SIG_SETMASK, &blocked, nullptr);
     }
 }
 
@@ -30,86 +56,108 @@ void catch_signals() {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
 
-    struct sigaction noting {};
-    noting.sa_handler = note;
-    sigemptyset(&noting.sa_mask);
-    noting.sa_flags = 0;  // no SA_RESTART: a waiting read must return
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (const int signal_number : {SIGHUP, SIGTERM, SIGINT}) {
-        sigaction(signal_number, &noting, nullptr);
-        sigaddset(&blocked, signal_number);
+    struct sigaction handling {};
+    handling.sa_handler = on_signal;
+    sigemptyset(&handling.sa_mask);
+    sigemptyset(&caught_set);
+    for (const int signal_number : CAUGHT) {
+        sigaddset(&handling.sa_mask, signal_number);
     }
-    sigprocmask(SIG_BLOCK, &blocked, &waiting_mask);
-    for (const int signal_number : {SIGHUP, SIGTERM, SIGINT}) {
-        sigdelset(&waiting_mask, signal_number);
+    handling.sa_flags = 0;  // no SA_RESTART: a waiting read or write must return
+    for (const int signal_number : CAUGHT) {
+        struct sigaction before {};
+        sigaction(signal_number, nullptr, &before);
+        // Ignored by whoever started the program: a hang-up under nohup, an
+        // interrupt for a script's background job. Left so.
+        if (before.sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaddset(&caught_set, signal_number);
+        sigaction(signal_number, &handling, nullptr);
     }
+    // Unblocked, whatever mask the program inherited, so that start-up can
+    // be ended at once.
+    sigprocmask(SIG_UNBLOCK, &caught_set, nullptr);
     catching = true;
 }
 
-Caught caught_signal() {
-    if (catching && caught == 0) {
-        // Let a signal that is waiting, blocked, come in now.
-        sigset_t blocked;
-        sigprocmask(SIG_SETMASK, &waiting_mask, &blocked);
-        sigprocmask(SIG_SETMASK, &blocked, nullptr);
+void note_signals() {
+    if (!catching) {
+        return;
     }
-    switch (caught) {
-    case SIGHUP:
-        return Caught::hang_up;
-    case SIGTERM:
-        return Caught::termination;
-    case SIGINT:
-        return Caught::interrupt;
-    default:
-        return Caught::nothing;
+    // Blocked before the handler is told: a signal in between waits, blocked,
+    // and is noted at the first look.
+    sigprocmask(SIG_BLOCK, &caught_set, &waiting);
+    for (const int signal_number : CAUGHT) {
+        if (sigismember(&caught_set, signal_number) == 1) {
+            sigdelset(&waiting, signal_number);
+        }
+    }
+    noting = 1;
+}
+
+bool signal_noted() {
+    let_in();
+    return noted != 0;
+}
+
+const sigset_t* waiting_mask() { return noting != 0 ? &waiting : nullptr; }
+
+SignalsHeld::SignalsHeld() {
+    sigemptyset(&previous_);
+    if (catching) {
+        sigprocmask(SIG_BLOCK, &caught_set, &previous_);
     }
 }
 
-int status_after(Caught signal) {
+SignalsHeld::~SignalsHeld() {
+    if (catching) {
+        sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    }
+}
+
+Caught caught_signal() {
+    if (decided == Caught::nothing && signal_noted()) {
+        const int bits = noted;
+        decided = (bits & bit_of(SIGINT)) != 0   ? Caught::interrupt
+                  : (bits & bit_of(SIGHUP)) != 0 ? Caught::hang_up
+                                                 : Caught::termination;
+    }
+    return decided;
+}
+
+namespace {
+
+int number_of(Caught signal) {
     switch (signal) {
     case Caught::hang_up:
-        return 128 + SIGHUP;
+        return SIGHUP;
     case Caught::termination:
-        return 128 + SIGTERM;
+        return SIGTERM;
     case Caught::interrupt:
-        return 128 + SIGINT;
+        return SIGINT;
     case Caught::nothing:
         break;
     }
     return 0;
 }
 
-ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& count, std::string& reason) {
-    count = 0;
-    for (;;) {
-        if (caught != 0) {
-            return ReadResult::interrupted;
-        }
-        if (catching) {
-            // Wait with the signals let through; they return here as EINTR.
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(STDIN_FILENO, &readable);
-            if (pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &waiting_mask) < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                reason = std::strerror(errno);
-                return ReadResult::failed;
-            }
-        }
-        const ssize_t got = ::read(STDIN_FILENO, buffer, size);
-        if (got > 0) {
-            count = static_cast<std::size_t>(got);
-            return ReadResult::data;
-        }
-        if (got == 0) {
-            return ReadResult::end;
-        }
-        if (errno != EINTR) {
-            reason = std::strerror(errno);
-            return ReadResult::failed;
-        }
+}  // namespace
+
+int status_after(Caught signal) { return signal == Caught::nothing ? 0 : 128 + number_of(signal); }
+
+void end_by_signal_if_caught() {
+    const int signal_number = number_of(caught_signal());
+    if (signal_number == 0) {
+        return;
     }
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal_number, &plain, nullptr);
+    static_cast<void>(raise(signal_number));  // blocked: it waits for the line below
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }

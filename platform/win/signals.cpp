@@ -5,24 +5,30 @@
 
 #include <windows.h>
 
-#include "platform/win/error_text.h"
+#include "platform/win/signal_state.h"
 
 namespace {
 
 // Noted by the console's handler, which Windows runs on a thread of its own.
 std::atomic<int> caught{static_cast<int>(Caught::nothing)};
+// Until note_signals(), start-up: an event is left to Windows, which ends
+// the process at once.
+std::atomic<bool> noting{false};
 HANDLE dialogue_thread = nullptr;
 
 void note(Caught event) {
     int nothing = static_cast<int>(Caught::nothing);
     caught.compare_exchange_strong(nothing, static_cast<int>(event));
-    // A read that waits for the console returns at once.
+    // A read or write that waits returns at once.
     if (dialogue_thread != nullptr) {
         CancelSynchronousIo(dialogue_thread);
     }
 }
 
 BOOL WINAPI on_console_event(DWORD event) {
+    if (!noting.load()) {
+        return FALSE;
+    }
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -50,6 +56,8 @@ void catch_signals() {
     SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
+void note_signals() { noting.store(true); }
+
 Caught caught_signal() { return static_cast<Caught>(caught.load()); }
 
 int status_after(Caught signal) {
@@ -67,35 +75,7 @@ int status_after(Caught signal) {
     return 0;
 }
 
-ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& count, std::string& reason) {
-    count = 0;
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    for (;;) {
-        if (caught_signal() != Caught::nothing) {
-            return ReadResult::interrupted;
-        }
-        DWORD got = 0;
-        const DWORD wanted = size > 1U << 20 ? 1U << 20 : static_cast<DWORD>(size);
-        if (ReadFile(input, buffer, wanted, &got, nullptr)) {
-            if (got == 0) {
-                // Ctrl-C also ends a console read with nothing read, and its
-                // handler runs on another thread: give it time to be noted.
-                DWORD mode = 0;
-                if (GetConsoleMode(input, &mode)) {
-                    Sleep(100);
-                }
-                return caught_signal() != Caught::nothing ? ReadResult::interrupted : ReadResult::end;
-            }
-            count = got;
-            return ReadResult::data;
-        }
-        const DWORD error = GetLastError();
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
-            return ReadResult::end;  // the writing end of a pipe was closed
-        }
-        if (error != ERROR_OPERATION_ABORTED) {
-            reason = windows_error_text(error);
-            return ReadResult::failed;
-        }
-    }
-}
+// Windows has no signal to raise: the program returns status_after().
+void end_by_signal_if_caught() {}
+
+bool console_event_noted() { return caught.load() != static_cast<int>(Caught::nothing); }

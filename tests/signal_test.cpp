@@ -1,0 +1,264 @@
+// Signals on the real binary: each one obeyed in every state the program can
+// be in, the program ended by that very signal, and the file left as that
+// signal promises.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "dialogue_text.h"
+#include "process.h"
+#include "saving.h"
+#include "support.h"
+
+namespace {
+
+// Each case ends within a second or is killed, failing its test.
+constexpr int GIVE_UP_MS = 1000;
+
+struct Obeyed {
+    int signal;
+    std::string message;  // the closing line on standard error
+    bool saved;           // the weights saved, or the earlier file kept
+};
+
+const Obeyed OBEYED[] = {
+    {SIGHUP, "figurenet: hung up; the weights were saved to result.txt\n", true},
+    {SIGTERM, "figurenet: terminated; the weights were saved to result.txt\n", true},
+    {SIGINT, "figurenet: interrupted; nothing was saved, result.txt is as it was\n", false},
+};
+
+class Signals : public ScratchDirectory {
+protected:
+    void SetUp() override {
+        ScratchDirectory::SetUp();
+        if (under_wine()) {
+            GTEST_SKIP() << "Windows has no POSIX signals";
+        }
+        expected_ = seed_one_file();
+    }
+    // The program with seed 1 and an earlier result.txt; `options` says the
+    // rest.
+    ProcessResult run(const std::string& input, ProcessOptions options) {
+        write_file("result.txt", EARLIER);
+        options.directory = directory_;
+        options.arguments.insert(options.arguments.begin(), {"--seed", "1"});
+        options.give_up_after_ms = GIVE_UP_MS;
+        return run_figurenet(input, options);
+    }
+    // Ended by that signal, with result.txt as it promises and nothing else
+    // left in the directory.
+    void expect_obeyed(const ProcessResult& r, const Obeyed& o, const std::string& what) {
+        EXPECT_EQ(r.signal, o.signal) << what;
+        EXPECT_EQ(read_file("result.txt"), o.saved ? expected_ : EARLIER) << what;
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << what;
+    }
+    static bool ends_with(const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
+    std::string expected_;  // the seed-1 weights, untrained
+};
+
+SignalAt at_ms(int ms, std::vector<int> numbers) { return SignalAt{ms * 1000L, std::move(numbers), ""}; }
+
+TEST_F(Signals, EndlessInputGivesWayToASignal) {
+    struct Endless {
+        const char* what;
+        std::string input;
+        std::string repeated;  // for ever after the input
+        std::string file;      // or standard input from this file
+        bool only_closing;     // nothing on standard error but the closing line
+    };
+    const Endless cases[] = {
+        {"zero bytes for ever", "", "", "/dev/zero", true},
+        {"a figure re-asked for ever", "0\n", "x\n", "", false},
+        {"blanks for ever at the exit question", "", " \t\n", "", true},
+        {"blanks for ever inside a figure", "0\n0.5 ", " \n", "", true},
+        {"a dropped line that never ends", "0\nx", "y", "", true},
+        {"a value that never ends", "0\n1", "0", "", true},
+    };
+    for (const Endless& c : cases) {
+        for (const Obeyed& o : OBEYED) {
+            ProcessOptions options;
+            options.input_file = c.file;
+            options.repeat_input = c.repeated;
+            options.keep_input_open = true;
+            options.signals = {SignalAt{100000, {o.signal}, EXIT}};
+            const ProcessResult r = run(c.input, options);
+            const std::string what = std::string(c.what) + ", signal " + std::to_string(o.signal);
+            expect_obeyed(r, o, what);
+            if (c.only_closing) {
+                EXPECT_EQ(r.err, o.message) << what;
+            } else {
+                EXPECT_TRUE(ends_with(r.err, o.message)) << what;
+            }
+        }
+    }
+}
+
+TEST_F(Signals, AWriteThatWaitsGivesWayToASignal) {
+    // Queries for ever fill standard output; unreadable values for ever fill
+    // standard error. Nobody reads the one that fills.
+    for (const bool output : {true, false}) {
+        for (const Obeyed& o : OBEYED) {
+            ProcessOptions options;
+            options.nobody_reads_output = output;
+            options.nobody_reads_errors = !output;
+            options.repeat_input = output ? "0\n" + QUERY + "0\n" : "x\n";
+            options.signals = {SignalAt{50000, {o.signal}, "", true}};
+            const ProcessResult r = run(output ? "" : "0\n", options);
+            const std::string what = std::string(output ? "output" : "errors") + ", signal " + std::to_string(o.signal);
+            expect_obeyed(r, o, what);
+            if (output) {
+                EXPECT_EQ(r.err, o.message) << what;
+            }
+        }
+    }
+}
+
+TEST_F(Signals, TwoSignalsAtOnce) {
+    // Noted together, an interrupt wins, and a hang-up before a termination.
+    struct Pair {
+        std::vector<int> sent;
+        Obeyed obeyed;
+    };
+    const Pair pairs[] = {
+        {{SIGTERM, SIGINT}, OBEYED[2]},
+        {{SIGINT, SIGTERM}, OBEYED[2]},
+        {{SIGHUP, SIGINT}, OBEYED[2]},
+        {{SIGTERM, SIGHUP}, OBEYED[0]},
+        {{SIGHUP, SIGTERM}, OBEYED[0]},
+    };
+    for (const Pair& p : pairs) {
+        // Waiting for an answer, and waiting for a full output.
+        for (const bool waiting_for_input : {true, false}) {
+            ProcessOptions options;
+            if (waiting_for_input) {
+                options.keep_input_open = true;
+                options.signals = {SignalAt{20000, p.sent, EXIT}};
+            } else {
+                options.nobody_reads_output = true;
+                options.repeat_input = "0\n" + QUERY + "0\n";
+                options.signals = {SignalAt{50000, p.sent, "", true}};
+            }
+            const ProcessResult r = run("", options);
+            const std::string what = std::to_string(p.sent[0]) + " and " + std::to_string(p.sent[1]) +
+                                     (waiting_for_input ? " at a question" : " while a write waits");
+            expect_obeyed(r, p.obeyed, what);
+            EXPECT_EQ(r.err, p.obeyed.message) << what;
+        }
+    }
+}
+
+TEST_F(Signals, ASignalRacesTheWait) {
+    // Sent around the moment the first prompt appears, a little later from
+    // run to run, so that some land just before the program starts to wait
+    // for the answer, some as it does, and the rest while it waits. An
+    // interrupt, which saves nothing, keeps each run short; now and then a
+    // termination shows that the others end the same way.
+    ProcessOptions first;
+    first.keep_input_open = true;
+    first.signals = {SignalAt{0, {SIGINT}, EXIT}};
+    const long prompt_us = run("", first).first_output_us;
+    ASSERT_GT(prompt_us, 0);
+    for (int run_number = 0; run_number < 400; ++run_number) {
+        const Obeyed& o = OBEYED[run_number % 50 == 0 ? 1 : 2];
+        const long after_us = prompt_us - 200 + run_number;
+        ProcessOptions options;
+        options.keep_input_open = true;
+        options.signals = {SignalAt{after_us, {o.signal}, ""}};
+        const ProcessResult r = run("", options);
+        const std::string what = std::to_string(after_us) + " us, signal " + std::to_string(o.signal);
+        EXPECT_EQ(r.signal, o.signal) << what;
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << what;
+        if (r.err.empty()) {  // before the dialogue began
+            EXPECT_EQ(r.out, "") << what;
+            EXPECT_EQ(read_file("result.txt"), EARLIER) << what;
+        } else {
+            EXPECT_EQ(r.err, o.message) << what;
+            EXPECT_EQ(read_file("result.txt"), o.saved ? expected_ : EARLIER) << what;
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+TEST_F(Signals, ASignalJustBeforeTheWaitIsNotLost) {
+    // Each wait that will wait begins 200 ms late: a signal sent in that time
+    // reaches the program just before it waits, for input and for a full
+    // output.
+    for (const bool input : {true, false}) {
+        for (const Obeyed& o : OBEYED) {
+            ProcessOptions options;
+            options.environment = failing_calls("slow_waits");
+            options.keep_input_open = input;
+            options.nobody_reads_output = !input;
+            options.repeat_input = input ? "" : "0\n" + QUERY + "0\n";
+            options.signals = {input ? SignalAt{50000, {o.signal}, EXIT} : SignalAt{50000, {o.signal}, "", true}};
+            const ProcessResult r = run("", options);
+            const std::string what = std::string(input ? "input" : "output") + ", signal " + std::to_string(o.signal);
+            expect_obeyed(r, o, what);
+            EXPECT_EQ(r.err, o.message) << what;
+        }
+    }
+}
+
+TEST_F(Signals, ASignalDuringStartUpEndsTheProgramAtOnce) {
+    // A file to load that is a pipe with no writer: start-up waits for ever.
+    for (const Obeyed& o : OBEYED) {
+        ::unlink("fifo");
+        ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+        write_file("result.txt", EARLIER);
+        ProcessOptions options;
+        options.directory = directory_;
+        options.arguments = {"--load", "fifo"};
+        options.keep_input_open = true;
+        options.give_up_after_ms = GIVE_UP_MS;
+        options.signals = {at_ms(100, {o.signal})};
+        const ProcessResult r = run_figurenet("1\n", options);
+        EXPECT_EQ(r.signal, o.signal);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file("result.txt"), EARLIER);
+        EXPECT_EQ(list_directory("."), (std::vector<std::string>{"fifo", "result.txt"}));
+    }
+}
+
+TEST_F(Signals, ASignalInTheFirstMilliseconds) {
+    // Before the dialogue, the program ends at once and writes nothing; once
+    // it has begun, the signal is obeyed as at any question.
+    int steps = 0;
+    for (long after_us = 0; after_us <= 3000; after_us += 150, ++steps) {
+        const Obeyed& o = OBEYED[steps % 3];
+        ProcessOptions options;
+        options.keep_input_open = true;
+        options.signals = {SignalAt{after_us, {o.signal}, ""}};
+        const ProcessResult r = run("", options);
+        const std::string what = std::to_string(after_us) + " us, signal " + std::to_string(o.signal);
+        EXPECT_EQ(r.signal, o.signal) << what;
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << what;
+        if (r.err.empty()) {
+            EXPECT_EQ(r.out, "") << what;
+            EXPECT_EQ(read_file("result.txt"), EARLIER) << what;
+        } else {
+            EXPECT_EQ(r.err, o.message) << what;
+            EXPECT_EQ(read_file("result.txt"), o.saved ? expected_ : EARLIER) << what;
+        }
+    }
+}
+
+TEST_F(Signals, ASignalIgnoredAtTheStartStaysIgnored) {
+    // As under nohup: a hang-up does nothing; a termination still works.
+    ProcessOptions options;
+    options.ignored_signals = {SIGHUP};
+    options.keep_input_open = true;
+    options.signals = {SignalAt{10000, {SIGHUP}, EXIT}, SignalAt{300000, {SIGTERM}, EXIT}};
+    const ProcessResult r = run("", options);
+    expect_obeyed(r, OBEYED[1], "");
+    EXPECT_EQ(r.err, OBEYED[1].message);
+}
+
+}  // namespace
