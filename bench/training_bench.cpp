@@ -29,13 +29,13 @@ namespace {
 double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 // The starting weights of every case: those of the seed 1.
-WeightCopy starting_weights() {
+WeightSnapshot starting_weights() {
     seed_random(1U);
     init_weights();
-    return copy_weights();
+    return take_weights();
 }
 
-const WeightCopy START = starting_weights();
+const WeightSnapshot START = starting_weights();
 
 // The core clock, in cycles per second, from a chain of dependent integer
 // adds (one cycle each on every processor of interest): no hardware counters
@@ -130,7 +130,7 @@ void BM_run_training(benchmark::State& state) {
     double cycles = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        restore_weights(START);
+        put_weights(START);
         const double hertz = core_clock();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -144,7 +144,7 @@ void BM_run_training(benchmark::State& state) {
 BENCHMARK(BM_run_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 void BM_forward_pass(benchmark::State& state) {
-    restore_weights(START);
+    put_weights(START);
     const double figure[INPUT_COUNT] = {0.6, 0.6, 0.6, 0.6, 0.25, 0.28};
     std::memcpy(inputs, figure, sizeof figure);
     for (auto _ : state) {
@@ -164,7 +164,7 @@ void record_layer(const double (&source)[N], const double (&weights)[N + 1][M], 
 }
 
 std::vector<double> record_exp_arguments() {
-    restore_weights(START);
+    put_weights(START);
     std::vector<double> arguments;
     arguments.reserve(22 * TRAINING_STEPS);
     for (int step = 0; step < TRAINING_STEPS; ++step) {
@@ -232,7 +232,7 @@ BENCHMARK(BM_exponential_lanes)->Unit(benchmark::kMicrosecond)->ComputeStatistic
 // The same network in FANN: 6-10-10-2, logistic units (FANN's sigmoid with
 // steepness 0.5 is 1 / (1 + exp(-x)) and its slope y (1 - y)), a linear
 // error function, rate 0.2, no momentum, one fann_train per step.
-struct fann* make_fann(const WeightCopy& w) {
+struct fann* make_fann(const WeightSnapshot& w) {
     struct fann* ann = fann_create_standard(4, INPUT_COUNT, HIDDEN_COUNT, HIDDEN_COUNT, OUTPUT_COUNT);
     fann_set_activation_function_hidden(ann, FANN_SIGMOID);
     fann_set_activation_function_output(ann, FANN_SIGMOID);
@@ -272,9 +272,9 @@ void train_fann(struct fann* ann) {
 double fann_disagreement() {
     struct fann* ann = make_fann(START);
     train_fann(ann);
-    restore_weights(START);
+    put_weights(START);
     run_training();
-    const WeightCopy ours = copy_weights();
+    const WeightSnapshot ours = take_weights();
     const unsigned first[4] = {0, INPUT_COUNT + 1, INPUT_COUNT + HIDDEN_COUNT + 2, INPUT_COUNT + 2 * HIDDEN_COUNT + 3};
     const unsigned count = fann_get_total_connections(ann);
     std::vector<fann_connection> connections(count);

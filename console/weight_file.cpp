@@ -27,16 +27,10 @@ void write_matrix(std::ostream& weight_file, const double (&matrix)[Rows][Cols],
 constexpr int END = std::char_traits<char>::eof();
 constexpr int LINE_COUNT = INPUT_COUNT + 1 + HIDDEN_COUNT + 1 + HIDDEN_COUNT + 1;
 
-// The three matrices as read, taken into the network only once the whole
-// file has been read without a fault.
-struct LoadedWeights {
-    double w1[INPUT_COUNT + 1][HIDDEN_COUNT];
-    double w2[HIDDEN_COUNT + 1][HIDDEN_COUNT];
-    double w3[HIDDEN_COUNT + 1][OUTPUT_COUNT];
-};
-
 // Line `line` (from 1) of the file: the row it fills and how many values.
-double* row_of(LoadedWeights& loaded, int line, int& width) {
+// The matrices as read are taken into the network only once the whole file
+// has been read without a fault.
+double* row_of(WeightSnapshot& loaded, int line, int& width) {
     const int index = line - 1;
     if (index < INPUT_COUNT + 1) {
         width = HIDDEN_COUNT;
@@ -137,7 +131,7 @@ bool read_line_end(std::streambuf& file, int line, int width, std::string& probl
 }  // namespace
 
 bool read_weight_file(std::streambuf& file, std::string& problem) {
-    LoadedWeights loaded{};
+    WeightSnapshot loaded{};
     for (int line = 1; line <= LINE_COUNT; ++line) {
         if (file.sgetc() == END) {
             problem = line == 1 ? "the file is empty; a weight file has 29 lines"
@@ -159,9 +153,7 @@ bool read_weight_file(std::streambuf& file, std::string& problem) {
         problem = "line 30: a weight file has only 29 lines";
         return false;
     }
-    std::memcpy(weights1, loaded.w1, sizeof weights1);
-    std::memcpy(weights2, loaded.w2, sizeof weights2);
-    std::memcpy(weights3, loaded.w3, sizeof weights3);
+    put_weights(loaded);
     return true;
 }
 

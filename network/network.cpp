@@ -1,5 +1,7 @@
 #include "network/network.h"
 
+#include <cstring>
+
 #include "network/exponential.h"
 
 double inputs[INPUT_COUNT];
@@ -28,6 +30,38 @@ void fill_random(double (&matrix)[Rows][Cols]) {
 }
 
 }  // namespace
+
+WeightSnapshot take_weights() {
+    WeightSnapshot snapshot{};
+    std::memcpy(snapshot.w1, weights1, sizeof weights1);
+    std::memcpy(snapshot.w2, weights2, sizeof weights2);
+    std::memcpy(snapshot.w3, weights3, sizeof weights3);
+    return snapshot;
+}
+
+void put_weights(const WeightSnapshot& snapshot) {
+    std::memcpy(weights1, snapshot.w1, sizeof weights1);
+    std::memcpy(weights2, snapshot.w2, sizeof weights2);
+    std::memcpy(weights3, snapshot.w3, sizeof weights3);
+}
+
+PassSnapshot take_pass() {
+    PassSnapshot snapshot{};
+    std::memcpy(snapshot.in, inputs, sizeof inputs);
+    std::memcpy(snapshot.target, targets, sizeof targets);
+    std::memcpy(snapshot.h1, hidden1, sizeof hidden1);
+    std::memcpy(snapshot.h2, hidden2, sizeof hidden2);
+    std::memcpy(snapshot.out, outputs, sizeof outputs);
+    return snapshot;
+}
+
+void put_pass(const PassSnapshot& snapshot) {
+    std::memcpy(inputs, snapshot.in, sizeof inputs);
+    std::memcpy(targets, snapshot.target, sizeof targets);
+    std::memcpy(hidden1, snapshot.h1, sizeof hidden1);
+    std::memcpy(hidden2, snapshot.h2, sizeof hidden2);
+    std::memcpy(outputs, snapshot.out, sizeof outputs);
+}
 
 void seed_random(std::uint32_t seed) { random_state = seed; }
 

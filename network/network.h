@@ -29,6 +29,28 @@ extern double delta_out[OUTPUT_COUNT];
 extern double delta_hidden2[HIDDEN_COUNT];
 extern double delta_hidden1[HIDDEN_COUNT];
 
+// Every weight and bias, in the layout of the arrays: a copy of the network
+// to save and restore in one line.
+struct WeightSnapshot {
+    double w1[INPUT_COUNT + 1][HIDDEN_COUNT];
+    double w2[HIDDEN_COUNT + 1][HIDDEN_COUNT];
+    double w3[HIDDEN_COUNT + 1][OUTPUT_COUNT];
+};
+WeightSnapshot take_weights();
+void put_weights(const WeightSnapshot& snapshot);
+
+// What a forward pass reads and writes besides the weights: inputs,
+// targets and the three layers' activations.
+struct PassSnapshot {
+    double in[INPUT_COUNT];
+    double target[OUTPUT_COUNT];
+    double h1[HIDDEN_COUNT];
+    double h2[HIDDEN_COUNT];
+    double out[OUTPUT_COUNT];
+};
+PassSnapshot take_pass();
+void put_pass(const PassSnapshot& snapshot);
+
 // 32-bit linear congruential generator; the state is 1 until seeded.
 void seed_random(std::uint32_t seed);
 // Advances the state and returns bits 16 to 30 of it: 0 to RANDOM_MAX.

@@ -37,8 +37,8 @@ protected:
 
 // The starting weights of a seed, drawn here with the generator's own
 // recurrence: state * 214013 + 2531011, bits 16 to 30.
-WeightCopy seeded_weights(std::uint32_t seed) {
-    WeightCopy w{};
+WeightSnapshot seeded_weights(std::uint32_t seed) {
+    WeightSnapshot w{};
     std::uint32_t state = seed;
     const auto draw = [&state] {
         state = state * 214013U + 2531011U;
@@ -72,7 +72,7 @@ Patterns built_in_patterns() {
     return rows;
 }
 
-void reference_run(WeightCopy& w, const Patterns& patterns) {
+void reference_run(WeightSnapshot& w, const Patterns& patterns) {
     for (int step = 0; step < TRAINING_STEPS; ++step) {
         const std::vector<double>& p = patterns[static_cast<std::size_t>(step) % patterns.size()];
         double in[INPUT_COUNT];
@@ -83,7 +83,7 @@ void reference_run(WeightCopy& w, const Patterns& patterns) {
     }
 }
 
-double reference_error(const WeightCopy& w, const Patterns& patterns) {
+double reference_error(const WeightSnapshot& w, const Patterns& patterns) {
     double sum = 0.0;
     for (const std::vector<double>& p : patterns) {
         double in[INPUT_COUNT];
@@ -113,7 +113,7 @@ std::vector<double> values_of(const std::string& text) {
     return values;
 }
 
-std::vector<double> values_of(const WeightCopy& w) {
+std::vector<double> values_of(const WeightSnapshot& w) {
     std::vector<double> values;
     for (const auto& row : w.w1) {
         values.insert(values.end(), std::begin(row), std::end(row));
@@ -168,7 +168,7 @@ TEST_F(Experiments, ExactTrainingRunsAreThePlainNetworksRunsBitForBit) {
         EXPECT_EQ(r.status, 0) << what;
         EXPECT_EQ(r.out, "") << what;
         EXPECT_EQ(r.err, "") << what;
-        WeightCopy w = seeded_weights(c.seed);
+        WeightSnapshot w = seeded_weights(c.seed);
         for (int k = 0; k < c.runs; ++k) {
             reference_run(w, built_in_patterns());
         }
@@ -236,7 +236,7 @@ TEST_F(Experiments, TheCurveMatchesTheReportAndADirectComputation) {
     EXPECT_EQ(rows[1000].step, 20000);
     // Every point, against the plain network trained pass by pass.
     const Patterns patterns = built_in_patterns();
-    WeightCopy w = seeded_weights(1);
+    WeightSnapshot w = seeded_weights(1);
     std::vector<double> expected{reference_error(w, patterns)};
     for (int pass = 0; pass < 2 * TRAINING_STEPS / PATTERN_COUNT; ++pass) {
         for (const std::vector<double>& p : patterns) {
@@ -299,7 +299,7 @@ TEST_F(Experiments, OwnPatternsTrainInFileOrderStartingEachRunAtTheFirst) {
     const Patterns patterns = {{0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6},
                                {0.35, 0.1, 0.4, 0.5, 0.07, 0.08, 0.3, 0.1},
                                {0.5, 0, 0.25, 1e-5, -0.125, 3, 0.9, 0}};
-    WeightCopy w = seeded_weights(7);
+    WeightSnapshot w = seeded_weights(7);
     const double before = reference_error(w, patterns);
     reference_run(w, patterns);
     const double after_one = reference_error(w, patterns);

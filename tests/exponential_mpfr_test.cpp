@@ -164,7 +164,7 @@ TEST(ExponentialMpfr, ATrainingRunWithMpfrsExponentialGivesThePinnedWeights) {
     // the training run must hold.
     seed_random(1U);
     init_weights();
-    WeightCopy expected = copy_weights();
+    WeightSnapshot expected = take_weights();
     for (int step = 0; step < TRAINING_STEPS; ++step) {
         const double(&pattern)[PATTERN_WIDTH] = training_set[step % PATTERN_COUNT];
         double in[INPUT_COUNT];
@@ -173,7 +173,7 @@ TEST(ExponentialMpfr, ATrainingRunWithMpfrsExponentialGivesThePinnedWeights) {
         std::memcpy(target, pattern + INPUT_COUNT, sizeof target);
         reference_step(expected, in, target, mpfr_exponential);
     }
-    restore_weights(expected);
+    put_weights(expected);
     EXPECT_EQ(weight_fingerprint(), SEED_ONE_RUN_FINGERPRINT);
 }
 

@@ -77,7 +77,7 @@ TEST(InitWeights, SeedOneIsPinned) {
 TEST(InitWeights, TakesOneDrawPerWeightInStorageOrder) {
     seed_random(7U);
     init_weights();
-    const WeightCopy made = copy_weights();
+    const WeightSnapshot made = take_weights();
     seed_random(7U);
     auto expect_next = [](double weight) {
         EXPECT_EQ(weight, static_cast<double>(next_random()) / 32767.0 - 0.5);
@@ -118,7 +118,7 @@ TEST(InitWeights, ValuesAreInRangeAndNeverZeroAndOtherArraysUntouched) {
     for (const std::uint32_t seed : {0U, 1U, 99U, 0x80000000U, 0xFFFFFFFFU}) {
         seed_random(seed);
         init_weights();
-        const WeightCopy w = copy_weights();
+        const WeightSnapshot w = take_weights();
         const double* all = &w.w1[0][0];
         const int count = static_cast<int>(sizeof w / sizeof(double));
         ASSERT_EQ(count, 202);
@@ -220,7 +220,7 @@ TEST(ForwardPass, MatchesUnitByUnitSumsForManyNetworks) {
         double h1[HIDDEN_COUNT];
         double h2[HIDDEN_COUNT];
         double out[OUTPUT_COUNT];
-        reference_forward(copy_weights(), figure, h1, h2, out);
+        reference_forward(take_weights(), figure, h1, h2, out);
         for (int i = 0; i < HIDDEN_COUNT; ++i) {
             ASSERT_EQ(hidden1[i], h1[i]) << "seed " << seed;
             ASSERT_EQ(hidden2[i], h2[i]) << "seed " << seed;
@@ -291,7 +291,7 @@ namespace {
 
 // Every array of the network, to compare two ways of training bit for bit.
 struct NetworkState {
-    WeightCopy weights;
+    WeightSnapshot weights;
     double in[INPUT_COUNT];
     double target[OUTPUT_COUNT];
     double h1[HIDDEN_COUNT];
@@ -304,7 +304,7 @@ struct NetworkState {
 
 NetworkState network_state() {
     NetworkState s{};
-    s.weights = copy_weights();
+    s.weights = take_weights();
     std::memcpy(s.in, inputs, sizeof s.in);
     std::memcpy(s.target, targets, sizeof s.target);
     std::memcpy(s.h1, hidden1, sizeof s.h1);
@@ -346,8 +346,8 @@ std::vector<double> make_patterns(std::size_t count, std::uint32_t seed, bool hu
 
 // The state after training on `patterns` from `start`, either through
 // train_patterns or by the plain loop of forward_pass and backpropagate.
-NetworkState train_from(const WeightCopy& start, const std::vector<double>& patterns, bool fused) {
-    restore_weights(start);
+NetworkState train_from(const WeightSnapshot& start, const std::vector<double>& patterns, bool fused) {
+    put_weights(start);
     // Whatever the arrays held before must not matter.
     for (double* a : {hidden1, hidden2, delta_hidden1, delta_hidden2}) {
         std::fill(a, a + HIDDEN_COUNT, 0.125);
@@ -403,7 +403,7 @@ TEST(TrainPatterns, LeavesWhatThePlainLoopOfStepsLeavesBitForBit) {
                     }
                     weights3[HIDDEN_COUNT][1] = hard_bias;
                 }
-                const WeightCopy start = copy_weights();
+                const WeightSnapshot start = take_weights();
                 const NetworkState expected = train_from(start, patterns, false);
                 const NetworkState fused = train_from(start, patterns, true);
                 EXPECT_EQ(std::memcmp(&fused, &expected, sizeof fused), 0)

@@ -128,14 +128,14 @@ std::uint64_t weight_fingerprint() {
     return hash;
 }
 
-void reference_forward(const WeightCopy& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
+void reference_forward(const WeightSnapshot& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
                        double (&h2)[HIDDEN_COUNT], double (&out)[OUTPUT_COUNT], Exponential exp_of) {
     plain_layer(in, w.w1, h1, exp_of);
     plain_layer(h1, w.w2, h2, exp_of);
     plain_layer(h2, w.w3, out, exp_of);
 }
 
-void reference_step(WeightCopy& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT],
+void reference_step(WeightSnapshot& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT],
                     Exponential exp_of) {
     double h1[HIDDEN_COUNT];
     double h2[HIDDEN_COUNT];

@@ -55,7 +55,7 @@ std::uint64_t weight_fingerprint();
 // sum in its stated order, on copies of the network's arrays, with any
 // exponential (the program's own unless told).
 using Exponential = double (*)(double);
-void reference_forward(const WeightCopy& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
+void reference_forward(const WeightSnapshot& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
                        double (&h2)[HIDDEN_COUNT], double (&out)[OUTPUT_COUNT], Exponential exp_of = exponential);
-void reference_step(WeightCopy& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT],
+void reference_step(WeightSnapshot& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT],
                     Exponential exp_of = exponential);

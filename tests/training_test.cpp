@@ -42,12 +42,12 @@ TEST(Backpropagate, EveryChangeIsMinusTheRateTimesTheGradient) {
     seed_random(2024U);
     init_weights();
     load_pattern(4);
-    const WeightCopy before = copy_weights();
+    const WeightSnapshot before = take_weights();
     forward_pass();
     backpropagate();
-    const WeightCopy after = copy_weights();
+    const WeightSnapshot after = take_weights();
 
-    WeightCopy probe = before;
+    WeightSnapshot probe = before;
     double* const probe_weights = &probe.w1[0][0];
     const double* const old_weights = &before.w1[0][0];
     const double* const new_weights = &after.w1[0][0];
@@ -56,10 +56,10 @@ TEST(Backpropagate, EveryChangeIsMinusTheRateTimesTheGradient) {
     double largest = 0.0;
     for (int k = 0; k < count; ++k) {
         probe_weights[k] = old_weights[k] + h;
-        restore_weights(probe);
+        put_weights(probe);
         const double above = squared_error();
         probe_weights[k] = old_weights[k] - h;
-        restore_weights(probe);
+        put_weights(probe);
         const double below = squared_error();
         probe_weights[k] = old_weights[k];
 
@@ -90,7 +90,7 @@ TEST(Backpropagate, MatchesTheStepWrittenUnitByUnit) {
     for (std::uint32_t seed = 0; seed < 100; ++seed) {
         seed_random(seed);
         init_weights();
-        WeightCopy expected = copy_weights();
+        WeightSnapshot expected = take_weights();
         double figure[INPUT_COUNT];
         double target[OUTPUT_COUNT];
         for (double& value : figure) {
@@ -104,7 +104,7 @@ TEST(Backpropagate, MatchesTheStepWrittenUnitByUnit) {
         forward_pass();
         backpropagate();
         reference_step(expected, figure, target);
-        ASSERT_TRUE(same_bits(copy_weights(), expected)) << "seed " << seed;
+        ASSERT_TRUE(same_bits(take_weights(), expected)) << "seed " << seed;
     }
 }
 
@@ -115,9 +115,9 @@ TEST(Backpropagate, OutputsEqualToTargetsChangeNothing) {
     forward_pass();
     targets[0] = outputs[0];
     targets[1] = outputs[1];
-    const WeightCopy before = copy_weights();
+    const WeightSnapshot before = take_weights();
     backpropagate();
-    EXPECT_TRUE(same_bits(copy_weights(), before));
+    EXPECT_TRUE(same_bits(take_weights(), before));
     for (const double d : delta_hidden1) {
         EXPECT_EQ(d, 0.0);
     }
@@ -146,7 +146,7 @@ TEST(Backpropagate, AZeroInputLeavesItsRowAlone) {
     init_weights();
     load_pattern(2);  // input 3 of this row is 0
     ASSERT_EQ(inputs[3], 0.0);
-    const WeightCopy before = copy_weights();
+    const WeightSnapshot before = take_weights();
     forward_pass();
     backpropagate();
     for (int i = 0; i < HIDDEN_COUNT; ++i) {
@@ -186,7 +186,7 @@ TEST(RunTraining, ThePlainBuildOfTheHotLoopsGivesTheSameBits) {
         for (std::uint32_t seed = 0; seed < 20; ++seed) {
             seed_random(seed);
             init_weights();
-            WeightCopy expected = copy_weights();
+            WeightSnapshot expected = take_weights();
             for (int row = 0; row < PATTERN_COUNT; ++row) {
                 load_pattern(row);
                 forward_pass();
@@ -197,7 +197,7 @@ TEST(RunTraining, ThePlainBuildOfTheHotLoopsGivesTheSameBits) {
                 std::memcpy(target, targets, sizeof target);
                 reference_step(expected, in, target);
             }
-            ASSERT_TRUE(same_bits(copy_weights(), expected)) << (plain ? "plain" : "picked") << ", seed " << seed;
+            ASSERT_TRUE(same_bits(take_weights(), expected)) << (plain ? "plain" : "picked") << ", seed " << seed;
         }
     }
     use_plain_hot_loops(false);
@@ -206,42 +206,42 @@ TEST(RunTraining, ThePlainBuildOfTheHotLoopsGivesTheSameBits) {
 TEST(RunTraining, TwoRunsEqualOneUnbrokenRunOfTwiceTheLength) {
     seed_random(12U);
     init_weights();
-    const WeightCopy start = copy_weights();
+    const WeightSnapshot start = take_weights();
     run_training();
     run_training();
-    const WeightCopy twice = copy_weights();
+    const WeightSnapshot twice = take_weights();
 
-    restore_weights(start);
+    put_weights(start);
     for (int step = 0; step < 2 * TRAINING_STEPS; ++step) {
         load_pattern(step % PATTERN_COUNT);
         forward_pass();
         backpropagate();
     }
-    EXPECT_TRUE(same_bits(copy_weights(), twice));
+    EXPECT_TRUE(same_bits(take_weights(), twice));
 }
 
 TEST(RunTraining, AQueryBetweenRunsChangesNothing) {
     seed_random(13U);
     init_weights();
-    const WeightCopy start = copy_weights();
+    const WeightSnapshot start = take_weights();
     run_training();
     run_training();
-    const WeightCopy without_query = copy_weights();
+    const WeightSnapshot without_query = take_weights();
 
-    restore_weights(start);
+    put_weights(start);
     run_training();
     const double figure[INPUT_COUNT] = {9.0, -3.0, 0.0, 1e6, 0.5, -0.5};
     std::memcpy(inputs, figure, sizeof figure);
     targets[0] = 123.0;
     forward_pass();
     run_training();
-    EXPECT_TRUE(same_bits(copy_weights(), without_query));
+    EXPECT_TRUE(same_bits(take_weights(), without_query));
 }
 
 // The measure of the training report as the network written unit by unit
 // gives it: the rows in table order, output 0 before output 1, each square
 // added on its own, then divided by 40.
-double table_order_mean_squared_error(const WeightCopy& w) {
+double table_order_mean_squared_error(const WeightSnapshot& w) {
     double sum = 0.0;
     for (const auto& pattern : training_set) {
         double in[INPUT_COUNT];
@@ -262,7 +262,7 @@ double table_order_mean_squared_error(const WeightCopy& w) {
 TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
     seed_random(1U);
     init_weights();
-    const WeightCopy w = copy_weights();
+    const WeightSnapshot w = take_weights();
     inputs[0] = 42.0;
     outputs[1] = -7.0;
     hidden2[9] = 3.0;
@@ -270,7 +270,7 @@ TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
     EXPECT_EQ(inputs[0], 42.0);
     EXPECT_EQ(outputs[1], -7.0);
     EXPECT_EQ(hidden2[9], 3.0);
-    EXPECT_TRUE(same_bits(copy_weights(), w));
+    EXPECT_TRUE(same_bits(take_weights(), w));
 
     // Every weight 0: every output is sigmoid(0) = 1/2.
     std::memset(weights1, 0, sizeof weights1);
@@ -296,7 +296,7 @@ TEST(MeanSquaredError, IsTheTableOrderSumOnManyNetworks) {
             if (runs > 0) {
                 run_training();
             }
-            EXPECT_EQ(bits(mean_squared_error()), bits(table_order_mean_squared_error(copy_weights())))
+            EXPECT_EQ(bits(mean_squared_error()), bits(table_order_mean_squared_error(take_weights())))
                 << "seed " << seed << " after " << runs << " runs";
         }
     }

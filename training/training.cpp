@@ -91,17 +91,7 @@ void run_training(LearningCurve& curve) { train(&curve); }
 
 double mean_squared_error() {
     // The network's arrays as they were, so that the measure leaves no trace.
-    double saved_inputs[INPUT_COUNT];
-    double saved_targets[OUTPUT_COUNT];
-    double saved_hidden1[HIDDEN_COUNT];
-    double saved_hidden2[HIDDEN_COUNT];
-    double saved_outputs[OUTPUT_COUNT];
-    std::memcpy(saved_inputs, inputs, sizeof inputs);
-    std::memcpy(saved_targets, targets, sizeof targets);
-    std::memcpy(saved_hidden1, hidden1, sizeof hidden1);
-    std::memcpy(saved_hidden2, hidden2, sizeof hidden2);
-    std::memcpy(saved_outputs, outputs, sizeof outputs);
-
+    const PassSnapshot saved = take_pass();
     const double* const rows = patterns_in_use();
     const std::size_t count = pattern_count();
     double sum = 0.0;
@@ -115,10 +105,6 @@ double mean_squared_error() {
         }
     }
 
-    std::memcpy(inputs, saved_inputs, sizeof inputs);
-    std::memcpy(targets, saved_targets, sizeof targets);
-    std::memcpy(hidden1, saved_hidden1, sizeof hidden1);
-    std::memcpy(hidden2, saved_hidden2, sizeof hidden2);
-    std::memcpy(outputs, saved_outputs, sizeof outputs);
+    put_pass(saved);
     return sum / static_cast<double>(count * OUTPUT_COUNT);
 }

@@ -20,21 +20,7 @@ namespace {
     std::abort();
 }
 
-struct Weights {
-    double w1[INPUT_COUNT + 1][HIDDEN_COUNT];
-    double w2[HIDDEN_COUNT + 1][HIDDEN_COUNT];
-    double w3[HIDDEN_COUNT + 1][OUTPUT_COUNT];
-};
-
-Weights current() {
-    Weights w{};
-    std::memcpy(w.w1, weights1, sizeof weights1);
-    std::memcpy(w.w2, weights2, sizeof weights2);
-    std::memcpy(w.w3, weights3, sizeof weights3);
-    return w;
-}
-
-bool all_finite(const Weights& w) {
+bool all_finite(const WeightSnapshot& w) {
     const double* const first = &w.w1[0][0];
     for (const double* p = first; p != first + sizeof w / sizeof(double); ++p) {
         if (!std::isfinite(*p)) {
@@ -49,11 +35,11 @@ bool all_finite(const Weights& w) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     seed_random(1U);
     init_weights();
-    const Weights before = current();
+    const WeightSnapshot before = take_weights();
     std::stringbuf file(std::string(reinterpret_cast<const char*>(data), size), std::ios::in);
     std::string problem;
     if (!read_weight_file(file, problem)) {
-        const Weights after = current();
+        const WeightSnapshot after = take_weights();
         if (std::memcmp(&before, &after, sizeof before) != 0) {
             fail("a refused file changed the weights");
         }
@@ -62,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    const Weights loaded = current();
+    const WeightSnapshot loaded = take_weights();
     if (!all_finite(loaded)) {
         fail("a weight taken is not finite");
     }
