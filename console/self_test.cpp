@@ -13,11 +13,12 @@
 #include "network/network.h"
 #include "training/training.h"
 
-// The known answers are the tests' own, taken from MPFR or pinned by them,
-// never values this binary computed: a build that drifts cannot pin itself.
-#include "tests/exponential_edge_cases.h"
-#include "tests/exponential_hard_cases.h"
-#include "tests/exponential_sample.h"
+// The known answers, which the tests check as well, come from MPFR or from
+// the tests' independent computations, never from what this binary
+// computed: a build that drifts cannot pin itself.
+#include "console/known_answers/exponential_edge_cases.h"
+#include "console/known_answers/exponential_hard_cases.h"
+#include "console/known_answers/exponential_sample.h"
 
 namespace {
 

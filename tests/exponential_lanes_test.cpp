@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "exponential_hard_cases.h"
-#include "exponential_sample.h"
+#include "console/known_answers/exponential_hard_cases.h"
+#include "console/known_answers/exponential_sample.h"
 #include "lanes_probe.h"
 #include "network/exponential.h"
 #include "network/network.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "network/network.h"
-#include "exponential_sample.h"
+#include "console/known_answers/exponential_sample.h"
 #include "support.h"
 #include "training/training.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "exponential_mpfr.h"
-#include "exponential_sample.h"
+#include "console/known_answers/exponential_sample.h"
 #include "network/exponential.h"
 
 int main(int argc, char** argv) {
