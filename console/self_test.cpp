@@ -64,23 +64,6 @@ std::string sample_fingerprint() {
     return differs("hash of e^x", hex_bits(SAMPLE_PINNED_HASH), hex_bits(hash));
 }
 
-// FNV-1a over the bytes of all weights in storage order, little end first.
-std::uint64_t weight_fingerprint() {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    auto add = [&hash](const double* values, int count) {
-        for (int k = 0; k < count; ++k) {
-            const std::uint64_t b = bits(values[k]);
-            for (int shift = 0; shift < 64; shift += 8) {
-                hash ^= (b >> shift) & 0xffU;
-                hash *= 0x100000001b3ULL;
-            }
-        }
-    };
-    add(&weights1[0][0], (INPUT_COUNT + 1) * HIDDEN_COUNT);
-    add(&weights2[0][0], (HIDDEN_COUNT + 1) * HIDDEN_COUNT);
-    add(&weights3[0][0], (HIDDEN_COUNT + 1) * OUTPUT_COUNT);
-    return hash;
-}
 
 // One training run from the seed 1, with the hot loops this processor
 // picks: the weights the plain network with MPFR's exponential ends with.

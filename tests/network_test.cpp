@@ -71,7 +71,7 @@ TEST(InitWeights, SeedOneIsPinned) {
     EXPECT_EQ(weights1[6][9], 0x1.878b0f161e2c4p-3);
     EXPECT_EQ(weights2[10][0], -0x1.7ccaf995f32bep-3);
     EXPECT_EQ(weights3[10][1], -0x1.11fe23fc47f89p-2);
-    EXPECT_EQ(weight_fingerprint(), 0xa966b6b28d2b3712ULL);
+    EXPECT_EQ(weight_fingerprint(), 0xd59ec075d807d6c7ULL);
 }
 
 TEST(InitWeights, TakesOneDrawPerWeightInStorageOrder) {
@@ -185,14 +185,7 @@ TEST(ForwardPass, SeedOneFigureIsPinned) {
 
 TEST(ForwardPass, ActivationsOfManyNetworksArePinned) {
     // A contracted multiply-add anywhere in the pass changes these bits.
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    auto add = [&hash](const double* values, int count) {
-        for (int k = 0; k < count; ++k) {
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, &values[k], sizeof bits);
-            hash = (hash ^ bits) * 0x100000001b3ULL;
-        }
-    };
+    std::uint64_t hash = HASH_START;
     for (std::uint32_t seed = 0; seed < 100; ++seed) {
         seed_random(seed);
         init_weights();
@@ -200,9 +193,9 @@ TEST(ForwardPass, ActivationsOfManyNetworksArePinned) {
             value = static_cast<double>(next_random()) / 4096.0 - 4.0;
         }
         forward_pass();
-        add(hidden1, HIDDEN_COUNT);
-        add(hidden2, HIDDEN_COUNT);
-        add(outputs, OUTPUT_COUNT);
+        hash = add_to_hash(hash, hidden1, HIDDEN_COUNT);
+        hash = add_to_hash(hash, hidden2, HIDDEN_COUNT);
+        hash = add_to_hash(hash, outputs, OUTPUT_COUNT);
     }
     EXPECT_EQ(hash, 15748418230230955443ULL);
 }

@@ -7,15 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "console/known_answers/fingerprint.h"
 #include "console/number_text.h"
 
 namespace {
 
-std::uint64_t bits_of(double x) {
-    std::uint64_t b = 0;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
 
 struct Formatted {
     double value;
@@ -208,14 +204,14 @@ TEST(ReadNumber, NegativeZeroKeepsItsSign) {
         double value = 1.0;
         std::string text;
         ASSERT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value) << input;
-        EXPECT_EQ(bits_of(value), bits_of(-0.0)) << input;
+        EXPECT_EQ(bits(value), bits(-0.0)) << input;
     }
     for (const char* input : {"0", "+0", "0.0e-5"}) {
         std::istringstream in(input);
         double value = 1.0;
         std::string text;
         ASSERT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value) << input;
-        EXPECT_EQ(bits_of(value), bits_of(0.0)) << input;
+        EXPECT_EQ(bits(value), bits(0.0)) << input;
     }
     EXPECT_EQ(format_number(-0.0), "-0");
 }
@@ -308,7 +304,7 @@ TEST(ReadNumber, AMidpointWrittenInFullRoundsToEven) {
             std::string text;
             EXPECT_EQ(read_number(*in.rdbuf(), value, text), r.result) << r.text.size() << " " << r.text;
             if (r.result == NumberRead::value) {
-                EXPECT_EQ(bits_of(value), bits_of(r.value)) << std::hexfloat << r.value << " " << r.text;
+                EXPECT_EQ(bits(value), bits(r.value)) << std::hexfloat << r.value << " " << r.text;
             }
             EXPECT_EQ(in.rdbuf()->sgetc(), ',');
         }
@@ -341,7 +337,7 @@ TEST(ReadNumber, TwoHundredThousandDigitsWithAMatchingExponent) {
         double value = -99.0;
         std::string text;
         EXPECT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value) << c.input.substr(0, 20);
-        EXPECT_EQ(bits_of(value), bits_of(c.value)) << c.input.substr(0, 20) << "..." << c.input.substr(c.input.size() - 12);
+        EXPECT_EQ(bits(value), bits(c.value)) << c.input.substr(0, 20) << "..." << c.input.substr(c.input.size() - 12);
         EXPECT_EQ(in.rdbuf()->sgetc(), '\n');
     }
 }

@@ -110,23 +110,6 @@ std::string program_text(const std::string& text, bool strict) {
     return lines;
 }
 
-std::uint64_t weight_fingerprint() {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    auto add = [&hash](const double* values, int count) {
-        for (int k = 0; k < count; ++k) {
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, &values[k], sizeof bits);
-            for (int b = 0; b < 8; ++b) {
-                hash ^= (bits >> (8 * b)) & 0xffU;
-                hash *= 0x100000001b3ULL;
-            }
-        }
-    };
-    add(&weights1[0][0], (INPUT_COUNT + 1) * HIDDEN_COUNT);
-    add(&weights2[0][0], (HIDDEN_COUNT + 1) * HIDDEN_COUNT);
-    add(&weights3[0][0], (HIDDEN_COUNT + 1) * OUTPUT_COUNT);
-    return hash;
-}
 
 void reference_forward(const WeightSnapshot& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
                        double (&h2)[HIDDEN_COUNT], double (&out)[OUTPUT_COUNT], Exponential exp_of) {

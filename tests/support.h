@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/known_answers/fingerprint.h"
 #include "network/exponential.h"
 #include "network/network.h"
 #include "plain_network.h"
@@ -47,8 +48,7 @@ bool program_writes_crlf();
 // file the test wrote itself, say).
 std::string program_text(const std::string& text, bool strict);
 
-// FNV-1a over the bit patterns of all 202 weights, in storage order.
-std::uint64_t weight_fingerprint();
+
 
 
 // The forward pass and the step written the plain way, unit by unit, each

@@ -83,7 +83,7 @@ TEST(Backpropagate, SeedOneFirstStepIsPinned) {
     EXPECT_EQ(weights3[10][0], -0x1.b9946625ecfb3p-5);
     EXPECT_EQ(weights3[5][1], -0x1.3f11dc3ec5173p-5);
     EXPECT_EQ(delta_hidden1[4], 0x1.a57735315c1fp-10);
-    EXPECT_EQ(weight_fingerprint(), 0x40845f4d70bc29dULL);
+    EXPECT_EQ(weight_fingerprint(), 0x7606fe95ad0a0a18ULL);
 }
 
 TEST(Backpropagate, MatchesTheStepWrittenUnitByUnit) {

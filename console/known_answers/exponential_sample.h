@@ -4,20 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
-inline std::uint64_t bits(double x) {
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-inline double from_bits(std::uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
+#include "console/known_answers/fingerprint.h"
 
 // splitmix64.
 inline std::uint64_t sample_bits(std::uint64_t& state) {
@@ -40,9 +29,7 @@ inline std::vector<double> exponential_sample(std::size_t count, std::uint64_t s
     return arguments;
 }
 
-constexpr std::uint64_t SAMPLE_HASH_START = 0xcbf29ce484222325ULL;
-
-inline std::uint64_t add_to_hash(std::uint64_t hash, double value) { return (hash ^ bits(value)) * 0x100000001b3ULL; }
+constexpr std::uint64_t SAMPLE_HASH_START = HASH_START;
 
 // e^x over exponential_sample(SAMPLE_PINNED_COUNT, SAMPLE_PINNED_SEED),
 // hashed in order: MPFR's values give this.
@@ -51,4 +38,4 @@ constexpr std::uint64_t SAMPLE_PINNED_SEED = 2026U;
 constexpr std::uint64_t SAMPLE_PINNED_HASH = 0x7cb6c6fbc926f972ULL;
 
 // All weights after one training run from the seed 1 (weight_fingerprint()).
-constexpr std::uint64_t SEED_ONE_RUN_FINGERPRINT = 0xe58c5aac5600897bULL;
+constexpr std::uint64_t SEED_ONE_RUN_FINGERPRINT = 0xfefc6489c6388d9dULL;

@@ -1,0 +1,38 @@
+// Bit patterns of doubles, and one hash over them (FNV-1a, a 64-bit word a
+// step), for known answers that must match to the last bit everywhere.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "network/network.h"
+
+inline std::uint64_t bits(double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+inline double from_bits(std::uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+constexpr std::uint64_t HASH_START = 0xcbf29ce484222325ULL;
+
+inline std::uint64_t add_to_hash(std::uint64_t hash, double value) { return (hash ^ bits(value)) * 0x100000001b3ULL; }
+
+inline std::uint64_t add_to_hash(std::uint64_t hash, const double* values, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        hash = add_to_hash(hash, values[k]);
+    }
+    return hash;
+}
+
+// All 202 weights in storage order: weights1, weights2, weights3.
+inline std::uint64_t weight_fingerprint() {
+    std::uint64_t hash = add_to_hash(HASH_START, &weights1[0][0], sizeof weights1 / sizeof(double));
+    hash = add_to_hash(hash, &weights2[0][0], sizeof weights2 / sizeof(double));
+    return add_to_hash(hash, &weights3[0][0], sizeof weights3 / sizeof(double));
+}
