@@ -46,8 +46,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 // holds small values, line 4 begins with a negative and a positive zero).
 std::string known_weight_file(const std::string& line_end = "\n") {
     std::string text;
-    for (int line = 1; line <= 29; ++line) {
-        const int width = line <= 18 ? 10 : 2;
+    for (int line = 1; line <= WEIGHT_FILE_LINES; ++line) {
+        const int width = values_on_line(line);
         for (int k = 1; k <= width; ++k) {
             text += line == 3             ? (k % 2 == 0 ? "-4e-005," : "1.52593e-005,")
                     : line == 4 && k <= 2 ? (k == 1 ? "-0," : "0,")
@@ -279,8 +279,8 @@ TEST_F(CommandLine, AnOutputBeyondTheFastExponentialsRangeIsExact) {
     };
     for (const Case& c : cases) {
         std::string file;
-        for (int line = 1; line < 29; ++line) {
-            file += line <= 18 ? "0,0,0,0,0,0,0,0,0,0,\n" : "0,0,\n";
+        for (int line = 1; line < WEIGHT_FILE_LINES; ++line) {
+            file += line <= TEN_VALUE_LINES ? "0,0,0,0,0,0,0,0,0,0,\n" : "0,0,\n";
         }
         file += std::string(c.biases) + "\n";
         write_file("in.txt", file);

@@ -13,7 +13,7 @@ page=$prefix/share/man/man1/figurenet.1
 test -f "$page" || { echo "no manual page at $page"; exit 1; }
 if ! command -v groff >/dev/null; then
   echo "groff is missing: the manual page is not read"
-  exit 0
+  exit 77
 fi
 warnings=$(groff -man -Tascii -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || { echo "$warnings"; exit 1; }

@@ -31,13 +31,13 @@ protected:
                 ++commas;
             } else if (c == '\n') {
                 ++line;
-                if (commas != (line <= 18 ? 10 : 2)) {
+                if (commas != values_on_line(line)) {
                     return false;
                 }
                 commas = 0;
             }
         }
-        return line == 29 && !text.empty() && text.back() == '\n';
+        return line == WEIGHT_FILE_LINES && !text.empty() && text.back() == '\n';
     }
 };
 

@@ -23,6 +23,12 @@ struct CommaPunctuation : std::numpunct<char> {
     std::string do_grouping() const override { return "\3"; }
 };
 
+// The weight file's shape: 29 lines, weights1's and weights2's rows of ten
+// values (lines 1 to 18), then weights3's of two.
+constexpr int WEIGHT_FILE_LINES = (INPUT_COUNT + 1) + (HIDDEN_COUNT + 1) + (HIDDEN_COUNT + 1);
+constexpr int TEN_VALUE_LINES = (INPUT_COUNT + 1) + (HIDDEN_COUNT + 1);
+constexpr int values_on_line(int line) { return line <= TEN_VALUE_LINES ? HIDDEN_COUNT : OUTPUT_COUNT; }
+
 // Runs each test in a fresh empty directory, removed afterwards.
 class ScratchDirectory : public ::testing::Test {
 protected:

@@ -36,9 +36,9 @@ TEST(WeightFile, TwentyNineCommaTerminatedLines) {
     const std::string text = seed_one_file();
     ASSERT_EQ(text.back(), '\n');
     const std::vector<std::string> lines = split_lines(text);
-    ASSERT_EQ(lines.size(), 29U);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(WEIGHT_FILE_LINES));
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::size_t values = k < 18 ? 10 : 2;
+        const auto values = static_cast<std::size_t>(values_on_line(static_cast<int>(k) + 1));
         const std::string& line = lines[k];
         EXPECT_EQ(static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')), values) << "line " << k + 1;
         EXPECT_EQ(line.back(), ',') << "line " << k + 1;
