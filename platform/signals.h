@@ -35,8 +35,8 @@ Caught let_in_signal();
 // plus its number.
 int status_after(Caught signal);
 
-// If let_in_signal() returns a signal, ends the program by it: its default action
-// restored, and the signal raised again, so that whoever started the program
-// sees it killed by that signal. Returns where the system cannot end a
-// process so (Windows); the caller then returns status_after(signal).
+// If let_in_signal() returns a signal, ends the program by it: its default
+// action restored, and the signal raised again, so that whoever started the
+// program sees it killed by that signal. Returns where the system cannot end
+// a process so (Windows); the caller then returns status_after(signal).
 void end_by_signal_if_caught();
