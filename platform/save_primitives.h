@@ -27,7 +27,8 @@ struct Directory {
 // Whether `c` ends a directory part of a name.
 bool is_separator(char c);
 
-// Whether `name` is a directory itself, not a link to one.
+// Whether `name` is a directory. POSIX asks this of a link itself, not of
+// what it links to.
 bool is_directory(const char* name);
 
 // Opens the directory for the steps below; the steps of a system that works
