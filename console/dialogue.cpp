@@ -69,7 +69,7 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
         bool cut = false;
         const bool more = discard_line(in, text, cut);
         // Input that is always ready never waits: a signal is looked for here.
-        if (caught_signal() != Caught::nothing) {
+        if (let_in_signal() != Caught::nothing) {
             return false;
         }
         err << "figurenet: value " << k + 1 << " of the figure could not be read: " << quote_text(text, cut)
@@ -96,7 +96,7 @@ void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, Tra
             train_one_run(runs);
         }
         // A signal caught during the run, or with input still buffered.
-        if (caught_signal() != Caught::nothing) {
+        if (let_in_signal() != Caught::nothing) {
             return;
         }
         write_line(out, "Do you want to exit 1-yes, any-no");

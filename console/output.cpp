@@ -13,7 +13,7 @@ bool StandardOutput::drain() {
         const std::size_t left = static_cast<std::size_t>(end - next);
         std::size_t count = 0;
         std::string reason;
-        if (caught_signal() != Caught::nothing ||
+        if (let_in_signal() != Caught::nothing ||
             write_standard(stream_, next, left, count, reason) == WriteResult::interrupted) {
             // Nothing more to the output; the error stream's closing line
             // only as far as it goes without waiting.

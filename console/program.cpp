@@ -35,7 +35,7 @@ void train_batch(const ProgramStart& start, TrainingRuns& runs) {
     ProgressLine progress(runs.err, start.training_runs, start.progress);
     for (long long k = 0; k < start.training_runs; ++k) {
         train_one_run(runs);
-        if (caught_signal() != Caught::nothing) {
+        if (let_in_signal() != Caught::nothing) {
             break;
         }
         progress.update(k + 1);
@@ -110,7 +110,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
             status = 1;
         }
     }
-    const Caught signal = caught_signal();
+    const Caught signal = let_in_signal();
     if (signal == Caught::interrupt) {
         err << "figurenet: interrupted; nothing was saved, " << display_name(start.save_name) << " is as it was"
             << std::endl;

@@ -1,5 +1,6 @@
-// Saving a file whole or not at all: the part of saving the weights that
-// each system does its own way. A name may have a directory part: all that
+// Saving a file whole or not at all. The flow is platform/save.cpp, the same
+// on every system; the few steps each system does its own way sit behind
+// platform/save_primitives.h. A name may have a directory part: all that
 // follows happens in that directory, the working directory otherwise.
 #pragma once
 
@@ -8,8 +9,8 @@
 // Whether a file of that name could be saved now: a new file can be made
 // beside it, and one that stands there may be replaced. On false, `reason`
 // says why. Touches no file of that name; removes the temporary files beside
-// it that a process of this host left when it was killed (on systems that
-// can tell).
+// it that a process of this host left when it was killed (on POSIX; Windows
+// leaves them).
 bool file_can_be_saved(const char* name, std::string& reason);
 
 // Puts a file holding `text` at `name`, whole or not at all: the text goes

@@ -23,19 +23,20 @@ void catch_signals();
 // catch_signals() came first.
 void note_signals();
 
-// The signal the program acts on, or nothing; once one is returned, always
-// that one. Lets in a signal that waits, blocked, so that one is seen even
-// while input is always ready. Signals noted together are ranked: an
+// Lets in a signal that waits, blocked: on POSIX the caught signals are
+// unblocked for a moment, so that one is seen even while input is always
+// ready. Then returns the signal the program acts on, or nothing; once one
+// is returned, always that one. Signals noted together are ranked: an
 // interrupt first (the earlier file is kept), then a hang-up, then a
 // termination.
-Caught caught_signal();
+Caught let_in_signal();
 
 // The exit status a shell reports for a program ended by that signal: 128
 // plus its number.
 int status_after(Caught signal);
 
-// If caught_signal() has a signal, ends the program by it: its default action
-// restored, and the signal raised again, so that whoever started the program
-// sees it killed by that signal. Returns where the system cannot end a
-// process so (Windows); the caller then returns status_after(signal).
+// If let_in_signal() returns a signal, ends the program by it: its default
+// action restored, and the signal raised again, so that whoever started the
+// program sees it killed by that signal. Returns where the system cannot end
+// a process so (Windows); the caller then returns status_after(signal).
 void end_by_signal_if_caught();

@@ -409,6 +409,25 @@ TEST_F(Experiments, SavingToAnotherFileKeepsEveryRuleOfSaving) {
         << r.err;
 }
 
+TEST_F(Experiments, ASaveNameBeyondAsciiIsTheNameSavedUnder) {
+    // A new file, the same name again over the earlier one, and a name in a
+    // directory whose name is beyond ASCII too; each loaded back.
+    const std::string cafe = "caf\xc3\xa9.txt";
+    const std::string deja = "d\xc3\xa9j\xc3\xa0";
+    ASSERT_EQ(::mkdir(deja.c_str(), 0755), 0);
+    const std::vector<double> expected = values_of(seeded_weights(1));
+    for (const std::string& name : {cafe, cafe, deja + "/" + cafe}) {
+        const ProcessResult r = run({"--seed", "1", "--train", "0", "--exact", "--save", name});
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.err, "") << name;
+        expect_same_bits(values_of(read_file(name)), expected, name);
+        ASSERT_EQ(run({"--load", name, "--train", "0", "--exact", "--save", "back.txt"}).status, 0) << name;
+        expect_same_bits(values_of(read_file("back.txt")), expected, name + " loaded back");
+    }
+    EXPECT_EQ(list_directory("."), (std::vector<std::string>{"back.txt", cafe, deja}));
+    EXPECT_EQ(list_directory(deja), std::vector<std::string>{cafe});
+}
+
 TEST_F(Experiments, NamesInMessagesAppearAsTyped) {
     struct Case {
         std::string name;

@@ -116,7 +116,7 @@ SignalsHeld::~SignalsHeld() {
     }
 }
 
-Caught caught_signal() {
+Caught let_in_signal() {
     if (decided == Caught::nothing && signal_noted()) {
         const int bits = noted;
         decided = (bits & bit_of(SIGINT)) != 0   ? Caught::interrupt
@@ -147,7 +147,7 @@ int number_of(Caught signal) {
 int status_after(Caught signal) { return signal == Caught::nothing ? 0 : 128 + number_of(signal); }
 
 void end_by_signal_if_caught() {
-    const int signal_number = number_of(caught_signal());
+    const int signal_number = number_of(let_in_signal());
     if (signal_number == 0) {
         return;
     }

@@ -1,49 +1,94 @@
-#include "platform/save.h"
-
-#include <string>
+// The steps of saving on Windows (the flow is platform/save.cpp). Windows
+// works by names: each step names its file as the directory part of the
+// name given plus the file's own name, in UTF-16. It has no files without a
+// name, and ReplaceFileW carries the earlier file's attributes and access
+// rights over, so there is no step for them.
+#include "platform/save_primitives.h"
 
 #include <windows.h>
 
 #include "platform/win/error_text.h"
+#include "platform/win/wide_names.h"
+
+namespace save_steps {
 
 namespace {
 
-std::string describe(const std::string& what, DWORD error) { return what + ": " + windows_error_text(error); }
+HANDLE handle_of(Handle file) { return reinterpret_cast<HANDLE>(file); }
 
-// The names here are short ASCII: each character widens as it is.
-std::wstring wide(const std::string& name) { return std::wstring(name.begin(), name.end()); }
+bool failed_with(DWORD code, std::string& error) {
+    error = windows_error_text(code);
+    return false;
+}
+
+// The name of `name` in `directory`, as the W functions take it.
+std::wstring wide_in(const Directory& directory, const std::string& name) {
+    return wide_name(directory.prefix + name);
+}
 
 // The name in full, as ReplaceFileW needs it; the name itself if that fails.
-std::wstring full_path(const std::string& name) {
-    const std::wstring relative = wide(name);
+std::wstring full_path(const std::wstring& relative) {
     wchar_t buffer[MAX_PATH * 4];
     const DWORD length = GetFullPathNameW(relative.c_str(), sizeof buffer / sizeof buffer[0], buffer, nullptr);
     return length > 0 && length < sizeof buffer / sizeof buffer[0] ? std::wstring(buffer, length) : relative;
 }
 
+}  // namespace
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
 bool is_directory(const char* name) {
-    const DWORD attributes = GetFileAttributesW(wide(name).c_str());
+    const DWORD attributes = GetFileAttributesW(wide_name(name).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Creates a file of a new name beside `name`, never over a name that exists.
-HANDLE create_temporary(const char* name, std::string& temporary) {
-    static unsigned attempt = 0;
-    for (int tries = 0; tries < 100; ++tries) {
-        temporary = std::string(name) + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
-                    std::to_string(attempt++);
-        const HANDLE file = CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
-            return file;
-        }
+bool open_directory(Directory&, std::string&) { return true; }
+void close_directory(Directory&) {}
+
+std::string host_name() {
+    wchar_t host[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD length = sizeof host / sizeof host[0];
+    if (!GetComputerNameW(host, &length) || length == 0) {
+        return "unknown";
     }
-    SetLastError(ERROR_FILE_EXISTS);
-    return INVALID_HANDLE_VALUE;
+    return narrow_name(std::wstring(host, length));
 }
 
-// The text with the line ends of a Windows text file.
-std::string with_crlf(const std::string& text) {
+long process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+// Left alone here: a killed run's temporary file stays until its user
+// removes it.
+void remove_leftovers(const Directory&) {}
+
+// Windows cannot hold a console event back. Its handler, on a thread of its
+// own, only notes one while the dialogue runs; in start-up Windows ends the
+// process at once, which can leave the probe behind.
+void without_signals(const std::function<void()>& step) { step(); }
+
+bool create_unnamed(const Directory&, Handle&, std::string& error) {
+    error = windows_error_text(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
+Named name_unnamed(Handle, const Directory&, const std::string&, std::string& error) {
+    error = windows_error_text(ERROR_NOT_SUPPORTED);
+    return Named::failed;
+}
+
+Named create_exclusive(const Directory& directory, const std::string& name, Handle& file, std::string& error) {
+    const HANDLE created =
+        CreateFileW(wide_in(directory, name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+    if (created != INVALID_HANDLE_VALUE) {
+        file = reinterpret_cast<Handle>(created);
+        return Named::done;
+    }
+    const DWORD code = GetLastError();
+    error = windows_error_text(code);
+    return code == ERROR_FILE_EXISTS ? Named::taken : Named::failed;
+}
+
+bool write_all(Handle file, const std::string& text, std::string& error) {
     std::string converted;
     converted.reserve(text.size() + text.size() / 16);
     for (const char c : text) {
@@ -52,88 +97,56 @@ std::string with_crlf(const std::string& text) {
         }
         converted.push_back(c);
     }
-    return converted;
-}
-
-// Writes all of `text`; 0, or the error code of the first failure.
-DWORD write_all(HANDLE file, const std::string& text) {
-    const char* next = text.data();
-    std::size_t left = text.size();
+    const char* next = converted.data();
+    std::size_t left = converted.size();
     while (left > 0) {
+        // WriteFile takes a DWORD: a mebibyte at a time.
         const DWORD chunk = left > 1U << 20 ? 1U << 20 : static_cast<DWORD>(left);
         DWORD written = 0;
-        if (!WriteFile(file, next, chunk, &written, nullptr)) {
-            return GetLastError();
+        if (!WriteFile(handle_of(file), next, chunk, &written, nullptr)) {
+            return failed_with(GetLastError(), error);
         }
         if (written == 0) {
-            return ERROR_WRITE_FAULT;
+            return failed_with(ERROR_WRITE_FAULT, error);
         }
         next += written;
         left -= written;
     }
-    return 0;
-}
-
-}  // namespace
-
-bool file_can_be_saved(const char* name, std::string& reason) {
-    if (is_directory(name)) {
-        reason = std::string(name) + " is a directory";
-        return false;
-    }
-    std::string probe;
-    const HANDLE file = create_temporary(name, probe);
-    if (file == INVALID_HANDLE_VALUE) {
-        reason = describe("cannot create a file in the working directory", GetLastError());
-        return false;
-    }
-    CloseHandle(file);
-    DeleteFileW(wide(probe).c_str());
     return true;
 }
 
-bool save_file_whole(const char* name, const std::string& text, std::string& reason) {
-    std::string temporary;
-    const HANDLE file = create_temporary(name, temporary);
-    if (file == INVALID_HANDLE_VALUE) {
-        reason = describe("cannot create a file in the working directory", GetLastError());
-        return false;
-    }
-    bool saved = false;
-    if (is_directory(name)) {
-        // Said as POSIX says it: Windows' own answer varies from call to call.
-        reason = std::string("cannot replace ") + name + ": Is a directory";
-        CloseHandle(file);
-        DeleteFileW(wide(temporary).c_str());
-        return false;
-    }
-    const DWORD write_error = write_all(file, with_crlf(text));
-    if (write_error != 0) {
-        reason = describe("cannot write the weights", write_error);
-    } else if (!FlushFileBuffers(file)) {
-        reason = describe("cannot flush the weights to disk", GetLastError());
-    } else {
-        saved = true;
-    }
-    CloseHandle(file);
-    const std::wstring target = full_path(name);
-    const std::wstring replacement = full_path(temporary);
-    if (saved) {
-        // ReplaceFileW keeps the earlier file's attributes and access rights;
-        // with no earlier file, a move that replaces in one step.
-        const bool earlier = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-        const bool replaced =
-            earlier ? ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                   nullptr, nullptr) != 0
-                    : MoveFileExW(replacement.c_str(), target.c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        if (!replaced) {
-            reason = describe(std::string("cannot replace ") + name, GetLastError());
-            saved = false;
-        }
-    }
-    if (!saved) {
-        DeleteFileW(replacement.c_str());
-    }
-    return saved;
+bool copy_permissions(Handle, const Directory&, std::string&) { return true; }
+
+bool flush_to_disk(Handle file, std::string& error) {
+    return FlushFileBuffers(handle_of(file)) != 0 || failed_with(GetLastError(), error);
 }
+
+bool close_file(Handle file, std::string& error) {
+    return CloseHandle(handle_of(file)) != 0 || failed_with(GetLastError(), error);
+}
+
+// ReplaceFileW keeps the earlier file's attributes and access rights; with
+// no earlier file, a move that replaces in one step.
+bool replace(const Directory& directory, const std::string& temporary, std::string& error) {
+    const std::wstring target = full_path(wide_in(directory, directory.base));
+    const std::wstring replacement = full_path(wide_in(directory, temporary));
+    const bool earlier = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool replaced =
+        earlier ? ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                               nullptr) != 0
+                : MoveFileExW(replacement.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+                      0;
+    return replaced || failed_with(GetLastError(), error);
+}
+
+void remove_file(const Directory& directory, const std::string& name) {
+    DeleteFileW(full_path(wide_in(directory, name)).c_str());
+}
+
+// Windows has no call that flushes a directory; MOVEFILE_WRITE_THROUGH asks
+// the move to be on disk before it returns.
+void flush_directory(const Directory&) {}
+
+bool replacing_is_refused(const Directory&) { return false; }
+
+}  // namespace save_steps

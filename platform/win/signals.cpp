@@ -58,7 +58,7 @@ void catch_signals() {
 
 void note_signals() { noting.store(true); }
 
-Caught caught_signal() { return static_cast<Caught>(caught.load()); }
+Caught let_in_signal() { return static_cast<Caught>(caught.load()); }
 
 int status_after(Caught signal) {
     // The statuses a POSIX shell reports for SIGHUP, SIGTERM and SIGINT.

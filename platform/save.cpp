@@ -1,0 +1,214 @@
+// Saving a file whole or not at all, the same flow on every system: the new
+// file is written under no name where the system allows it (else under a
+// temporary one made for it alone), flushed to disk, given the name
+// NAME.tmp-HOST-PID-N beside NAME and put in NAME's place in one step; the
+// directory is flushed last. The steps that differ between systems are in
+// platform/unix/save.cpp and platform/win/save.cpp (see save_primitives.h);
+// the names, the tries and every message are here.
+#include "platform/save.h"
+
+#include "platform/save_primitives.h"
+
+namespace save_steps {
+
+std::string temporary_prefix(const std::string& base) { return base + ".tmp-"; }
+
+long leftover_owner(const std::string& entry, const std::string& base, const std::string& host) {
+    const std::string prefix = temporary_prefix(base);
+    if (entry.compare(0, prefix.size(), prefix) != 0) {
+        return 0;
+    }
+    // "HOST-PID-N" after the prefix.
+    const std::string rest = entry.substr(prefix.size());
+    const std::size_t last = rest.rfind('-');
+    if (last == std::string::npos || last == 0 || last + 1 == rest.size()) {
+        return 0;
+    }
+    const std::size_t before = rest.rfind('-', last - 1);
+    if (before == std::string::npos || rest.compare(0, before, host) != 0 || before != host.size()) {
+        return 0;
+    }
+    const std::string pid = rest.substr(before + 1, last - before - 1);
+    const std::string attempt = rest.substr(last + 1);
+    // Nine digits at most: more than any process id, and within a long.
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos ||
+        attempt.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    return std::stol(pid);
+}
+
+}  // namespace save_steps
+
+namespace {
+
+using namespace save_steps;
+
+// How many temporary names one save tries before it gives up: more than any
+// number of leftovers a directory holds.
+constexpr int NAME_TRIES = 100;
+
+std::string temporary_name(const std::string& base, int attempt) {
+    return temporary_prefix(base) + host_name() + "-" + std::to_string(process_id()) + "-" + std::to_string(attempt);
+}
+
+// The directory of `name`, not yet open.
+Directory directory_of(const char* name) {
+    const std::string whole(name);
+    std::size_t separator = whole.size();
+    while (separator > 0 && !is_separator(whole[separator - 1])) {
+        --separator;
+    }
+    if (separator == 0) {
+        return {".", "", whole, NONE};
+    }
+    const std::string path = separator == 1 ? whole.substr(0, 1) : whole.substr(0, separator - 1);
+    return {path, whole.substr(0, separator), whole.substr(separator), NONE};
+}
+
+std::string cannot_create(const Directory& directory, const std::string& error) {
+    const std::string said = directory.prefix.empty() ? "the working directory" : "the directory " + directory.path;
+    return "cannot create a file in " + said + ": " + error;
+}
+
+// Creates a file of a new temporary name beside `directory.base`; on false,
+// `temporary` is empty.
+bool create_named(const Directory& directory, std::string& temporary, Handle& file, std::string& error) {
+    for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
+        temporary = temporary_name(directory.base, attempt);
+        const Named made = create_exclusive(directory, temporary, file, error);
+        if (made == Named::done) {
+            return true;
+        }
+        if (made == Named::failed) {
+            break;
+        }
+    }
+    temporary.clear();
+    return false;
+}
+
+// Gives a file of create_unnamed() a new temporary name; on false,
+// `temporary` is empty.
+bool name_file(Handle file, const Directory& directory, std::string& temporary) {
+    std::string error;
+    for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
+        temporary = temporary_name(directory.base, attempt);
+        const Named named = name_unnamed(file, directory, temporary, error);
+        if (named == Named::done) {
+            return true;
+        }
+        if (named == Named::failed) {
+            break;
+        }
+    }
+    temporary.clear();
+    return false;
+}
+
+// Fills the new file, gives it its permissions and flushes it to disk.
+bool fill(Handle file, const Directory& directory, const std::string& text, std::string& reason) {
+    std::string error;
+    if (!write_all(file, text, error)) {
+        reason = "cannot write the weights: " + error;
+        return false;
+    }
+    if (!copy_permissions(file, directory, error)) {
+        reason = "cannot give the new file the permissions of " + directory.base + ": " + error;
+        return false;
+    }
+    if (!flush_to_disk(file, error)) {
+        reason = "cannot flush the weights to disk: " + error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool file_can_be_saved(const char* name, std::string& reason) {
+    if (is_directory(name)) {
+        reason = std::string(name) + " is a directory";
+        return false;
+    }
+    Directory directory = directory_of(name);
+    std::string error;
+    if (!open_directory(directory, error)) {
+        reason = cannot_create(directory, error);
+        return false;
+    }
+    remove_leftovers(directory);
+    bool can = true;
+    without_signals([&] {
+        Handle probe = NONE;
+        std::string probe_name;
+        if (!create_unnamed(directory, probe, error) && !create_named(directory, probe_name, probe, error)) {
+            reason = cannot_create(directory, error);
+            can = false;
+            return;
+        }
+        std::string ignored;
+        close_file(probe, ignored);
+        if (!probe_name.empty()) {
+            remove_file(directory, probe_name);
+        }
+    });
+    if (can && replacing_is_refused(directory)) {
+        reason = "cannot replace " + std::string(name) +
+                 ": it belongs to another user, in a directory where only its owner may replace it";
+        can = false;
+    }
+    close_directory(directory);
+    return can;
+}
+
+bool save_file_whole(const char* name, const std::string& text, std::string& reason) {
+    Directory directory = directory_of(name);
+    std::string error;
+    if (!open_directory(directory, error)) {
+        reason = cannot_create(directory, error);
+        return false;
+    }
+    std::string temporary;  // the new file's name, once it has one
+    bool saved = false;
+    Handle file = NONE;
+    if (create_unnamed(directory, file, error)) {
+        saved = fill(file, directory, text, reason);
+        if (saved && !name_file(file, directory, temporary)) {
+            // No name to be had for it (no /proc, say): written afresh under one.
+            close_file(file, error);
+            file = NONE;
+        }
+    }
+    if (file == NONE) {
+        if (!create_named(directory, temporary, file, error)) {
+            reason = cannot_create(directory, error);
+            close_directory(directory);
+            return false;
+        }
+        saved = fill(file, directory, text, reason);
+    }
+    if (!close_file(file, error) && saved) {
+        reason = "cannot close the new weight file: " + error;
+        saved = false;
+    }
+    // Said alike everywhere: the systems' own answers differ, Windows' even
+    // from call to call.
+    if (saved && is_directory(name)) {
+        reason = "cannot replace " + std::string(name) + ": Is a directory";
+        saved = false;
+    }
+    if (saved && !replace(directory, temporary, error)) {
+        reason = "cannot replace " + std::string(name) + ": " + error;
+        saved = false;
+    }
+    if (!saved && !temporary.empty()) {
+        remove_file(directory, temporary);
+    }
+    if (saved) {
+        // Make the replacing itself durable; the new file is complete either way.
+        flush_directory(directory);
+    }
+    close_directory(directory);
+    return saved;
+}

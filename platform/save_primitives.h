@@ -1,0 +1,101 @@
+// The few steps of saving that each system does its own way. The flow in
+// platform/save.cpp alone puts them together, names the temporary files and
+// words every message; platform/unix/save.cpp and platform/win/save.cpp each
+// supply these steps and nothing else. A step that fails gives the system's
+// own words for the failure in `error`, which the flow puts after its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace save_steps {
+
+// A file or a directory open for the steps: a descriptor on POSIX, a handle
+// on Windows. -1 is none on both.
+using Handle = std::intptr_t;
+constexpr Handle NONE = -1;
+
+// The directory a name is saved in.
+struct Directory {
+    std::string path;    // "." for a name without a directory part
+    std::string prefix;  // the name up to and with its last separator; empty without one
+    std::string base;    // the name within the directory
+    Handle open = NONE;  // the directory itself, where the system works through it
+};
+
+// Whether `c` ends a directory part of a name.
+bool is_separator(char c);
+
+// Whether `name` is a directory. POSIX asks this of a link itself, not of
+// what it links to.
+bool is_directory(const char* name);
+
+// Opens the directory for the steps below; the steps of a system that works
+// by names need nothing open and never fail here.
+bool open_directory(Directory& directory, std::string& error);
+void close_directory(Directory& directory);
+
+// This machine's name and this process's id, for the temporary names.
+std::string host_name();
+long process_id();
+
+// Removes the temporary files of `directory.base` that a process of this
+// host left when it was killed, where the system can tell; the flow's
+// leftover_owner() reads their names.
+void remove_leftovers(const Directory& directory);
+
+// Runs `step` with the signals that end the program held back, so that a
+// file it creates is removed again whatever comes.
+void without_signals(const std::function<void()>& step);
+
+// A new file without a name, open for writing, where the system has such
+// files; false otherwise.
+bool create_unnamed(const Directory& directory, Handle& file, std::string& error);
+
+// What came of giving a new file a name.
+enum class Named { done, taken, failed };
+
+// Gives a file of create_unnamed() the name `name`, never over one that
+// exists.
+Named name_unnamed(Handle file, const Directory& directory, const std::string& name, std::string& error);
+
+// Creates a file of the name `name`, open for writing, never over a name
+// that exists and never through a link.
+Named create_exclusive(const Directory& directory, const std::string& name, Handle& file, std::string& error);
+
+// Writes all of `text`, its '\n' line ends turned into the system's own.
+bool write_all(Handle file, const std::string& text, std::string& error);
+
+// Gives the new file the permissions (and where the process may, the owner)
+// of the file that `directory.base` stands for, or the default ones for a new
+// file; on a system whose replace() carries them over, nothing. Must come
+// after the writes, which could clear the set-id bits.
+bool copy_permissions(Handle file, const Directory& directory, std::string& error);
+
+bool flush_to_disk(Handle file, std::string& error);
+bool close_file(Handle file, std::string& error);
+
+// Puts the file named `temporary` in the place of `directory.base`, in one
+// step; a file replaced through a link is the link.
+bool replace(const Directory& directory, const std::string& temporary, std::string& error);
+
+void remove_file(const Directory& directory, const std::string& name);
+
+// Makes a replace() durable, where the system needs telling.
+void flush_directory(const Directory& directory);
+
+// Whether the system will refuse this process the replacing of
+// `directory.base` although it may create files beside it.
+bool replacing_is_refused(const Directory& directory);
+
+// Defined by the flow for remove_leftovers(): every temporary name of `base`
+// begins so.
+std::string temporary_prefix(const std::string& base);
+
+// Defined by the flow for remove_leftovers(): the process id in `entry`, a
+// temporary name of `base` made by a process of the host `host`; 0 if it is
+// not one.
+long leftover_owner(const std::string& entry, const std::string& base, const std::string& host);
+
+}  // namespace save_steps
