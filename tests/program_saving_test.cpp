@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         ScratchDirectory::SetUp();
         if (under_wine()) {
-            GTEST_SKIP() << "the Windows build names and replaces its files its own way";
+            GTEST_SKIP() << "Windows has no modes, owners, links or leftover cleanup of this kind";
         }
     }
     ProcessResult run(const std::string& input, ProcessOptions options = {}) {

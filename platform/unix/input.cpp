@@ -13,7 +13,7 @@ ReadResult read_standard_input(char* buffer, std::size_t size, std::size_t& coun
     for (;;) {
         // Looked for before every read, since input that is always ready
         // (a file, /dev/zero) never makes the read wait.
-        if (signal_noted()) {
+        if (let_in_noted_signal()) {
             return ReadResult::interrupted;
         }
         if (const sigset_t* const mask = waiting_mask()) {

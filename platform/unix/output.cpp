@@ -26,7 +26,7 @@ WriteResult write_standard(StandardStream stream, const char* data, std::size_t 
     const int descriptor = descriptor_of(stream);
     count = 0;
     for (;;) {
-        if (signal_noted()) {
+        if (let_in_noted_signal()) {
             return WriteResult::interrupted;
         }
         const sigset_t* const mask = waiting_mask();

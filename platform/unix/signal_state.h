@@ -4,9 +4,9 @@
 
 #include <signal.h>
 
-// Lets in a signal that waits, blocked; whether one has been noted since
-// note_signals().
-bool signal_noted();
+// Opens the mask a moment to let in a signal that waits, blocked; then
+// whether one has been noted since note_signals().
+bool let_in_noted_signal();
 
 // The mask to wait with, the caught signals let in; null before
 // note_signals(), while such a signal ends the program at once anyway.

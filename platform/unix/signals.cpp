@@ -96,7 +96,7 @@ void note_signals() {
     noting = 1;
 }
 
-bool signal_noted() {
+bool let_in_noted_signal() {
     let_in();
     return noted != 0;
 }
@@ -117,7 +117,7 @@ SignalsHeld::~SignalsHeld() {
 }
 
 Caught let_in_signal() {
-    if (decided == Caught::nothing && signal_noted()) {
+    if (decided == Caught::nothing && let_in_noted_signal()) {
         const int bits = noted;
         decided = (bits & bit_of(SIGINT)) != 0   ? Caught::interrupt
                   : (bits & bit_of(SIGHUP)) != 0 ? Caught::hang_up
