@@ -114,7 +114,9 @@ LANES_INLINE Pair back_sums_of_two(const Pair (&delta)[M / 2], const double (&we
 
 // Ten units over ten terms in 32-byte vectors: units 0 to 3 and 4 to 7 four
 // at a time, each 4 x 10 block of terms turned into ten columns of four, and
-// units 8 and 9 as a pair.
+// units 8 and 9 as a pair. Below, "u.j" is unit i + u's term j,
+// weights[i + u][j] * d[j], and c = 4 * half; the columns are added to the
+// sums in ascending j, c to c + 3, then 8 and 9, as the scalar path adds.
 [[maybe_unused]] LANES_INLINE QuadTen back_sums_in_quads(const QuadTen& d,
                                                          const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
     QuadTen sums;
@@ -125,25 +127,25 @@ LANES_INLINE Pair back_sums_of_two(const Pair (&delta)[M / 2], const double (&we
         const QuadTen t3 = load_ten<QuadTen>(weights[i + 3]) * d;
         Quad sum = Quad{0.0, 0.0, 0.0, 0.0};
         for (int half = 0; half < 2; ++half) {
-            const Quad r0 = half == 0 ? t0.low : t0.high;
-            const Quad r1 = half == 0 ? t1.low : t1.high;
-            const Quad r2 = half == 0 ? t2.low : t2.high;
-            const Quad r3 = half == 0 ? t3.low : t3.high;
-            const Quad even01 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
-            const Quad odd01 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
-            const Quad even23 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
-            const Quad odd23 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
-            sum = sum + __builtin_shufflevector(even01, even23, 0, 1, 4, 5);
-            sum = sum + __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5);
-            sum = sum + __builtin_shufflevector(even01, even23, 2, 3, 6, 7);
-            sum = sum + __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7);
+            const Quad r0 = half == 0 ? t0.low : t0.high;  // {0.c, 0.c+1, 0.c+2, 0.c+3}
+            const Quad r1 = half == 0 ? t1.low : t1.high;  // {1.c, 1.c+1, 1.c+2, 1.c+3}
+            const Quad r2 = half == 0 ? t2.low : t2.high;  // {2.c, 2.c+1, 2.c+2, 2.c+3}
+            const Quad r3 = half == 0 ? t3.low : t3.high;  // {3.c, 3.c+1, 3.c+2, 3.c+3}
+            const Quad even01 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);  // {0.c, 1.c, 0.c+2, 1.c+2}
+            const Quad odd01 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);   // {0.c+1, 1.c+1, 0.c+3, 1.c+3}
+            const Quad even23 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);  // {2.c, 3.c, 2.c+2, 3.c+2}
+            const Quad odd23 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);   // {2.c+1, 3.c+1, 2.c+3, 3.c+3}
+            sum = sum + __builtin_shufflevector(even01, even23, 0, 1, 4, 5);  // {0.c, 1.c, 2.c, 3.c}
+            sum = sum + __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5);    // {0.c+1, 1.c+1, 2.c+1, 3.c+1}
+            sum = sum + __builtin_shufflevector(even01, even23, 2, 3, 6, 7);  // {0.c+2, 1.c+2, 2.c+2, 3.c+2}
+            sum = sum + __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7);    // {0.c+3, 1.c+3, 2.c+3, 3.c+3}
         }
-        const Pair low01 = low_lanes(t0.tail, t1.tail);
-        const Pair low23 = low_lanes(t2.tail, t3.tail);
-        const Pair high01 = high_lanes(t0.tail, t1.tail);
-        const Pair high23 = high_lanes(t2.tail, t3.tail);
-        sum = sum + __builtin_shufflevector(low01, low23, 0, 1, 2, 3);
-        sum = sum + __builtin_shufflevector(high01, high23, 0, 1, 2, 3);
+        const Pair low01 = low_lanes(t0.tail, t1.tail);                    // {0.8, 1.8}
+        const Pair low23 = low_lanes(t2.tail, t3.tail);                    // {2.8, 3.8}
+        const Pair high01 = high_lanes(t0.tail, t1.tail);                  // {0.9, 1.9}
+        const Pair high23 = high_lanes(t2.tail, t3.tail);                  // {2.9, 3.9}
+        sum = sum + __builtin_shufflevector(low01, low23, 0, 1, 2, 3);    // {0.8, 1.8, 2.8, 3.8}
+        sum = sum + __builtin_shufflevector(high01, high23, 0, 1, 2, 3);  // {0.9, 1.9, 2.9, 3.9}
         (i == 0 ? sums.low : sums.high) = sum;
     }
     Pair pairs[5];
