@@ -140,10 +140,10 @@ LANES_INLINE Pair back_sums_of_two(const Pair (&delta)[M / 2], const double (&we
             sum = sum + __builtin_shufflevector(even01, even23, 2, 3, 6, 7);  // {0.c+2, 1.c+2, 2.c+2, 3.c+2}
             sum = sum + __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7);    // {0.c+3, 1.c+3, 2.c+3, 3.c+3}
         }
-        const Pair low01 = low_lanes(t0.tail, t1.tail);                    // {0.8, 1.8}
-        const Pair low23 = low_lanes(t2.tail, t3.tail);                    // {2.8, 3.8}
-        const Pair high01 = high_lanes(t0.tail, t1.tail);                  // {0.9, 1.9}
-        const Pair high23 = high_lanes(t2.tail, t3.tail);                  // {2.9, 3.9}
+        const Pair low01 = low_lanes(t0.tail, t1.tail);  // {0.8, 1.8}
+        const Pair low23 = low_lanes(t2.tail, t3.tail);  // {2.8, 3.8}
+        const Pair high01 = high_lanes(t0.tail, t1.tail);  // {0.9, 1.9}
+        const Pair high23 = high_lanes(t2.tail, t3.tail);  // {2.9, 3.9}
         sum = sum + __builtin_shufflevector(low01, low23, 0, 1, 2, 3);    // {0.8, 1.8, 2.8, 3.8}
         sum = sum + __builtin_shufflevector(high01, high23, 0, 1, 2, 3);  // {0.9, 1.9, 2.9, 3.9}
         (i == 0 ? sums.low : sums.high) = sum;
