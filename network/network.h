@@ -8,7 +8,7 @@
 // multiply-adds), so results are the same to the bit on every compiler.
 //
 // Where each part is defined:
-//   network.cpp                    the arrays, the generator, init_weights, sigmoid
+//   network.cpp                    the arrays, the generator, init_weights, the sigmoid and its slope
 //   propagation_scalar.cpp         the scalar path of the forward pass and the step
 //   propagation_lanes.cpp          the same in pair and quad lanes, and the choice of build
 //   propagation_without_lanes.cpp  the entry points where there are no lanes: the scalar path
