@@ -175,13 +175,9 @@ double power_of_two(int e) {
     return from_bits(std::uint64_t{1} << (e + 1074));
 }
 
-enum class Rounding { done, undecided };
-
-// e^x with n fraction limbs, for 2^-54 <= |x| < 746. Undecided when the
-// error interval touches a rounding boundary, unless `last`: then `result`
-// is the rounding of the value found.
-Rounding exact_exponential(double x, int n, bool last, double& result) {
-    const std::uint64_t x_bits = bits_of(x);
+// The reduction: r = x - k ln 2 with 0 <= r < ln 2, in n fraction limbs, for
+// 2^-54 <= |x| < 746; returns k. The ln 2 used is truncated to n limbs.
+int reduce(double x, int n, Fixed& r) {
     const bool negative = x < 0.0;
     // k = floor(x / ln 2), corrected below if the double estimate is off.
     const double estimate = x * 1.4426950408889634;
@@ -190,10 +186,9 @@ Rounding exact_exponential(double x, int n, bool last, double& result) {
         --k;
     }
     Fixed magnitude;
-    set_magnitude(magnitude, x_bits, n);
+    set_magnitude(magnitude, bits_of(x), n);
     Fixed ln2;
     set_ln2(ln2, n);
-    Fixed r;
     for (;;) {
         // r = x - k ln 2: |x| - k ln 2 for x >= 0, |k| ln 2 - |x| for x < 0.
         Fixed multiple = ln2;
@@ -210,10 +205,13 @@ Rounding exact_exponential(double x, int n, bool last, double& result) {
             ++k;  // r >= ln 2
             continue;
         }
-        break;
+        return k;
     }
+}
 
-    // s = e^r in [1, 2): 1 + r + r^2/2! + ..., until the terms vanish.
+// The series: e^r in [1, 2) for 0 <= r < ln 2, as 1 + r + r^2/2! + ..., each
+// term truncated to n fraction limbs, until the terms vanish.
+Fixed series(const Fixed& r, int n) {
     Fixed s;
     clear(s, n);
     s.limb[n] = 1;
@@ -223,7 +221,16 @@ Rounding exact_exponential(double x, int n, bool last, double& result) {
         divide_small(term, i, n);
         add(s, term, n);
     }
+    return s;
+}
 
+enum class Rounding { done, undecided };
+
+// The rounding decision: the double nearest to s 2^k, for s = e^r in [1, 2)
+// within ERROR_UNITS of the last of its n fraction bits. Undecided when that
+// interval holds a midpoint between doubles, unless `last`: then `result` is
+// the rounding of s itself.
+Rounding round_to_double(const Fixed& s, int k, int n, bool last, double& result) {
     // Keep `kept` bits of s (53, fewer for a subnormal result).
     if (k >= 1024) {
         result = from_bits(0x7ff0000000000000ULL);
@@ -260,6 +267,14 @@ Rounding exact_exponential(double x, int n, bool last, double& result) {
     }
     result = static_cast<double>(mantissa) * power_of_two(k - kept + 1);
     return Rounding::done;
+}
+
+// e^x with n fraction limbs, for 2^-54 <= |x| < 746: the reduction, the
+// series, the rounding decision.
+Rounding exact_exponential(double x, int n, bool last, double& result) {
+    Fixed r;
+    const int k = reduce(x, n, r);
+    return round_to_double(series(r, n), k, n, last, result);
 }
 
 double exponential_slowly(double x) {

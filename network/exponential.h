@@ -1,5 +1,6 @@
-// e^x, correctly rounded: the double nearest to the exact value (ties cannot
-// occur but at x = 0), for every double x. The same bits on every processor,
+// e^x, correctly rounded: the double nearest to the exact value, for every
+// double x (there are no ties to break: e^x is exact at x = 0 and lies on
+// no midpoint between doubles elsewhere). The same bits on every processor,
 // compiler and C library, since it uses only IEEE double additions and
 // multiplications, each rounded on its own, and integer operations.
 //

@@ -1,13 +1,15 @@
 // Ten doubles, one per unit of a hidden layer, held in vector registers so
-// that the hot loops work on several units at once.
+// that the propagation works on several units at once.
 //
 // Arithmetic on a vector is the scalar arithmetic done once in each lane,
 // every lane rounded on its own exactly as a lone double would be, so working
 // on several units at once changes no bit of any result.
 //
-// Everything here is forced inline: the same code is compiled once for plain
-// x86-64 vectors and once inside functions built for AVX2, and must take on
-// the instruction set of the function it lands in.
+// Everything here is forced inline: the same code is compiled once for the
+// pair lanes (16-byte vectors, on every processor the compiler has vector
+// lanes for: x86-64, aarch64, 32-bit x86) and once inside the quad lanes'
+// functions built for AVX2, and must take on the instruction set of the
+// function it lands in.
 #pragma once
 
 #include <cstring>
@@ -17,12 +19,12 @@
 typedef double Pair __attribute__((vector_size(16)));
 typedef double Quad __attribute__((vector_size(32)));
 
-// Ten values as five pairs, for 16-byte vectors.
+// Ten values as five pairs, for the pair lanes.
 struct PairTen {
     Pair part[5];
 };
 
-// Ten values as two quads and a pair, for 32-byte vectors.
+// Ten values as two quads and a pair, for the quad lanes.
 struct QuadTen {
     Quad low;
     Quad high;

@@ -6,6 +6,13 @@
 // Every value is an IEEE double and every product and sum is rounded on its
 // own in the order written below (the build forbids contraction into fused
 // multiply-adds), so results are the same to the bit on every compiler.
+//
+// Where each part is defined:
+//   network.cpp                    the arrays, the generator, init_weights, the sigmoid and its slope
+//   propagation_scalar.cpp         the scalar path of the forward pass and the step
+//   propagation_lanes.cpp          the same in pair and quad lanes, and the choice of build
+//   propagation_without_lanes.cpp  the entry points where there are no lanes: the scalar path
+//   exponential.cpp                the correctly rounded exponential
 #pragma once
 
 #include <cstddef>
@@ -68,10 +75,17 @@ double sigmoid_derivative(double y);
 // Fills hidden1, hidden2 and outputs from inputs and the current weights.
 void forward_pass();
 
-// The hot loops come in a plain build for any processor and, on x86-64, a
-// build for AVX2, picked by what the processor has; both give the same bits.
-// `plain` forces the plain build, so that the tests can check both.
-void use_plain_hot_loops(bool plain);
+// The builds of the propagation (forward_pass, backpropagate and
+// train_patterns), which all give the same bits: the scalar path, one unit
+// at a time, in every build; the pair lanes, 16-byte vectors, wherever the
+// compiler has vector lanes; the quad lanes, 32-byte vectors, on x86-64
+// processors with AVX2. `fastest` stands for the one the program runs.
+enum class Propagation { fastest, scalar, pair_lanes, quad_lanes };
+// Runs `build` from now on, so that the tests can compare the builds; false,
+// and nothing changed, where this program or this processor lacks it.
+bool use_propagation(Propagation build);
+// The build that runs now, never `fastest` but the one it stands for.
+Propagation propagation_in_use();
 
 // One on-line gradient step on 1/2 * sum (targets - outputs)^2, using the
 // activations left by the forward pass on the current inputs. All error

@@ -1,5 +1,5 @@
 // The exponential's vector lanes against the scalar function, bit for bit;
-// built where the hot loops use the lanes.
+// built where the propagation has vector lanes.
 #include <cmath>
 #include <vector>
 

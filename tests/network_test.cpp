@@ -4,10 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "network/exponential_kernel.h"
 #include "network/network.h"
+#include "forced_propagation.h"
 #include "support.h"
 
 namespace {
@@ -337,16 +339,21 @@ std::vector<double> make_patterns(std::size_t count, std::uint32_t seed, bool hu
     return patterns;
 }
 
-// The state after training on `patterns` from `start`, either through
-// train_patterns or by the plain loop of forward_pass and backpropagate.
-NetworkState train_from(const WeightSnapshot& start, const std::vector<double>& patterns, bool fused) {
-    put_weights(start);
-    // Whatever the arrays held before must not matter.
+// Whatever the activations and error terms held before must not matter:
+// they are overwritten with values that no step leaves.
+void overwrite_activations_and_error_terms() {
     for (double* a : {hidden1, hidden2, delta_hidden1, delta_hidden2}) {
         std::fill(a, a + HIDDEN_COUNT, 0.125);
     }
     std::fill(outputs, outputs + OUTPUT_COUNT, 0.25);
     std::fill(delta_out, delta_out + OUTPUT_COUNT, 0.25);
+}
+
+// The state after training on `patterns` from `start`, either through
+// train_patterns or by the plain loop of forward_pass and backpropagate.
+NetworkState train_from(const WeightSnapshot& start, const std::vector<double>& patterns, bool fused) {
+    put_weights(start);
+    overwrite_activations_and_error_terms();
     const std::size_t count = patterns.size() / WIDTH;
     if (fused) {
         train_patterns(patterns.data(), count);
@@ -364,48 +371,160 @@ NetworkState train_from(const WeightSnapshot& start, const std::vector<double>& 
 // Where a case puts an argument that the fast exponential cannot decide.
 enum class Hard { nowhere, huge_inputs, layer1, layer2, output };
 
-TEST(TrainPatterns, LeavesWhatThePlainLoopOfStepsLeavesBitForBit) {
-    // A hard case of the exponential as a bias: where every other weight
-    // into the unit (or, for layer 1, every input) is 0, the unit's first
-    // exponential cannot be decided by the fast kernel, whose value there
-    // would give the activation a wrong last bit.
-    const double hard_bias = -0x1.7a87d3fa2b4a4p+1;
+// A hard case of the exponential as a bias: where every other weight into
+// the unit (or, for layer 1, every input) is 0, the unit's first exponential
+// cannot be decided by the fast kernel, whose value there would give the
+// activation a wrong last bit.
+const double HARD_BIAS = -0x1.7a87d3fa2b4a4p+1;
+
+// The cases: seed s puts the hard argument at PLACES[s].
+const Hard PLACES[] = {Hard::nowhere, Hard::nowhere, Hard::huge_inputs, Hard::layer1, Hard::layer2, Hard::output};
+
+// The patterns and the starting weights of case `seed`.
+std::vector<double> set_up_case(std::size_t count, std::uint32_t seed) {
+    const Hard hard = PLACES[seed];
+    const std::vector<double> patterns = make_patterns(count, seed, hard == Hard::huge_inputs, hard == Hard::layer1);
+    seed_random(seed);
+    init_weights();
+    if (hard == Hard::layer1) {
+        weights1[INPUT_COUNT][3] = HARD_BIAS;
+    } else if (hard == Hard::layer2) {
+        for (int j = 0; j < HIDDEN_COUNT; ++j) {
+            weights2[j][7] = 0.0;
+        }
+        weights2[HIDDEN_COUNT][7] = HARD_BIAS;
+    } else if (hard == Hard::output) {
+        for (int j = 0; j < HIDDEN_COUNT; ++j) {
+            weights3[j][1] = 0.0;
+        }
+        weights3[HIDDEN_COUNT][1] = HARD_BIAS;
+    }
+    return patterns;
+}
+
+TEST(Propagation, TheHardBiasIsOneTheFastKernelCannotDecide) {
     double fast = 0.0;
-    ASSERT_FALSE(fast_exponential(-hard_bias, fast));
-    ASSERT_NE(1.0 / (fast + 1.0), sigmoid(hard_bias));
-    const Hard places[] = {Hard::nowhere, Hard::nowhere, Hard::huge_inputs, Hard::layer1, Hard::layer2, Hard::output};
-    for (const bool plain : {true, false}) {
-        use_plain_hot_loops(plain);
+    ASSERT_FALSE(fast_exponential(-HARD_BIAS, fast));
+    EXPECT_NE(1.0 / (fast + 1.0), sigmoid(HARD_BIAS));
+}
+
+TEST(TrainPatterns, LeavesWhatThePlainLoopOfStepsLeavesBitForBit) {
+    for (const Propagation build : EVERY_PROPAGATION) {
+        const ForcedPropagation forced(build);
+        if (!forced.present()) {
+            continue;
+        }
         for (const std::size_t count : {1U, 2U, 7U, 20U, 33U}) {
             for (std::uint32_t seed = 0; seed < 6; ++seed) {
-                const Hard hard = places[seed];
-                const std::vector<double> patterns =
-                    make_patterns(count, seed, hard == Hard::huge_inputs, hard == Hard::layer1);
-                seed_random(seed);
-                init_weights();
-                if (hard == Hard::layer1) {
-                    weights1[INPUT_COUNT][3] = hard_bias;
-                } else if (hard == Hard::layer2) {
-                    for (int j = 0; j < HIDDEN_COUNT; ++j) {
-                        weights2[j][7] = 0.0;
-                    }
-                    weights2[HIDDEN_COUNT][7] = hard_bias;
-                } else if (hard == Hard::output) {
-                    for (int j = 0; j < HIDDEN_COUNT; ++j) {
-                        weights3[j][1] = 0.0;
-                    }
-                    weights3[HIDDEN_COUNT][1] = hard_bias;
-                }
+                const std::vector<double> patterns = set_up_case(count, seed);
                 const WeightSnapshot start = take_weights();
                 const NetworkState expected = train_from(start, patterns, false);
                 const NetworkState fused = train_from(start, patterns, true);
                 EXPECT_EQ(std::memcmp(&fused, &expected, sizeof fused), 0)
-                    << (plain ? "plain" : "picked") << " build, " << count << " patterns, case " << seed;
+                    << propagation_name(build) << ", " << count << " patterns, case " << seed;
                 EXPECT_FALSE(same_bits(fused.weights, start));
             }
         }
     }
-    use_plain_hot_loops(false);
+}
+
+// The state each function leaves from the same start: forward_pass on the
+// first pattern's inputs, then backpropagate towards its targets, then
+// train_patterns on all the patterns, from the weights of case `seed`.
+struct ThreeStates {
+    NetworkState forward;
+    NetworkState step;
+    NetworkState trained;
+};
+
+ThreeStates three_states(std::size_t count, std::uint32_t seed) {
+    const std::vector<double> patterns = set_up_case(count, seed);
+    const WeightSnapshot start = take_weights();
+    ThreeStates states{};
+    // The pattern huge inputs were put in, where there is one.
+    const std::size_t first = PLACES[seed] == Hard::huge_inputs ? count / 2 : 0;
+    std::memcpy(inputs, &patterns[first * WIDTH], sizeof inputs);
+    std::memcpy(targets, &patterns[first * WIDTH + INPUT_COUNT], sizeof targets);
+    overwrite_activations_and_error_terms();
+    forward_pass();
+    states.forward = network_state();
+    backpropagate();
+    states.step = network_state();
+    states.trained = train_from(start, patterns, true);
+    return states;
+}
+
+TEST(Propagation, PairAndQuadLanesGiveTheScalarPathsBitsInEveryFunction) {
+    // The scalar path, one unit at a time, is the reference; the lanes on the
+    // same inputs must leave every array as it does, bit for bit.
+    std::vector<ThreeStates> expected;
+    {
+        const ForcedPropagation forced(Propagation::scalar);
+        ASSERT_TRUE(forced.present());
+        ASSERT_EQ(propagation_in_use(), Propagation::scalar);
+        for (const std::size_t count : {1U, 7U, 20U}) {
+            for (std::uint32_t seed = 0; seed < 6; ++seed) {
+                expected.push_back(three_states(count, seed));
+            }
+        }
+    }
+    int compared = 0;
+    for (const Propagation build : {Propagation::pair_lanes, Propagation::quad_lanes}) {
+        const ForcedPropagation forced(build);
+        if (!forced.present()) {
+            continue;
+        }
+        ASSERT_EQ(propagation_in_use(), build);
+        ++compared;
+        std::size_t k = 0;
+        for (const std::size_t count : {1U, 7U, 20U}) {
+            for (std::uint32_t seed = 0; seed < 6; ++seed, ++k) {
+                const ThreeStates got = three_states(count, seed);
+                const char* name = propagation_name(build);
+                EXPECT_EQ(std::memcmp(&got.forward, &expected[k].forward, sizeof got.forward), 0)
+                    << name << ", forward_pass, case " << seed;
+                EXPECT_EQ(std::memcmp(&got.step, &expected[k].step, sizeof got.step), 0)
+                    << name << ", backpropagate, case " << seed;
+                EXPECT_EQ(std::memcmp(&got.trained, &expected[k].trained, sizeof got.trained), 0)
+                    << name << ", train_patterns, " << count << " patterns, case " << seed;
+            }
+        }
+    }
+    if (compared == 0) {
+        GTEST_SKIP() << "the scalar path is the only build here";
+    }
+}
+
+TEST(Propagation, EachBuildIsPresentWhereThisProgramAndProcessorHaveIt) {
+    const ForcedPropagation scalar(Propagation::scalar);
+    EXPECT_TRUE(scalar.present());
+    const ForcedPropagation pair(Propagation::pair_lanes);
+    EXPECT_EQ(pair.present(), FIGURENET_VECTOR_LANES == 1);
+#if FIGURENET_AVX2
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+#else
+    const bool avx2 = false;
+#endif
+    const ForcedPropagation quad(Propagation::quad_lanes);
+    EXPECT_EQ(quad.present(), avx2);
+}
+
+// Forces the scalar path and then fails, as a test's assertion would.
+void force_the_scalar_path_and_fail() {
+    const ForcedPropagation forced(Propagation::scalar);
+    ASSERT_TRUE(false) << "ended early";
+}
+
+TEST(Propagation, TheGuardPutsBackTheFastestBuildWhenAnAssertionEndsTheTestEarly) {
+    const Propagation fastest = propagation_in_use();
+    {
+        const ForcedPropagation forced(Propagation::scalar);
+        ASSERT_EQ(propagation_in_use(), Propagation::scalar);
+    }
+    ASSERT_EQ(propagation_in_use(), fastest);
+    EXPECT_FATAL_FAILURE(force_the_scalar_path_and_fail(), "ended early");
+    EXPECT_EQ(propagation_in_use(), fastest);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "network/network.h"
+#include "forced_propagation.h"
 #include "console/known_answers/exponential_sample.h"
 #include "support.h"
 #include "training/training.h"
@@ -174,15 +175,18 @@ TEST(RunTraining, SeedOneRunIsPinned) {
     EXPECT_EQ(std::memcmp(targets, last_targets, sizeof last_targets), 0);
 }
 
-TEST(RunTraining, ThePlainBuildOfTheHotLoopsGivesTheSameBits) {
-    // Whichever build this processor picks, the plain one must agree with it
-    // and with the pinned run.
-    for (const bool plain : {true, false}) {
-        use_plain_hot_loops(plain);
+TEST(RunTraining, EveryBuildOfThePropagationGivesThePinnedBits) {
+    // Each build the program has here must give the pinned run, and the
+    // steps of the unit-by-unit reference.
+    for (const Propagation build : EVERY_PROPAGATION) {
+        const ForcedPropagation forced(build);
+        if (!forced.present()) {
+            continue;
+        }
         seed_random(1U);
         init_weights();
         run_training();
-        EXPECT_EQ(weight_fingerprint(), SEED_ONE_RUN_FINGERPRINT) << (plain ? "plain" : "picked");
+        EXPECT_EQ(weight_fingerprint(), SEED_ONE_RUN_FINGERPRINT) << propagation_name(build);
         for (std::uint32_t seed = 0; seed < 20; ++seed) {
             seed_random(seed);
             init_weights();
@@ -197,10 +201,9 @@ TEST(RunTraining, ThePlainBuildOfTheHotLoopsGivesTheSameBits) {
                 std::memcpy(target, targets, sizeof target);
                 reference_step(expected, in, target);
             }
-            ASSERT_TRUE(same_bits(take_weights(), expected)) << (plain ? "plain" : "picked") << ", seed " << seed;
+            ASSERT_TRUE(same_bits(take_weights(), expected)) << propagation_name(build) << ", seed " << seed;
         }
     }
-    use_plain_hot_loops(false);
 }
 
 TEST(RunTraining, TwoRunsEqualOneUnbrokenRunOfTwiceTheLength) {

@@ -50,7 +50,7 @@ run_variant release -DCMAKE_BUILD_TYPE=Release -DFIGURENET_BENCH=ON
 # off, as on a processor without them: nothing the program computes may change.
 echo "== build-test/release without glibc's FMA variants"
 GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2_Usable build-test/release/tests/figurenet_tests --gtest_brief=1
-# Without the AVX2 build of the hot loops, so that the plain one is tested too.
+# Without the quad lanes, so that the pair lanes are the fastest build there too.
 run_variant sanitize -DCMAKE_BUILD_TYPE=Debug -DFIGURENET_SANITIZE=ON -DFIGURENET_AVX2=OFF -DFIGURENET_BENCH=OFF
 run_variant gcc-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS="-O3 -march=native" \
   -DFIGURENET_BENCH=OFF

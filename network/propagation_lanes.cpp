@@ -1,9 +1,12 @@
 // The forward pass and the step in GNU vector lanes, several units at a
-// time: 16-byte vectors on any processor, and on x86-64 also a build for
-// AVX2, picked once by what the processor offers.
+// time: the pair lanes (16-byte vectors) wherever the compiler has vector
+// lanes, and on x86-64 also the quad lanes (32-byte vectors) for AVX2,
+// picked once by what the processor offers; and, at the end of the file, the
+// choice among them and the scalar path. The stages have the scalar path's
+// names: net_input, activate, slope, back_sums, update, error_terms.
 //
 // Two sign-of-zero facts let the code below leave out work without changing
-// a bit. A net input's sum starts at 0.0 in the plain order; starting it at
+// a bit. A net input's sum starts at 0.0 in the scalar path; starting it at
 // the first product instead can only turn a +0 sum into -0, and a net input
 // is used only through exp(-net), which is 1 for both. And -net negates
 // exactly, as net * -1.0 does, for every number (a NaN lane takes the exact
@@ -16,6 +19,7 @@
 #include "network/exponential_lanes.h"
 #include "network/lanes.h"
 #include "network/network.h"
+#include "network/propagation.h"
 
 namespace {
 
@@ -86,6 +90,7 @@ template <class Ten>
 LANES_INLINE Ten slope(const Ten& y) {
     return y * (splat<Ten>(1.0) - y);
 }
+LANES_INLINE Pair slope(Pair y) { return y * (1.0 - y); }
 
 // For each unit i of a layer, the sum over j in ascending order of
 // delta[j] * weights[i][j]: the error flowing back along the weights that
@@ -109,7 +114,9 @@ LANES_INLINE Pair back_sums_of_two(const Pair (&delta)[M / 2], const double (&we
 
 // Ten units over ten terms in 32-byte vectors: units 0 to 3 and 4 to 7 four
 // at a time, each 4 x 10 block of terms turned into ten columns of four, and
-// units 8 and 9 as a pair.
+// units 8 and 9 as a pair. Below, "u.j" is unit i + u's term j,
+// weights[i + u][j] * d[j], and c = 4 * half; the columns are added to the
+// sums in ascending j, c to c + 3, then 8 and 9, as the scalar path adds.
 [[maybe_unused]] LANES_INLINE QuadTen back_sums_in_quads(const QuadTen& d,
                                                          const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
     QuadTen sums;
@@ -120,25 +127,25 @@ LANES_INLINE Pair back_sums_of_two(const Pair (&delta)[M / 2], const double (&we
         const QuadTen t3 = load_ten<QuadTen>(weights[i + 3]) * d;
         Quad sum = Quad{0.0, 0.0, 0.0, 0.0};
         for (int half = 0; half < 2; ++half) {
-            const Quad r0 = half == 0 ? t0.low : t0.high;
-            const Quad r1 = half == 0 ? t1.low : t1.high;
-            const Quad r2 = half == 0 ? t2.low : t2.high;
-            const Quad r3 = half == 0 ? t3.low : t3.high;
-            const Quad even01 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
-            const Quad odd01 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
-            const Quad even23 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
-            const Quad odd23 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
-            sum = sum + __builtin_shufflevector(even01, even23, 0, 1, 4, 5);
-            sum = sum + __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5);
-            sum = sum + __builtin_shufflevector(even01, even23, 2, 3, 6, 7);
-            sum = sum + __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7);
+            const Quad r0 = half == 0 ? t0.low : t0.high;  // {0.c, 0.c+1, 0.c+2, 0.c+3}
+            const Quad r1 = half == 0 ? t1.low : t1.high;  // {1.c, 1.c+1, 1.c+2, 1.c+3}
+            const Quad r2 = half == 0 ? t2.low : t2.high;  // {2.c, 2.c+1, 2.c+2, 2.c+3}
+            const Quad r3 = half == 0 ? t3.low : t3.high;  // {3.c, 3.c+1, 3.c+2, 3.c+3}
+            const Quad even01 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);  // {0.c, 1.c, 0.c+2, 1.c+2}
+            const Quad odd01 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);   // {0.c+1, 1.c+1, 0.c+3, 1.c+3}
+            const Quad even23 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);  // {2.c, 3.c, 2.c+2, 3.c+2}
+            const Quad odd23 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);   // {2.c+1, 3.c+1, 2.c+3, 3.c+3}
+            sum = sum + __builtin_shufflevector(even01, even23, 0, 1, 4, 5);  // {0.c, 1.c, 2.c, 3.c}
+            sum = sum + __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5);    // {0.c+1, 1.c+1, 2.c+1, 3.c+1}
+            sum = sum + __builtin_shufflevector(even01, even23, 2, 3, 6, 7);  // {0.c+2, 1.c+2, 2.c+2, 3.c+2}
+            sum = sum + __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7);    // {0.c+3, 1.c+3, 2.c+3, 3.c+3}
         }
-        const Pair low01 = low_lanes(t0.tail, t1.tail);
-        const Pair low23 = low_lanes(t2.tail, t3.tail);
-        const Pair high01 = high_lanes(t0.tail, t1.tail);
-        const Pair high23 = high_lanes(t2.tail, t3.tail);
-        sum = sum + __builtin_shufflevector(low01, low23, 0, 1, 2, 3);
-        sum = sum + __builtin_shufflevector(high01, high23, 0, 1, 2, 3);
+        const Pair low01 = low_lanes(t0.tail, t1.tail);  // {0.8, 1.8}
+        const Pair low23 = low_lanes(t2.tail, t3.tail);  // {2.8, 3.8}
+        const Pair high01 = high_lanes(t0.tail, t1.tail);  // {0.9, 1.9}
+        const Pair high23 = high_lanes(t2.tail, t3.tail);  // {2.9, 3.9}
+        sum = sum + __builtin_shufflevector(low01, low23, 0, 1, 2, 3);    // {0.8, 1.8, 2.8, 3.8}
+        sum = sum + __builtin_shufflevector(high01, high23, 0, 1, 2, 3);  // {0.9, 1.9, 2.9, 3.9}
         (i == 0 ? sums.low : sums.high) = sum;
     }
     Pair pairs[5];
@@ -175,14 +182,14 @@ LANES_INLINE Ten back_sums(Pair delta, const double (&weights)[HIDDEN_COUNT + 1]
 // rate * delta[i]. No update reads a weight that another has changed.
 template <class Ten, int N>
 LANES_INLINE void update(const Ten& delta, const double* source, double (&weights)[N + 1][HIDDEN_COUNT]) {
-    const Ten step = delta * LEARNING_RATE;
+    const Ten step = LEARNING_RATE * delta;
     for (int j = 0; j < N; ++j) {
         store_ten(weights[j], load_ten<Ten>(weights[j]) + step * source[j]);
     }
     store_ten(weights[N], load_ten<Ten>(weights[N]) + step);
 }
 LANES_INLINE void update_output_weights(Pair delta, const double (&source)[HIDDEN_COUNT]) {
-    const Pair step = delta * LEARNING_RATE;
+    const Pair step = LEARNING_RATE * delta;
     for (int j = 0; j < HIDDEN_COUNT; ++j) {
         store_pair(weights3[j], load_pair(weights3[j]) + step * source[j]);
     }
@@ -202,7 +209,7 @@ LANES_INLINE void forward_body() {
 // pass, from the activations given; stored, and delta_hidden1 returned.
 template <class Ten>
 LANES_INLINE Ten error_terms(const Ten& h1, const Ten& h2, Pair out, Pair target) {
-    const Pair d_out = (out * (1.0 - out)) * (target - out);  // the difference first
+    const Pair d_out = slope(out) * (target - out);  // the difference first
     store_pair(delta_out, d_out);
     const Ten d2 = slope(h2) * back_sums<Ten>(d_out, weights3);
     store_ten(delta_hidden2, d2);
@@ -235,7 +242,7 @@ LANES_INLINE void backpropagate_body() {
 //   once: if any of its 22 lanes is undecided, the pass is done again the
 //   exact way, from the same (updated) weights.
 
-// Applies the owed update of `weights`, (rate * delta) * previous source,
+// Applies the owed update of `weights`, W[j][i] += (rate * delta[i]) * previous[j],
 // row by row, and returns the net input of `source` through the new rows.
 template <class Ten, int N, class Source>
 LANES_INLINE Ten updated_net_input(const Ten& step, const double* previous, const Source& source,
@@ -277,7 +284,7 @@ LANES_INLINE Ten train_step(const double* pattern, const double* previous, const
     std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
     Ten net1;
     if (Owed) {
-        net1 = updated_net_input<Ten, INPUT_COUNT>(owed_delta * LEARNING_RATE, previous, pattern, weights1);
+        net1 = updated_net_input<Ten, INPUT_COUNT>(LEARNING_RATE * owed_delta, previous, pattern, weights1);
     } else {
         net1 = net_input<Ten, INPUT_COUNT>(pattern, weights1);
     }
@@ -285,7 +292,7 @@ LANES_INLINE Ten train_step(const double* pattern, const double* previous, const
     const auto decided1 = activate_fast(net1, h1);
     Ten net2;
     if (Owed) {
-        net2 = updated_net_input<Ten, HIDDEN_COUNT>(load_ten<Ten>(delta_hidden2) * LEARNING_RATE, hidden1, h1,
+        net2 = updated_net_input<Ten, HIDDEN_COUNT>(LEARNING_RATE * load_ten<Ten>(delta_hidden2), hidden1, h1,
                                                     weights2);
     } else {
         net2 = net_input<Ten>(h1, weights2);
@@ -295,7 +302,7 @@ LANES_INLINE Ten train_step(const double* pattern, const double* previous, const
     const auto decided2 = activate_fast(net2, h2);
     Pair net3;
     if (Owed) {
-        net3 = updated_output_net_input(load_pair(delta_out) * LEARNING_RATE, h2);
+        net3 = updated_output_net_input(LEARNING_RATE * load_pair(delta_out), h2);
     } else {
         net3 = output_net_input(h2);
     }
@@ -332,62 +339,99 @@ LANES_INLINE void train_body(const double* pattern, std::size_t count) {
     update<Ten, INPUT_COUNT>(owed_delta, pattern, weights1);
 }
 
-// The hot functions come in two builds: one for any x86-64 (16-byte
-// vectors), one for processors with AVX2 (32-byte vectors), picked once by
-// what the processor offers. AVX2 brings no fused multiply-add, which is a
-// separate extension and which the build forbids in any case, so both
-// builds compute the same bits.
+// The lane builds: the pair lanes (16-byte vectors) wherever the compiler
+// has vector lanes, on x86-64, aarch64 and 32-bit x86 alike, and on x86-64
+// the quad lanes (32-byte vectors) for processors with AVX2. AVX2 brings no
+// fused multiply-add, which is a separate extension and which the build
+// forbids in any case, so both builds compute the same bits.
+namespace pair_lanes {
+void forward_pass() { forward_body<PairTen>(); }
+void backpropagate() { backpropagate_body<PairTen>(); }
+void train_patterns(const double* patterns, std::size_t count) { train_body<PairTen>(patterns, count); }
+}  // namespace pair_lanes
+
 #if FIGURENET_AVX2
-__attribute__((target("avx2"))) void forward_avx2() { forward_body<QuadTen>(); }
-__attribute__((target("avx2"))) void backpropagate_avx2() { backpropagate_body<QuadTen>(); }
-__attribute__((target("avx2"))) void train_avx2(const double* patterns, std::size_t count) {
+namespace quad_lanes {
+__attribute__((target("avx2"))) void forward_pass() { forward_body<QuadTen>(); }
+__attribute__((target("avx2"))) void backpropagate() { backpropagate_body<QuadTen>(); }
+__attribute__((target("avx2"))) void train_patterns(const double* patterns, std::size_t count) {
     train_body<QuadTen>(patterns, count);
 }
+}  // namespace quad_lanes
 bool avx2_present() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }
-bool use_avx2() {
+bool has_quad_lanes() {
     static const bool present = avx2_present();
     return present;
 }
 #else
-void forward_avx2() {}
-void backpropagate_avx2() {}
-void train_avx2(const double*, std::size_t) {}
-bool use_avx2() { return false; }
+namespace quad_lanes {
+void forward_pass() {}
+void backpropagate() {}
+void train_patterns(const double*, std::size_t) {}
+}  // namespace quad_lanes
+bool has_quad_lanes() { return false; }
 #endif
 
-bool plain_forced = false;
-
-void forward_plain() { forward_body<PairTen>(); }
-void backpropagate_plain() { backpropagate_body<PairTen>(); }
-void train_plain(const double* patterns, std::size_t count) { train_body<PairTen>(patterns, count); }
+Propagation forced = Propagation::fastest;
 
 }  // namespace
 
-void use_plain_hot_loops(bool plain) { plain_forced = plain; }
+bool use_propagation(Propagation build) {
+    if (build == Propagation::quad_lanes && !has_quad_lanes()) {
+        return false;
+    }
+    forced = build;
+    return true;
+}
+
+Propagation propagation_in_use() {
+    if (forced != Propagation::fastest) {
+        return forced;
+    }
+    return has_quad_lanes() ? Propagation::quad_lanes : Propagation::pair_lanes;
+}
 
 void forward_pass() {
-    if (use_avx2() && !plain_forced) {
-        forward_avx2();
-    } else {
-        forward_plain();
+    switch (propagation_in_use()) {
+        case Propagation::quad_lanes:
+            quad_lanes::forward_pass();
+            return;
+        case Propagation::scalar:
+            scalar::forward_pass();
+            return;
+        default:
+            pair_lanes::forward_pass();
+            return;
     }
 }
 
 void backpropagate() {
-    if (use_avx2() && !plain_forced) {
-        backpropagate_avx2();
-    } else {
-        backpropagate_plain();
+    switch (propagation_in_use()) {
+        case Propagation::quad_lanes:
+            quad_lanes::backpropagate();
+            return;
+        case Propagation::scalar:
+            scalar::backpropagate();
+            return;
+        default:
+            pair_lanes::backpropagate();
+            return;
     }
 }
 
 void train_patterns(const double* patterns, std::size_t count) {
-    if (use_avx2() && !plain_forced) {
-        train_avx2(patterns, count);
-    } else {
-        train_plain(patterns, count);
+    switch (propagation_in_use()) {
+        case Propagation::quad_lanes:
+            quad_lanes::train_patterns(patterns, count);
+            return;
+        case Propagation::scalar:
+            scalar::train_patterns(patterns, count);
+            return;
+        default:
+            pair_lanes::train_patterns(patterns, count);
+            return;
     }
 }
