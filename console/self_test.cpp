@@ -65,7 +65,7 @@ std::string sample_fingerprint() {
 }
 
 
-// One training run from the seed 1, with the hot loops this processor
+// One training run from the seed 1, with the propagation this processor
 // picks: the weights the plain network with MPFR's exponential ends with.
 std::string seed_one_run() {
     seed_random(1U);

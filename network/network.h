@@ -63,7 +63,7 @@ void seed_random(std::uint32_t seed);
 // Advances the state and returns bits 16 to 30 of it: 0 to RANDOM_MAX.
 int next_random();
 
-// Gives every weight and bias a draw / 32767 - 0.5, in storage order:
+// Gives every weight and bias a draw / RANDOM_MAX - 0.5, in storage order:
 // weights1, then weights2, then weights3, each row by row.
 void init_weights();
 
