@@ -71,16 +71,18 @@ std::string cannot_create(const Directory& directory, const std::string& error) 
     return "cannot create a file in " + said + ": " + error;
 }
 
-// Creates a file of a new temporary name beside `directory.base`; on false,
+// Tries the temporary names beside `directory.base` in turn with `take`
+// (which creates or names a file by one) until one is free; on false,
 // `temporary` is empty.
-bool create_named(const Directory& directory, std::string& temporary, Handle& file, std::string& error) {
+template <class Take>
+bool take_temporary_name(const Directory& directory, std::string& temporary, Take take) {
     for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
         temporary = temporary_name(directory.base, attempt);
-        const Named made = create_exclusive(directory, temporary, file, error);
-        if (made == Named::done) {
+        const Named taken = take(temporary);
+        if (taken == Named::done) {
             return true;
         }
-        if (made == Named::failed) {
+        if (taken == Named::failed) {
             break;
         }
     }
@@ -88,22 +90,21 @@ bool create_named(const Directory& directory, std::string& temporary, Handle& fi
     return false;
 }
 
+// Creates a file of a new temporary name beside `directory.base`; on false,
+// `temporary` is empty.
+bool create_named(const Directory& directory, std::string& temporary, Handle& file, std::string& error) {
+    return take_temporary_name(directory, temporary, [&](const std::string& name) {
+        return create_exclusive(directory, name, file, error);
+    });
+}
+
 // Gives a file of create_unnamed() a new temporary name; on false,
 // `temporary` is empty.
 bool name_file(Handle file, const Directory& directory, std::string& temporary) {
     std::string error;
-    for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-        temporary = temporary_name(directory.base, attempt);
-        const Named named = name_unnamed(file, directory, temporary, error);
-        if (named == Named::done) {
-            return true;
-        }
-        if (named == Named::failed) {
-            break;
-        }
-    }
-    temporary.clear();
-    return false;
+    return take_temporary_name(directory, temporary, [&](const std::string& name) {
+        return name_unnamed(file, directory, name, error);
+    });
 }
 
 // Fills the new file, gives it its permissions and flushes it to disk.

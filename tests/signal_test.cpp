@@ -55,6 +55,20 @@ protected:
         EXPECT_EQ(read_file("result.txt"), o.saved ? expected_ : EARLIER) << what;
         EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << what;
     }
+    // The same for a signal that may come before the dialogue began (nothing
+    // written, the earlier file kept) or after (the closing line, and the
+    // file as the signal promises).
+    void expect_obeyed_at_any_moment(const ProcessResult& r, const Obeyed& o, const std::string& what) {
+        EXPECT_EQ(r.signal, o.signal) << what;
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << what;
+        if (r.err.empty()) {  // before the dialogue began
+            EXPECT_EQ(r.out, "") << what;
+            EXPECT_EQ(read_file("result.txt"), EARLIER) << what;
+        } else {
+            EXPECT_EQ(r.err, o.message) << what;
+            EXPECT_EQ(read_file("result.txt"), o.saved ? expected_ : EARLIER) << what;
+        }
+    }
     static bool ends_with(const std::string& text, const std::string& end) {
         return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     }
@@ -170,16 +184,7 @@ TEST_F(Signals, ASignalRacesTheWait) {
         options.keep_input_open = true;
         options.signals = {SignalAt{after_us, {o.signal}, ""}};
         const ProcessResult r = run("", options);
-        const std::string what = std::to_string(after_us) + " us, signal " + std::to_string(o.signal);
-        EXPECT_EQ(r.signal, o.signal) << what;
-        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << what;
-        if (r.err.empty()) {  // before the dialogue began
-            EXPECT_EQ(r.out, "") << what;
-            EXPECT_EQ(read_file("result.txt"), EARLIER) << what;
-        } else {
-            EXPECT_EQ(r.err, o.message) << what;
-            EXPECT_EQ(read_file("result.txt"), o.saved ? expected_ : EARLIER) << what;
-        }
+        expect_obeyed_at_any_moment(r, o, std::to_string(after_us) + " us, signal " + std::to_string(o.signal));
         if (HasFailure()) {
             break;
         }
@@ -237,16 +242,7 @@ TEST_F(Signals, ASignalInTheFirstMilliseconds) {
         options.keep_input_open = true;
         options.signals = {SignalAt{after_us, {o.signal}, ""}};
         const ProcessResult r = run("", options);
-        const std::string what = std::to_string(after_us) + " us, signal " + std::to_string(o.signal);
-        EXPECT_EQ(r.signal, o.signal) << what;
-        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << what;
-        if (r.err.empty()) {
-            EXPECT_EQ(r.out, "") << what;
-            EXPECT_EQ(read_file("result.txt"), EARLIER) << what;
-        } else {
-            EXPECT_EQ(r.err, o.message) << what;
-            EXPECT_EQ(read_file("result.txt"), o.saved ? expected_ : EARLIER) << what;
-        }
+        expect_obeyed_at_any_moment(r, o, std::to_string(after_us) + " us, signal " + std::to_string(o.signal));
     }
 }
 
