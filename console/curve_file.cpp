@@ -1,6 +1,7 @@
 #include "console/curve_file.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "console/number_text.h"
@@ -185,11 +186,24 @@ double decimal_logarithm(double x) {
 }
 
 std::string curve_csv(const LearningCurve& curve, int digits) {
-    std::string csv = "step,mean_squared_error\n";
+    std::string csv;
+    static_cast<void>(curve_csv(curve, digits, [] { return false; }, csv));
+    return csv;
+}
+
+bool curve_csv(const LearningCurve& curve, int digits, const std::function<bool()>& stop, std::string& csv) {
+    // Asked this often, a million rows take a few milliseconds between two
+    // looks.
+    constexpr std::size_t ROWS_BETWEEN_LOOKS = 4096;
+    csv = "step,mean_squared_error\n";
     for (std::size_t k = 0; k < curve.steps.size(); ++k) {
+        if (k % ROWS_BETWEEN_LOOKS == 0 && stop()) {
+            csv.clear();
+            return false;
+        }
         csv += std::to_string(curve.steps[k]) + "," + format_number(curve.errors[k], digits) + "\n";
     }
-    return csv;
+    return true;
 }
 
 std::string curve_svg(const LearningCurve& curve, const std::string& origin, std::size_t patterns) {
@@ -296,9 +310,21 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
     return svg;
 }
 
-std::string curve_file_text(const LearningCurve& curve, const std::string& name, const std::string& origin,
-                            std::size_t patterns, int digits) {
+bool curve_file_text(const LearningCurve& curve, const std::string& name, const std::string& origin,
+                     std::size_t patterns, int digits, const std::function<bool()>& stop, std::string& text) {
     const std::string svg = ".svg";
     const bool picture = name.size() >= svg.size() && name.compare(name.size() - svg.size(), svg.size(), svg) == 0;
-    return picture ? curve_svg(curve, origin, patterns) : curve_csv(curve, digits);
+    if (!picture) {
+        return curve_csv(curve, digits, stop, text);
+    }
+    // A picture draws a few thousand points of any curve: quick.
+    text = curve_svg(curve, origin, patterns);
+    return !stop();
+}
+
+std::string curve_file_text(const LearningCurve& curve, const std::string& name, const std::string& origin,
+                            std::size_t patterns, int digits) {
+    std::string text;
+    static_cast<void>(curve_file_text(curve, name, origin, patterns, digits, [] { return false; }, text));
+    return text;
 }

@@ -1,6 +1,7 @@
 // The learning curve as a file: CSV rows, or a picture in SVG.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "training/training.h"
@@ -8,6 +9,10 @@
 // "step,mean_squared_error", then one row per point, the error with
 // `digits` significant digits.
 std::string curve_csv(const LearningCurve& curve, int digits);
+
+// The same into `csv`, asking `stop` every few thousand rows: false, `csv`
+// empty, as soon as it says so.
+bool curve_csv(const LearningCurve& curve, int digits, const std::function<bool()>& stop, std::string& csv);
 
 // A self-contained SVG picture of the curve: the error on a logarithmic
 // axis against the step, the run boundaries marked, the title naming
@@ -19,6 +24,11 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
 // The curve's file: a picture when `name` ends in ".svg", CSV otherwise.
 std::string curve_file_text(const LearningCurve& curve, const std::string& name, const std::string& origin,
                             std::size_t patterns, int digits);
+
+// The same into `text`, asking `stop` along the way (see curve_csv); false
+// when it said so.
+bool curve_file_text(const LearningCurve& curve, const std::string& name, const std::string& origin,
+                     std::size_t patterns, int digits, const std::function<bool()>& stop, std::string& text);
 
 // log10(x) for x > 0, within 1e-12, from + - * / alone.
 double decimal_logarithm(double x);

@@ -20,6 +20,14 @@ namespace {
 
 constexpr int USAGE_ERROR = 2;
 
+// A failed write to standard error is a failure too, where nothing else
+// failed: the message that could not be shown may have been the one that
+// mattered.
+int ended(int status) {
+    std::cerr.flush();
+    return status == 0 && !std::cerr ? 1 : status;
+}
+
 // Help, version and the patterns go to standard output; a failed write is a
 // failure.
 int print(const std::string& text) {
@@ -50,7 +58,7 @@ int main(int argc, char** argv) {
         return print(version_text() + "\n");
     }
     if (options.self_test) {
-        return run_self_test(std::cout, std::cerr);
+        return ended(run_self_test(std::cout, std::cerr));
     }
     // The files to start from are checked whole before anything else happens.
     if (!options.patterns_name.empty()) {
@@ -82,13 +90,14 @@ int main(int argc, char** argv) {
     start.report = options.report;
     if (!options.save_name.empty()) {
         start.save_name = options.save_name;
+        start.save_named = true;
     }
     start.exact = options.exact;
     start.curve_name = options.curve_name;
     start.batch = options.batch;
     start.training_runs = options.training_runs;
     start.progress = options.batch && standard_error_is_terminal();
-    const int status = run_program(in, std::cout, std::cerr, start);
+    const int status = ended(run_program(in, std::cout, std::cerr, start));
     end_by_signal_if_caught();
     return status;
 }

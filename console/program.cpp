@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "console/curve_file.h"
 #include "console/dialogue.h"
@@ -17,16 +18,60 @@ std::string origin_of(const ProgramStart& start) {
     return start.loaded ? "loaded " + display_name(start.loaded_name) : "seed " + std::to_string(start.seed);
 }
 
-// A warning for each file that could not be saved now, so that nobody
-// trains for an hour to lose the weights at the end.
-void warn_of_files(const ProgramStart& start, std::ostream& err) {
-    std::string reason;
-    if (!file_can_be_saved(start.save_name.c_str(), reason)) {
-        err << "figurenet: warning: the weights will not be saved unless this is mended: " << reason << std::endl;
+constexpr int USAGE_ERROR = 2;
+
+// One file the program saves at its end.
+struct Output {
+    const char* what;  // "the weights", as messages name it
+    const std::string& name;
+    bool named;        // on the command line, not a default
+};
+
+std::vector<Output> outputs_of(const ProgramStart& start) {
+    std::vector<Output> outputs{{"the weights", start.save_name, start.save_named}};
+    if (!start.curve_name.empty()) {
+        outputs.push_back({"the learning curve", start.curve_name, true});
     }
-    if (!start.curve_name.empty() && !file_can_be_saved(start.curve_name.c_str(), reason)) {
-        err << "figurenet: warning: the learning curve will not be saved unless this is mended: " << reason
-            << std::endl;
+    return outputs;
+}
+
+// The refusals that come before anything happens: two outputs that are one
+// file, a name given that can never be saved to, and in a batch any file
+// that cannot be saved now, so that nobody trains for hours to lose the
+// result. 0, or the status after a message.
+int refuse_outputs(const ProgramStart& start, std::ostream& err) {
+    const std::vector<Output> outputs = outputs_of(start);
+    for (std::size_t one = 0; one < outputs.size(); ++one) {
+        for (std::size_t other = one + 1; other < outputs.size(); ++other) {
+            if (names_one_file(outputs[one].name.c_str(), outputs[other].name.c_str())) {
+                err << "figurenet: " << outputs[one].what << " and " << outputs[other].what
+                    << " would be saved to one file: " << quote_name(outputs[one].name) << " and "
+                    << quote_name(outputs[other].name) << "\nTry 'figurenet --help' for the options." << std::endl;
+                return USAGE_ERROR;
+            }
+        }
+    }
+    for (const Output& output : outputs) {
+        std::string reason;
+        const bool never = save_target(output.name.c_str(), reason) == SaveTarget::refused;
+        if ((never && output.named) || (start.batch && !file_can_be_saved(output.name.c_str(), reason))) {
+            err << "figurenet: " << output.what << " cannot be saved to " << display_name(output.name) << ": "
+                << reason << std::endl;
+            return USAGE_ERROR;
+        }
+    }
+    return 0;
+}
+
+// A warning for each file that could not be saved now, so that nobody
+// holds a dialogue for an hour to lose the weights at the end.
+void warn_of_files(const ProgramStart& start, std::ostream& err) {
+    for (const Output& output : outputs_of(start)) {
+        std::string reason;
+        if (!file_can_be_saved(output.name.c_str(), reason)) {
+            err << "figurenet: warning: " << output.what << " will not be saved to " << display_name(output.name)
+                << " unless this is mended: " << reason << std::endl;
+        }
     }
 }
 
@@ -43,25 +88,66 @@ void train_batch(const ProgramStart& start, TrainingRuns& runs) {
     progress.clear();
 }
 
+// An interrupt that comes while the files are saved stops what is not yet
+// in place; a hang-up or a termination asks for the saving, which goes on.
+bool interrupted() { return let_in_signal() == Caught::interrupt; }
+
+// What was saved: each file named.
+struct SavedFiles {
+    bool weights = false;
+    bool curve = false;
+};
+
 // Saves the weights, then the curve; false after a message if either fails.
-bool save_files(const ProgramStart& start, const LearningCurve& curve, std::ostream& err) {
-    bool saved = true;
+bool save_files(const ProgramStart& start, const LearningCurve& curve, std::ostream& err, SavedFiles& saved) {
+    bool whole = true;
     std::string reason;
-    if (!save_weights(start.save_name, start.exact, reason)) {
+    const Saved weights = save_file(start.save_name.c_str(), weight_file_text(start.exact ? EXACT_DIGITS : 6), reason);
+    saved.weights = weights == Saved::yes;
+    if (weights == Saved::failed) {
         err << "figurenet: the weights were not saved to " << display_name(start.save_name) << ": " << reason
             << std::endl;
-        saved = false;
+        whole = false;
     }
-    if (!start.curve_name.empty()) {
-        const std::string text = curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(),
-                                                 start.exact ? EXACT_DIGITS : 6);
-        if (!save_file_whole(start.curve_name.c_str(), text, reason)) {
-            err << "figurenet: the learning curve was not saved to " << display_name(start.curve_name) << ": "
-                << reason << std::endl;
-            saved = false;
-        }
+    if (start.curve_name.empty()) {
+        return whole;
     }
-    return saved;
+    std::string text;
+    if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(), start.exact ? EXACT_DIGITS : 6,
+                         interrupted, text)) {
+        return false;
+    }
+    const Saved picture = save_file(start.curve_name.c_str(), text, reason);
+    saved.curve = picture == Saved::yes;
+    if (picture == Saved::failed) {
+        err << "figurenet: the learning curve was not saved to " << display_name(start.curve_name) << ": " << reason
+            << std::endl;
+        whole = false;
+    }
+    return whole && picture == Saved::yes;
+}
+
+// The end of a closing line: which files were saved, each named.
+std::string saved_text(const ProgramStart& start, const SavedFiles& saved) {
+    const std::string weights = display_name(start.save_name);
+    if (start.curve_name.empty()) {
+        return saved.weights ? "the weights were saved to " + weights : "nothing was saved, " + weights + " is as it was";
+    }
+    const std::string curve = display_name(start.curve_name);
+    if (saved.weights && saved.curve) {
+        return "the weights were saved to " + weights + " and the learning curve to " + curve;
+    }
+    if (saved.weights) {
+        return "the weights were saved to " + weights + "; the learning curve was not, " + curve + " is as it was";
+    }
+    if (saved.curve) {
+        return "the learning curve was saved to " + curve + "; the weights were not, " + weights + " is as it was";
+    }
+    return "nothing was saved, " + weights + " and " + curve + " are as they were";
+}
+
+const char* signal_words(Caught signal) {
+    return signal == Caught::interrupt ? "interrupted" : signal == Caught::hang_up ? "hung up" : "terminated";
 }
 
 }  // namespace
@@ -81,10 +167,15 @@ void train_one_run(TrainingRuns& runs) {
 }
 
 int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start) {
+    if (const int refused = refuse_outputs(start, err)) {
+        return refused;
+    }
     if (start.report) {
         err << origin_of(start) << std::endl;
     }
-    warn_of_files(start, err);
+    if (!start.batch) {
+        warn_of_files(start, err);
+    }
     if (!start.loaded) {
         seed_random(start.seed);
         init_weights();
@@ -110,23 +201,21 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
             status = 1;
         }
     }
-    const Caught signal = let_in_signal();
-    if (signal == Caught::interrupt) {
-        err << "figurenet: interrupted; nothing was saved, " << display_name(start.save_name) << " is as it was"
-            << std::endl;
-        return status_after(signal);
-    }
-    if (!start.batch && !out && signal == Caught::nothing) {
-        err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
-        status = 1;
-    }
-
-    if (!save_files(start, curve, err)) {
-        return 1;
+    SavedFiles saved;
+    Caught signal = let_in_signal();
+    if (signal != Caught::interrupt) {
+        if (!start.batch && !out && signal == Caught::nothing) {
+            err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
+            status = 1;
+        }
+        if (!save_files(start, curve, err, saved)) {
+            status = 1;
+        }
+        // Once more: a signal that came while the files were saved, or after.
+        signal = let_in_signal();
     }
     if (signal != Caught::nothing) {
-        err << "figurenet: " << (signal == Caught::hang_up ? "hung up" : "terminated")
-            << "; the weights were saved to " << display_name(start.save_name) << std::endl;
+        err << "figurenet: " << signal_words(signal) << "; " << saved_text(start, saved) << std::endl;
         return status_after(signal);
     }
     return status;

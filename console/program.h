@@ -18,6 +18,7 @@ struct ProgramStart {
     std::string loaded_name;              // the file they came from, for the report
     bool report = false;                  // the seed, then a line on the error stream per training run
     std::string save_name = WEIGHT_FILE_NAME;
+    bool save_named = false;              // --save gave it: a name that can never be saved to is refused
     bool exact = false;                   // 17 significant digits in the files written
     std::string curve_name;               // the learning curve's file, or none
     bool batch = false;                   // training runs without the dialogue
@@ -25,13 +26,17 @@ struct ProgramStart {
     bool progress = false;                // a batch redraws a progress line on the error stream
 };
 
-// Seeds the generator and initialises the weights (unless they were loaded),
-// checks that the files can be saved, then holds the dialogue on `in` and
-// `out` (or, in a batch, trains without reading or writing either) until it
-// ends; then saves the weights and writes the learning curve. Messages go to
-// `err`. Returns the exit status: 0; 1 when a file could not be saved or the
-// input or output failed; 128 plus the signal's number after a hang-up,
-// termination or interrupt.
+// Checks the files to save first: two names of one file, a name that can
+// never be saved to (a directory, say) given on the command line, and in a
+// batch any that cannot be saved now, are refused with status 2 before
+// anything else; the dialogue only warns of the others. Then seeds the
+// generator and initialises the weights (unless they were loaded), holds the
+// dialogue on `in` and `out` (or, in a batch, trains without reading or
+// writing either) until it ends; then saves the weights and writes the
+// learning curve. Messages go to `err`. Returns the exit status: 0; 1 when a
+// file could not be saved or the input or output failed; 2 as above; 128
+// plus the signal's number after a hang-up, termination or interrupt, with a
+// closing line that says which files were saved.
 int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start);
 
 // The training runs of one program, with what each run reports.

@@ -169,8 +169,12 @@ void write_weight_file(std::ostream& weight_file, int digits) {
 
 void write_weight_file(std::ostream& weight_file) { write_weight_file(weight_file, 6); }
 
-bool save_weights(const std::string& name, bool exact, std::string& reason) {
+std::string weight_file_text(int digits) {
     std::ostringstream text;
-    write_weight_file(text, exact ? EXACT_DIGITS : 6);
-    return save_file_whole(name.c_str(), text.str(), reason);
+    write_weight_file(text, digits);
+    return text.str();
+}
+
+bool save_weights(const std::string& name, bool exact, std::string& reason) {
+    return save_file_whole(name.c_str(), weight_file_text(exact ? EXACT_DIGITS : 6), reason);
 }

@@ -14,6 +14,9 @@ const char* const WEIGHT_FILE_NAME = "result.txt";
 void write_weight_file(std::ostream& weight_file);
 void write_weight_file(std::ostream& weight_file, int digits);
 
+// The text of the weight file, each value with `digits` significant digits.
+std::string weight_file_text(int digits);
+
 // Writes the weights (with 17 significant digits when `exact`, so that they
 // read back bit for bit) to a new file beside `name`, flushes it to disk and
 // puts it in the place of `name` in one step, so the earlier file is

@@ -8,6 +8,7 @@
 #include "platform/save.h"
 
 #include "platform/save_primitives.h"
+#include "platform/signals.h"
 
 namespace save_steps {
 
@@ -66,8 +67,10 @@ Directory directory_of(const char* name) {
     return {path, whole.substr(0, separator), whole.substr(separator), NONE};
 }
 
+// The directory is not named: the caller's message names the file, with its
+// directory part, shown as it may be.
 std::string cannot_create(const Directory& directory, const std::string& error) {
-    const std::string said = directory.prefix.empty() ? "the working directory" : "the directory " + directory.path;
+    const std::string said = directory.prefix.empty() ? "the working directory" : "its directory";
     return "cannot create a file in " + said + ": " + error;
 }
 
@@ -111,15 +114,15 @@ bool name_file(Handle file, const Directory& directory, std::string& temporary) 
 bool fill(Handle file, const Directory& directory, const std::string& text, std::string& reason) {
     std::string error;
     if (!write_all(file, text, error)) {
-        reason = "cannot write the weights: " + error;
+        reason = "cannot write the new file: " + error;
         return false;
     }
     if (!copy_permissions(file, directory, error)) {
-        reason = "cannot give the new file the permissions of " + directory.base + ": " + error;
+        reason = "cannot give the new file the permissions of the earlier one: " + error;
         return false;
     }
     if (!flush_to_disk(file, error)) {
-        reason = "cannot flush the weights to disk: " + error;
+        reason = "cannot flush the new file to disk: " + error;
         return false;
     }
     return true;
@@ -127,10 +130,50 @@ bool fill(Handle file, const Directory& directory, const std::string& text, std:
 
 }  // namespace
 
+SaveTarget save_target(const char* name, std::string& reason) {
+    switch (kind_of(name)) {
+    case Kind::none:
+    case Kind::regular:
+        return SaveTarget::file;
+    case Kind::stream:
+        return SaveTarget::stream;
+    case Kind::directory:
+        reason = "it is a directory";
+        return SaveTarget::refused;
+    case Kind::other:
+        break;
+    }
+    reason = "it is neither a regular file nor a device or pipe to write into";
+    return SaveTarget::refused;
+}
+
+bool names_one_file(const char* first, const char* second) {
+    if (std::string(first) == second) {
+        return true;
+    }
+    const Directory one = directory_of(first);
+    const Directory other = directory_of(second);
+    const Identity one_place = identity_of(one.path.c_str());
+    const Identity other_place = identity_of(other.path.c_str());
+    if (one_place.known && other_place.known && one_place.volume == other_place.volume &&
+        one_place.file == other_place.file && same_name(one.base, other.base)) {
+        return true;
+    }
+    const Identity one_file = identity_of(first);
+    const Identity other_file = identity_of(second);
+    return one_file.known && other_file.known && one_file.volume == other_file.volume &&
+           one_file.file == other_file.file;
+}
+
 bool file_can_be_saved(const char* name, std::string& reason) {
-    if (is_directory(name)) {
-        reason = std::string(name) + " is a directory";
+    switch (save_target(name, reason)) {
+    case SaveTarget::refused:
         return false;
+    case SaveTarget::stream:
+        // Opened only when saved: a FIFO would wait here for its reader.
+        return true;
+    case SaveTarget::file:
+        break;
     }
     Directory directory = directory_of(name);
     std::string error;
@@ -155,20 +198,50 @@ bool file_can_be_saved(const char* name, std::string& reason) {
         }
     });
     if (can && replacing_is_refused(directory)) {
-        reason = "cannot replace " + std::string(name) +
-                 ": it belongs to another user, in a directory where only its owner may replace it";
+        reason = "it belongs to another user, in a directory where only its owner may replace it";
         can = false;
     }
     close_directory(directory);
     return can;
 }
 
-bool save_file_whole(const char* name, const std::string& text, std::string& reason) {
+namespace {
+
+// A character device or a FIFO takes the text as it is: nothing to replace.
+Saved save_stream(const char* name, const std::string& text, std::string& reason) {
+    std::string error;
+    switch (write_through(name, text, error)) {
+    case Streamed::written:
+        return Saved::yes;
+    case Streamed::stopped:
+        return Saved::stopped;
+    case Streamed::failed:
+        break;
+    }
+    reason = error;
+    return Saved::failed;
+}
+
+// The new file is complete and closed: an interrupt caught by now still
+// keeps the earlier file.
+bool interrupted() { return let_in_signal() == Caught::interrupt; }
+
+}  // namespace
+
+Saved save_file(const char* name, const std::string& text, std::string& reason) {
+    switch (save_target(name, reason)) {
+    case SaveTarget::refused:
+        return Saved::failed;
+    case SaveTarget::stream:
+        return save_stream(name, text, reason);
+    case SaveTarget::file:
+        break;
+    }
     Directory directory = directory_of(name);
     std::string error;
     if (!open_directory(directory, error)) {
         reason = cannot_create(directory, error);
-        return false;
+        return Saved::failed;
     }
     std::string temporary;  // the new file's name, once it has one
     bool saved = false;
@@ -185,31 +258,36 @@ bool save_file_whole(const char* name, const std::string& text, std::string& rea
         if (!create_named(directory, temporary, file, error)) {
             reason = cannot_create(directory, error);
             close_directory(directory);
-            return false;
+            return Saved::failed;
         }
         saved = fill(file, directory, text, reason);
     }
     if (!close_file(file, error) && saved) {
-        reason = "cannot close the new weight file: " + error;
+        reason = "cannot close the new file: " + error;
         saved = false;
     }
     // Said alike everywhere: the systems' own answers differ, Windows' even
     // from call to call.
-    if (saved && is_directory(name)) {
-        reason = "cannot replace " + std::string(name) + ": Is a directory";
+    if (saved && kind_of(name) == Kind::directory) {
+        reason = "it is a directory";
         saved = false;
     }
-    if (saved && !replace(directory, temporary, error)) {
-        reason = "cannot replace " + std::string(name) + ": " + error;
+    const bool stopped = saved && interrupted();
+    if (saved && !stopped && !replace(directory, temporary, error)) {
+        reason = "cannot replace it: " + error;
         saved = false;
     }
-    if (!saved && !temporary.empty()) {
+    if ((!saved || stopped) && !temporary.empty()) {
         remove_file(directory, temporary);
     }
-    if (saved) {
+    if (saved && !stopped) {
         // Make the replacing itself durable; the new file is complete either way.
         flush_directory(directory);
     }
     close_directory(directory);
-    return saved;
+    return stopped ? Saved::stopped : saved ? Saved::yes : Saved::failed;
+}
+
+bool save_file_whole(const char* name, const std::string& text, std::string& reason) {
+    return save_file(name, text, reason) == Saved::yes;
 }

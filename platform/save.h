@@ -2,16 +2,43 @@
 // on every system; the few steps each system does its own way sit behind
 // platform/save_primitives.h. A name may have a directory part: all that
 // follows happens in that directory, the working directory otherwise.
+//
+// What stands at the name decides how it is saved: nothing, or a regular
+// file, is replaced whole in one step; a character device or a FIFO
+// (/dev/null, a named pipe, a terminal, a descriptor named through /dev/fd)
+// is written straight through, since replacing it would put a regular file
+// where a device stood; a directory, a socket or a block device is never
+// saved to. A link is itself replaced, as a file of that name would be,
+// whatever it links to, unless it leads to a stream.
+//
+// Reasons never name the file: the caller's message does, shown as it may be.
 #pragma once
 
 #include <string>
 
+// What a name to save to stands for.
+enum class SaveTarget {
+    file,     // nothing yet, or a regular file: replaced whole
+    stream,   // a character device or a FIFO: written straight through
+    refused,  // a directory, a socket, a block device: never saved to
+};
+
+// What `name` stands for; for `refused`, `reason` says what it is.
+SaveTarget save_target(const char* name, std::string& reason);
+
+// Whether two names to save to are one file: the same name in the same
+// directory (as the system compares names), or one file that exists under
+// both (a link, a hard link, another spelling of its path).
+bool names_one_file(const char* first, const char* second);
+
 // Whether a file of that name could be saved now: a new file can be made
-// beside it, and one that stands there may be replaced. On false, `reason`
-// says why. Touches no file of that name; removes the temporary files beside
-// it that a process of this host left when it was killed (on POSIX; Windows
-// leaves them).
+// beside it, and one that stands there may be replaced, or the stream it
+// names may be written. On false, `reason` says why. Touches no file of that
+// name; removes the temporary files beside it that a process of this host
+// left when it was killed (on POSIX; Windows leaves them).
 bool file_can_be_saved(const char* name, std::string& reason);
+
+enum class Saved { yes, failed, stopped };
 
 // Puts a file holding `text` at `name`, whole or not at all: the text goes
 // to a new file beside it (with no name at all until it is complete, where
@@ -20,6 +47,13 @@ bool file_can_be_saved(const char* name, std::string& reason);
 // by a file or a link, is never written through. `text` has '\n' line ends;
 // the file gets the system's own. A file replaced (through a link, the file
 // linked to) passes on its permissions and, where the process may give
-// them, its owner and group. On false, `reason` says what failed; the new
-// file is removed and whatever stood at `name` is left as it was.
+// them, its owner and group. A stream is written straight through instead.
+//
+// `stopped` when an interrupt was caught before the new file took the name,
+// or any signal while a stream made the save wait (what went into the
+// stream stays there); `failed` with `reason`. Either way the new file is
+// removed and whatever stood at `name` is left as it was.
+Saved save_file(const char* name, const std::string& text, std::string& reason);
+
+// save_file() for a caller that takes a stop for a failure.
 bool save_file_whole(const char* name, const std::string& text, std::string& reason);

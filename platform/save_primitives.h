@@ -31,6 +31,37 @@ bool is_separator(char c);
 // what it links to.
 bool is_directory(const char* name);
 
+// What a name stands for: nothing, a regular file or a link (replaced as a
+// file would be), what is written straight through (a character device, a
+// FIFO, a link to one, or on POSIX a descriptor named through /proc or
+// /dev/fd, whatever it is open on), a directory, or anything else (a socket,
+// a block device).
+enum class Kind { none, regular, stream, directory, other };
+Kind kind_of(const char* name);
+
+// A file's identity on this machine, links followed; `known` is false where
+// nothing stands at the name.
+struct Identity {
+    bool known = false;
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+};
+Identity identity_of(const char* name);
+
+// Whether two names in one directory name one entry, as the system compares
+// them (Windows: without regard to case).
+bool same_name(const std::string& first, const std::string& second);
+
+// What came of writing a stream.
+enum class Streamed { written, failed, stopped };
+
+// Opens the stream `name` and writes all of `text` into it, its '\n' line
+// ends turned into the system's own; what is reached through a descriptor is
+// appended to. Waits while it takes no more (or, for a FIFO, has no reader
+// yet), letting signals in as the standard streams do: `stopped` as soon as
+// one has been caught and the write would wait.
+Streamed write_through(const char* name, const std::string& text, std::string& error);
+
 // Opens the directory for the steps below; the steps of a system that works
 // by names need nothing open and never fail here.
 bool open_directory(Directory& directory, std::string& error);

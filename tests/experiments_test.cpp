@@ -394,19 +394,23 @@ TEST_F(Experiments, SavingToAnotherFileKeepsEveryRuleOfSaving) {
     EXPECT_TRUE(under_wine() || (status.st_mode & 0777) == 0600U) << (status.st_mode & 0777);
     EXPECT_EQ(list_directory("."), (std::vector<std::string>{"mine.txt", "result.txt"}));
 
-    // A file that cannot be saved is warned of at the start and reported
-    // at the end, with status 1.
+    // A batch that could not save its files is refused before it trains,
+    // so that no hour of training is lost at its end; the dialogue only
+    // warns (see the program's tests).
     ::mkdir("taken", 0755);
-    const ProcessResult r = run({"--train", "0", "--save", "taken", "--curve", "no/such/dir.csv"});
-    EXPECT_EQ(r.status, 1);
-    const std::size_t warning = r.err.find("figurenet: warning: the weights will not be saved unless this is "
-                                           "mended: taken is a directory\n");
-    const std::size_t curve_warning = r.err.find("figurenet: warning: the learning curve will not be saved unless "
-                                                 "this is mended: ");
-    const std::size_t failure = r.err.find("figurenet: the weights were not saved to taken: ");
-    const std::size_t curve_failure = r.err.find("figurenet: the learning curve was not saved to no/such/dir.csv: ");
-    EXPECT_TRUE(warning == 0 && curve_warning > warning && failure > curve_warning && curve_failure > failure)
-        << r.err;
+    const ProcessResult r = run({"--train", "1000000", "--report", "--save", "taken"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "figurenet: the weights cannot be saved to taken: it is a directory\n");
+    const ProcessResult curve = run({"--train", "1000000", "--curve", "no/such/dir.csv"});
+    EXPECT_EQ(curve.status, 2);
+    EXPECT_EQ(curve.err.find("figurenet: the learning curve cannot be saved to no/such/dir.csv: cannot create a file "
+                             "in its directory: "),
+              0U)
+        << curve.err;
+    EXPECT_EQ(curve.err.find('\n'), curve.err.size() - 1) << curve.err;
+    EXPECT_EQ(r.out + curve.out, "");
+    EXPECT_EQ(read_file("result.txt"), EARLIER);
+    EXPECT_EQ(list_directory("."), (std::vector<std::string>{"mine.txt", "result.txt", "taken"}));
 }
 
 TEST_F(Experiments, ASaveNameBeyondAsciiIsTheNameSavedUnder) {

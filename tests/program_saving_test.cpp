@@ -117,7 +117,7 @@ TEST_F(ProgramSaving, ACloseThatFailsKeepsTheEarlierFile) {
     const ProcessResult r = run("1\n", options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "figurenet: the weights were not saved to result.txt: cannot close the new weight file: "
+              "figurenet: the weights were not saved to result.txt: cannot close the new file: "
               "Input/output error\n");
     EXPECT_EQ(read_file("result.txt"), EARLIER);
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
@@ -136,9 +136,9 @@ TEST_F(ProgramSaving, AnotherUsersFileInAStickyDirectoryIsWarnedOfAtTheStart) {
     const ProcessResult r = run("0\n" + QUERY + "0\n1\n", options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "figurenet: warning: the weights will not be saved unless this is mended: cannot replace "
-              "result.txt: it belongs to another user, in a directory where only its owner may replace it\n"
-              "figurenet: the weights were not saved to result.txt: cannot replace result.txt: Operation not "
+              "figurenet: warning: the weights will not be saved to result.txt unless this is mended: it "
+              "belongs to another user, in a directory where only its owner may replace it\n"
+              "figurenet: the weights were not saved to result.txt: cannot replace it: Operation not "
               "permitted\n");
     EXPECT_EQ(read_file("result.txt"), EARLIER);
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});

@@ -183,8 +183,8 @@ TEST_F(Program, ADirectoryInTheWay) {
     EXPECT_EQ(r.out, EXIT);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "figurenet: warning: the weights will not be saved unless this is mended: result.txt is a directory\n"
-              "figurenet: the weights were not saved to result.txt: cannot replace result.txt: Is a directory\n");
+              "figurenet: warning: the weights will not be saved to result.txt unless this is mended: it is a directory\n"
+              "figurenet: the weights were not saved to result.txt: it is a directory\n");
     EXPECT_EQ(list_directory("result.txt"), std::vector<std::string>{});
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
 }
@@ -201,8 +201,8 @@ TEST_F(Program, AWorkingDirectoryThatCannotBeWritten) {
     ASSERT_EQ(::chmod(directory_.c_str(), 0700), 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "figurenet: warning: the weights will not be saved unless this is mended: cannot create a file in "
-              "the working directory: Permission denied\n"
+              "figurenet: warning: the weights will not be saved to result.txt unless this is mended: cannot "
+              "create a file in the working directory: Permission denied\n"
               "figurenet: the weights were not saved to result.txt: cannot create a file in the working "
               "directory: Permission denied\n");
     ASSERT_GE(r.out.size(), EXIT.size());
@@ -217,7 +217,7 @@ TEST_F(Program, AWriteThatFailsPartWay) {
     options.file_size_limit = 1000;  // a whole file is over 2000 bytes
     const ProcessResult r = run("1\n", options);
     EXPECT_EQ(r.status, 1);
-    expect_message(r.err, "figurenet: the weights were not saved to result.txt: cannot write the weights: ",
+    expect_message(r.err, "figurenet: the weights were not saved to result.txt: cannot write the new file: ",
                    "File too large");
     EXPECT_EQ(read_file("result.txt"), EARLIER);
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
@@ -229,7 +229,7 @@ TEST_F(Program, AFlushToDiskThatFails) {
     options.environment = failing_calls("fsync");
     const ProcessResult r = run("1\n", options);
     EXPECT_EQ(r.status, 1);
-    expect_message(r.err, "figurenet: the weights were not saved to result.txt: cannot flush the weights to disk: ",
+    expect_message(r.err, "figurenet: the weights were not saved to result.txt: cannot flush the new file to disk: ",
                    "Input/output error");
     EXPECT_EQ(read_file("result.txt"), EARLIER);
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});

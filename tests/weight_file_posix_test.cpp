@@ -39,8 +39,8 @@ TEST_F(Saving, ADirectoryInTheWayIsReportedAndKept) {
     std::string err;
     EXPECT_EQ(run("1\n", err), 1);
     EXPECT_EQ(err,
-              "figurenet: warning: the weights will not be saved unless this is mended: result.txt is a directory\n"
-              "figurenet: the weights were not saved to result.txt: cannot replace result.txt: Is a directory\n");
+              "figurenet: warning: the weights will not be saved to result.txt unless this is mended: it is a directory\n"
+              "figurenet: the weights were not saved to result.txt: it is a directory\n");
     EXPECT_EQ(read_file("result.txt/inside"), "kept\n");
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
     EXPECT_EQ(list_directory("result.txt"), std::vector<std::string>{"inside"});
@@ -126,11 +126,11 @@ TEST_F(Saving, ANameInAnotherDirectory) {
     EXPECT_EQ(list_directory("."), (std::vector<std::string>{leftover, "runs"}));
 
     EXPECT_FALSE(file_can_be_saved("missing/a.txt", reason));
-    EXPECT_EQ(reason, "cannot create a file in the directory missing: No such file or directory");
+    EXPECT_EQ(reason, "cannot create a file in its directory: No such file or directory");
     EXPECT_FALSE(save_file_whole("missing/a.txt", "weights\n", reason));
-    EXPECT_EQ(reason, "cannot create a file in the directory missing: No such file or directory");
+    EXPECT_EQ(reason, "cannot create a file in its directory: No such file or directory");
     EXPECT_FALSE(file_can_be_saved("runs", reason));
-    EXPECT_EQ(reason, "runs is a directory");
+    EXPECT_EQ(reason, "it is a directory");
 }
 
 TEST_F(Saving, ALinkToADirectoryIsReplacedWithoutAWarning) {

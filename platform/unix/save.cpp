@@ -5,11 +5,13 @@
 #include "platform/save_primitives.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +34,144 @@ bool failed_with(int error_number, std::string& error) {
 
 bool is_separator(char c) { return c == '/'; }
 
-bool is_directory(const char* name) {
+namespace {
+
+// Whether `path` is a process's descriptor: /proc/PID/fd/N, /dev/fd/N.
+bool is_descriptor_path(const std::string& path) {
+    if (path.compare(0, 8, "/dev/fd/") == 0) {
+        return true;
+    }
+    if (path.compare(0, 6, "/proc/") != 0) {
+        return false;
+    }
+    const std::size_t fd = path.find('/', 6);
+    return fd != std::string::npos && path.compare(fd, 4, "/fd/") == 0;
+}
+
+// Whether `name`, followed link by link, passes through a process's
+// descriptor (/dev/stdout does): what it stands for is then the file that
+// descriptor is open on, which must be written as the descriptor is, never
+// replaced.
+bool reached_through_descriptor(const char* name) {
+    std::string at = name;
+    // As many links as the system itself follows.
+    for (int hop = 0; hop < 40; ++hop) {
+        if (is_descriptor_path(at)) {
+            return true;
+        }
+        char target[4096];
+        const ssize_t length = ::readlink(at.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) {
+            return false;
+        }
+        const std::string next(target, static_cast<std::size_t>(length));
+        if (next[0] == '/') {
+            at = next;
+        } else {
+            const std::size_t slash = at.rfind('/');
+            at = slash == std::string::npos ? next : at.substr(0, slash + 1) + next;
+        }
+    }
+    return false;
+}
+
+// Waits, the caught signals let in, until `descriptor` may be written or, for
+// -1, a twentieth of a second has passed; false once a signal was caught.
+bool wait_for_stream(int descriptor) {
+    if (let_in_noted_signal()) {
+        return false;
+    }
+    fd_set writable;
+    FD_ZERO(&writable);
+    timespec pause{0, 50000000};
+    if (descriptor >= 0) {
+        FD_SET(descriptor, &writable);
+    }
+    static_cast<void>(::pselect(descriptor + 1, nullptr, &writable, nullptr, descriptor >= 0 ? nullptr : &pause,
+                                waiting_mask()));
+    return !let_in_noted_signal();
+}
+
+}  // namespace
+
+// A link is replaced as a file would be, whatever it links to, unless it
+// leads to what is written straight through.
+Kind kind_of(const char* name) {
     struct stat status {};
-    return ::lstat(name, &status) == 0 && S_ISDIR(status.st_mode);
+    if (::lstat(name, &status) != 0) {
+        // Nothing there; a name that cannot be looked at is left to the steps
+        // of the save to report.
+        return errno == ENOENT ? Kind::none : Kind::regular;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        struct stat linked {};
+        const bool stream = ::stat(name, &linked) == 0 &&
+                            (S_ISCHR(linked.st_mode) || S_ISFIFO(linked.st_mode) ||
+                             (S_ISREG(linked.st_mode) && reached_through_descriptor(name)));
+        return stream ? Kind::stream : Kind::regular;
+    }
+    if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
+        return Kind::stream;
+    }
+    return S_ISREG(status.st_mode) ? Kind::regular : S_ISDIR(status.st_mode) ? Kind::directory : Kind::other;
+}
+
+Identity identity_of(const char* name) {
+    struct stat status {};
+    Identity identity;
+    if (::stat(name, &status) == 0) {
+        identity.known = true;
+        identity.volume = static_cast<std::uint64_t>(status.st_dev);
+        identity.file = static_cast<std::uint64_t>(status.st_ino);
+    }
+    return identity;
+}
+
+bool same_name(const std::string& first, const std::string& second) { return first == second; }
+
+// Opened without waiting: a FIFO without a reader is retried, signals let in,
+// until one comes. A descriptor's file is appended to, as the descriptor
+// itself would write it.
+Streamed write_through(const char* name, const std::string& text, std::string& error) {
+    int descriptor = -1;
+    for (;;) {
+        descriptor = ::open(name, O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor >= 0) {
+            break;
+        }
+        if (errno != ENXIO && errno != EINTR) {
+            error = std::string("cannot open it: ") + std::strerror(errno);
+            return Streamed::failed;
+        }
+        if (!wait_for_stream(-1)) {
+            return Streamed::stopped;
+        }
+    }
+    Streamed result = Streamed::written;
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    while (next < end) {
+        const ssize_t written = ::write(descriptor, next, static_cast<std::size_t>(end - next));
+        if (written > 0) {
+            next += written;
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (!wait_for_stream(descriptor)) {
+                result = Streamed::stopped;
+                break;
+            }
+            continue;
+        }
+        error = std::string("cannot write to it: ") + std::strerror(written < 0 ? errno : EIO);
+        result = Streamed::failed;
+        break;
+    }
+    if (::close(descriptor) != 0 && result == Streamed::written && errno != EINTR) {
+        error = std::string("cannot close it: ") + std::strerror(errno);
+        result = Streamed::failed;
+    }
+    return result;
 }
 
 bool open_directory(Directory& directory, std::string& error) {

@@ -37,9 +37,81 @@ std::wstring full_path(const std::wstring& relative) {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-bool is_directory(const char* name) {
-    const DWORD attributes = GetFileAttributesW(wide_name(name).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+namespace {
+
+// The name opened only to be looked at, links followed; a directory too.
+HANDLE open_to_look_at(const char* name) {
+    return CreateFileW(wide_name(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+// A device (NUL, CON) or a pipe is written straight through.
+Kind kind_of(const char* name) {
+    const HANDLE looked_at = open_to_look_at(name);
+    if (looked_at == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        // A name that cannot be looked at is left to the steps of the save.
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? Kind::none : Kind::regular;
+    }
+    Kind kind = Kind::regular;
+    const DWORD type = GetFileType(looked_at);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+        kind = Kind::stream;
+    } else if (type != FILE_TYPE_DISK) {
+        kind = Kind::other;
+    } else if (GetFileInformationByHandle(looked_at, &information) &&
+               (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        kind = Kind::directory;
+    }
+    CloseHandle(looked_at);
+    return kind;
+}
+
+Identity identity_of(const char* name) {
+    Identity identity;
+    const HANDLE looked_at = open_to_look_at(name);
+    if (looked_at == INVALID_HANDLE_VALUE) {
+        return identity;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(looked_at, &information)) {
+        identity.known = true;
+        identity.volume = information.dwVolumeSerialNumber;
+        identity.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    }
+    CloseHandle(looked_at);
+    return identity;
+}
+
+bool same_name(const std::string& first, const std::string& second) {
+    const std::wstring a = wide_name(first);
+    const std::wstring b = wide_name(second);
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// Windows cannot let a console event cut a write short: the write waits as
+// long as the device or pipe does.
+Streamed write_through(const char* name, const std::string& text, std::string& error) {
+    const HANDLE stream = CreateFileW(wide_name(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (stream == INVALID_HANDLE_VALUE) {
+        error = "cannot open it: " + windows_error_text(GetLastError());
+        return Streamed::failed;
+    }
+    std::string written_error;
+    const bool written = write_all(reinterpret_cast<Handle>(stream), text, written_error);
+    if (!written) {
+        error = "cannot write to it: " + written_error;
+    }
+    const bool closed = CloseHandle(stream) != 0;
+    if (written && !closed) {
+        error = "cannot close it: " + windows_error_text(GetLastError());
+    }
+    return written && closed ? Streamed::written : Streamed::failed;
 }
 
 bool open_directory(Directory&, std::string&) { return true; }
