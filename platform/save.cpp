@@ -169,9 +169,15 @@ bool file_can_be_saved(const char* name, std::string& reason) {
     switch (save_target(name, reason)) {
     case SaveTarget::refused:
         return false;
-    case SaveTarget::stream:
+    case SaveTarget::stream: {
         // Opened only when saved: a FIFO would wait here for its reader.
+        std::string error;
+        if (!may_write(name, error)) {
+            reason = "cannot write to it: " + error;
+            return false;
+        }
         return true;
+    }
     case SaveTarget::file:
         break;
     }

@@ -52,6 +52,10 @@ Identity identity_of(const char* name);
 // them (Windows: without regard to case).
 bool same_name(const std::string& first, const std::string& second);
 
+// Whether this process may open the stream `name` for writing; where the
+// system cannot tell before it opens, true.
+bool may_write(const char* name, std::string& error);
+
 // What came of writing a stream.
 enum class Streamed { written, failed, stopped };
 

@@ -1,7 +1,7 @@
 // Preloaded into the real binary to make chosen calls fail as they do on a
 // disk gone bad or a network file system, so that a test can see what such
 // a failure leaves behind. FIGURENET_FAIL names them: "fsync" (every flush
-// to disk), "close" (every close, which still closes) or "unnamed" (no file
+// to disk), "slow_fsync" (every flush to disk takes 1.5 s), "close" (every close, which still closes) or "unnamed" (no file
 // without a name to be had); or "slow_waits": every wait that will wait
 // (for a standard stream to be ready) begins 200 ms late, which widens any
 // gap a program leaves between looking for a signal and waiting, so that a
@@ -83,6 +83,10 @@ extern "C" int fsync(int descriptor) {
     if (failing("fsync")) {
         errno = EIO;
         return -1;
+    }
+    // A slow disk: a signal sent meanwhile comes while a file is saved.
+    if (failing("slow_fsync")) {
+        ::usleep(1500000);
     }
     return static_cast<int>(::syscall(SYS_fsync, descriptor));
 }

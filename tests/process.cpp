@@ -96,7 +96,14 @@ std::vector<std::string> program_words() {
             ::_exit(124);
         }
     }
-    ::dup2(err, STDERR_FILENO);
+    if (options.error_file.empty()) {
+        ::dup2(err, STDERR_FILENO);
+    } else {
+        const int file = ::open(options.error_file.c_str(), O_WRONLY);
+        if (file < 0 || ::dup2(file, STDERR_FILENO) < 0) {
+            ::_exit(124);
+        }
+    }
     if (::chdir(options.directory.c_str()) != 0) {
         ::_exit(126);
     }

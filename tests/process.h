@@ -26,6 +26,7 @@ struct ProcessOptions {
     int signal = 9;                // SIGKILL unless told
     bool no_input = false;         // standard input closed from the start
     std::string output_file;       // standard output to this file instead of a pipe
+    std::string error_file;        // standard error to this file instead of a pipe
     std::string input_file;        // standard input from this file instead of a pipe
     bool ignore_sigpipe = false;   // start it with SIGPIPE ignored, as some shells do
     std::vector<int> ignored_signals;  // started with these ignored, as nohup does

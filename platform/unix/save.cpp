@@ -127,6 +127,10 @@ Identity identity_of(const char* name) {
     return identity;
 }
 
+bool may_write(const char* name, std::string& error) {
+    return ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0 || failed_with(errno, error);
+}
+
 bool same_name(const std::string& first, const std::string& second) { return first == second; }
 
 // Opened without waiting: a FIFO without a reader is retried, signals let in,

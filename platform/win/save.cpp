@@ -86,6 +86,8 @@ Identity identity_of(const char* name) {
     return identity;
 }
 
+bool may_write(const char*, std::string&) { return true; }
+
 bool same_name(const std::string& first, const std::string& second) {
     const std::wstring a = wide_name(first);
     const std::wstring b = wide_name(second);

@@ -1,0 +1,349 @@
+// The files the program saves at its end, as a person names them: two names
+// of one file, devices, pipes and what can never be a file, a batch that
+// could not save, and signals that come while the files are saved.
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "dialogue_text.h"
+#include "process.h"
+#include "saving.h"
+#include "support.h"
+
+namespace {
+
+class ProgramOutputs : public ScratchDirectory {
+protected:
+    ProcessResult run(std::vector<std::string> arguments, const std::string& input = "",
+                      ProcessOptions options = {}) {
+        options.directory = directory_;
+        options.arguments = std::move(arguments);
+        return run_figurenet(input, options);
+    }
+    static bool is_character_device(const char* name) {
+        struct stat status {};
+        return ::stat(name, &status) == 0 && S_ISCHR(status.st_mode);
+    }
+};
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+TEST_F(ProgramOutputs, OneFileNamedTwiceIsRefusedBeforeAnythingHappens) {
+    write_file("result.txt", EARLIER);
+    ASSERT_EQ(::mkdir("sub", 0755), 0);
+    ASSERT_EQ(::link("result.txt", "hard.txt"), 0);
+    ASSERT_EQ(::symlink("result.txt", "soft.txt"), 0);
+    const std::vector<std::string> before = list_directory(".");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string first, second;  // as the message names them
+        bool posix_only;
+    };
+    const Case cases[] = {
+        {{"--curve", "./result.txt"}, "result.txt", "./result.txt", false},
+        {{"--curve", "sub/../result.txt"}, "result.txt", "sub/../result.txt", false},
+        {{"--curve", directory_ + "/result.txt"}, "result.txt", directory_ + "/result.txt", true},
+        {{"--curve", "hard.txt"}, "result.txt", "hard.txt", true},
+        {{"--curve", "soft.txt"}, "result.txt", "soft.txt", true},
+        // Not there yet: the same name in the same directory.
+        {{"--save", "new.txt", "--curve", "sub/../new.txt"}, "new.txt", "sub/../new.txt", false},
+    };
+    for (const Case& c : cases) {
+        if (c.posix_only && under_wine()) {
+            continue;
+        }
+        const std::string expected = "figurenet: the weights and the learning curve would be saved to one file: \"" +
+                                     c.first + "\" and \"" + c.second +
+                                     "\"\nTry 'figurenet --help' for the options.\n";
+        // In a batch and in the dialogue alike, before the first step or
+        // question.
+        for (const bool batch : {true, false}) {
+            const ProcessResult r =
+                run(joined(batch ? std::vector<std::string>{"--train", "1"} : std::vector<std::string>{},
+                           c.arguments),
+                    "1\n");
+            EXPECT_EQ(r.status, 2) << c.second;
+            EXPECT_EQ(r.err, expected);
+            EXPECT_EQ(r.out, "") << c.second;
+            EXPECT_EQ(read_file("result.txt"), EARLIER) << c.second;
+            EXPECT_EQ(list_directory("."), before) << c.second;
+        }
+    }
+
+    // Two files are two files, whatever their names share; Windows compares
+    // names without regard to case.
+    const ProcessResult other = run({"--seed", "1", "--train", "0", "--save", "sub/result.txt", "--curve",
+                                     "result.txt.csv"});
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(read_file("sub/result.txt"), seed_one_file());
+    const ProcessResult cased = run({"--seed", "1", "--train", "0", "--curve", "RESULT.TXT"});
+    EXPECT_EQ(cased.status, under_wine() ? 2 : 0) << cased.err;
+}
+
+TEST_F(ProgramOutputs, DevicesAndPipesAreWrittenStraightThrough) {
+    if (under_wine()) {
+        GTEST_SKIP() << "POSIX devices and FIFOs";
+    }
+    // The devices are the test's own, so that a program that replaces them
+    // harms nothing of the system's: a null device, and links as
+    // /dev/stdout is one.
+    if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "cannot make a device node here";
+    }
+    ASSERT_EQ(::chmod("null", 0666), 0);
+    ASSERT_EQ(::symlink("/proc/self/fd/1", "stdout"), 0);
+    ASSERT_EQ(::symlink("stdout", "out"), 0);
+    // As root, who could replace the device, and as anyone, who could not
+    // even make a file beside it.
+    ASSERT_EQ(::chmod(directory_.c_str(), 0755), 0);
+    for (const bool unprivileged : {false, true}) {
+        ProcessOptions options;
+        options.unprivileged = unprivileged;
+        const ProcessResult r = run({"--seed", "1", "--train", "0", "--save", "null"}, "", options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(is_character_device("null"));
+    }
+    ASSERT_TRUE(is_character_device("null")) << "the tests below need the null device";
+    // One that only root may write: a batch of anyone else is refused at once.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mknod("private", S_IFCHR | 0600, makedev(1, 3)), 0);
+        ProcessOptions anyone;
+        anyone.unprivileged = true;
+        const ProcessResult refused = run({"--train", "0", "--save", "private"}, "", anyone);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, "figurenet: the weights cannot be saved to private: cannot write to it: Permission "
+                               "denied\n");
+        ASSERT_EQ(::unlink("private"), 0);
+    }
+
+    // The curve to standard output, through a link to its descriptor, or a
+    // link to that link, is what the file of that curve holds.
+    ASSERT_EQ(run({"--seed", "1", "--train", "1", "--curve", "curve.csv", "--save", "null"}).status, 0);
+    const std::string curve = read_file("curve.csv");
+    ASSERT_GT(curve.size(), 1000U);
+    const ProcessResult printed = run({"--seed", "1", "--train", "1", "--curve", "stdout", "--save", "null"});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out, curve);
+    // Standard output a file: appended to, as through the descriptor itself.
+    write_file("stdout.txt", "");
+    ProcessOptions to_file;
+    to_file.output_file = directory_ + "/stdout.txt";
+    const ProcessResult linked = run({"--seed", "1", "--train", "1", "--curve", "out", "--save", "null"}, "", to_file);
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(read_file("stdout.txt"), curve);
+    struct stat status {};
+    for (const char* link : {"stdout", "out"}) {
+        ASSERT_EQ(::lstat(link, &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << link;
+    }
+
+    // A named pipe with a reader gets the weights; without one, the program
+    // waits for it only until a signal comes.
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    std::string read_back;
+    std::thread reader([&] {
+        const int end = ::open("pipe", O_RDONLY);
+        char buffer[4096];
+        for (ssize_t n; end >= 0 && (n = ::read(end, buffer, sizeof buffer)) > 0;) {
+            read_back.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(end);
+    });
+    const ProcessResult piped = run({"--seed", "1", "--train", "0", "--save", "pipe"});
+    reader.join();
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(read_back, seed_one_file());
+    ProcessOptions waiting;
+    waiting.signals = {SignalAt{300000, {SIGTERM}, ""}};
+    waiting.give_up_after_ms = 2000;
+    const ProcessResult unread = run({"--seed", "1", "--train", "0", "--save", "pipe"}, "", waiting);
+    EXPECT_EQ(unread.signal, SIGTERM);
+    EXPECT_EQ(unread.err, "figurenet: terminated; nothing was saved, pipe is as it was\n");
+    ASSERT_EQ(::lstat("pipe", &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(list_directory("."),
+              (std::vector<std::string>{"curve.csv", "null", "out", "pipe", "stdout", "stdout.txt"}));
+}
+
+TEST_F(ProgramOutputs, WhatCanNeverBeAFileIsRefusedBeforeAnythingHappens) {
+    write_file("result.txt", EARLIER);
+    ASSERT_EQ(::mkdir("dir", 0755), 0);
+    struct Case {
+        std::string option, name, what, reason;
+    };
+    std::vector<Case> cases = {{"--save", "dir", "the weights", "it is a directory"},
+                               {"--curve", "dir", "the learning curve", "it is a directory"}};
+    if (!under_wine()) {
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socket_path = directory_ + "/sock";
+        ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+        socket_path.copy(address.sun_path, socket_path.size());
+        ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(listening);
+        const std::string not_a_file = "it is neither a regular file nor a device or pipe to write into";
+        cases.push_back({"--save", "sock", "the weights", not_a_file});
+        // Only root makes device nodes, and not in every container.
+        if (::mknod("disk", S_IFBLK | 0600, makedev(7, 250)) == 0) {
+            cases.push_back({"--curve", "disk", "the learning curve", not_a_file});
+        }
+    }
+    const std::vector<std::string> before = list_directory(".");
+    for (const Case& c : cases) {
+        for (const bool batch : {true, false}) {
+            const ProcessResult r = run(batch ? std::vector<std::string>{"--train", "1", c.option, c.name}
+                                              : std::vector<std::string>{c.option, c.name},
+                                        "1\n");
+            EXPECT_EQ(r.status, 2) << c.name;
+            EXPECT_EQ(r.err, "figurenet: " + c.what + " cannot be saved to " + c.name + ": " + c.reason + "\n");
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(read_file("result.txt"), EARLIER);
+            EXPECT_EQ(list_directory("."), before);
+        }
+    }
+    // The default name a directory: the dialogue still answers, and warns
+    // (see the program's tests); a batch cannot save and is refused.
+    ASSERT_EQ(::rename("result.txt", "earlier.txt"), 0);
+    ASSERT_EQ(::mkdir("result.txt", 0755), 0);
+    ProcessOptions quick;
+    quick.give_up_after_ms = 10000;  // refused at once, or training for hours
+    const ProcessResult batch = run({"--train", "1000000"}, "", quick);
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.err, "figurenet: the weights cannot be saved to result.txt: it is a directory\n");
+}
+
+TEST_F(ProgramOutputs, ABatchThatCouldNotSaveIsRefusedAsAnyoneRunsIt) {
+    if (under_wine() || ::geteuid() != 0) {
+        GTEST_SKIP() << "needs another user to run as, whom the directory refuses";
+    }
+    // A directory that refuses new files: root may write in it, anyone else
+    // is refused before the first step.
+    write_file("result.txt", EARLIER);
+    ASSERT_EQ(::chmod(directory_.c_str(), 0555), 0);
+    for (const bool unprivileged : {false, true}) {
+        ProcessOptions options;
+        options.unprivileged = unprivileged;
+        options.give_up_after_ms = 10000;  // refused at once, or training for hours
+        const ProcessResult r = run({"--seed", "1", "--train", unprivileged ? "1000000" : "0"}, "", options);
+        EXPECT_EQ(r.status, unprivileged ? 2 : 0) << r.err;
+        EXPECT_EQ(r.err, unprivileged ? "figurenet: the weights cannot be saved to result.txt: cannot create a file "
+                                        "in the working directory: Permission denied\n"
+                                      : "");
+    }
+    ASSERT_EQ(::chmod(directory_.c_str(), 0700), 0);
+    EXPECT_EQ(read_file("result.txt"), seed_one_file());
+}
+
+TEST_F(ProgramOutputs, AFailedWriteToTheErrorStreamIsAFailure) {
+    if (under_wine()) {
+        GTEST_SKIP() << "needs /dev/full";
+    }
+    ProcessOptions full;
+    full.error_file = "/dev/full";
+    EXPECT_EQ(run({"--seed", "1", "--train", "1", "--report"}, "", full).status, 1);
+    // Nothing to say, nothing that failed; and the weights were saved.
+    EXPECT_EQ(run({"--seed", "1", "--train", "0"}, "", full).status, 0);
+    EXPECT_EQ(read_file("result.txt"), seed_one_file());
+}
+
+// A signal that comes while the files are saved: the weights go first, to
+// standard output here, so that a signal sent when they are seen comes while
+// the long curve (one point a step) is made and written.
+class ProgramSavingSignals : public ProgramOutputs {
+protected:
+    void SetUp() override {
+        ProgramOutputs::SetUp();
+        if (under_wine()) {
+            GTEST_SKIP() << "Windows has no POSIX signals";
+        }
+        write_file("one.txt", "0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8\n");
+        ASSERT_EQ(::symlink("/proc/self/fd/1", "stdout"), 0);
+    }
+    ProcessResult run_with(std::vector<int> signals) {
+        write_file("curve.csv", EARLIER);
+        ProcessOptions options;
+        if (!signals.empty()) {
+            options.signals = {SignalAt{0, std::move(signals), "\n"}};
+        }
+        options.give_up_after_ms = 20000;
+        return run({"--seed", "1", "--patterns", "one.txt", "--train", "10", "--save", "stdout", "--curve",
+                    "curve.csv"},
+                   "", options);
+    }
+};
+
+TEST_F(ProgramSavingSignals, EachSignalIsObeyedAndTheClosingLineNamesWhatWasSaved) {
+    const ProcessResult plain = run_with({});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string curve = read_file("curve.csv");
+    ASSERT_GT(curve.size(), 100000U * 10);
+    struct Case {
+        int signal;
+        std::string err;
+        bool curve_saved;
+    };
+    const Case cases[] = {
+        {SIGINT,
+         "figurenet: interrupted; the weights were saved to stdout; the learning curve was not, curve.csv is as "
+         "it was\n",
+         false},
+        {SIGTERM, "figurenet: terminated; the weights were saved to stdout and the learning curve to curve.csv\n",
+         true},
+        {SIGHUP, "figurenet: hung up; the weights were saved to stdout and the learning curve to curve.csv\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = run_with({c.signal});
+        EXPECT_EQ(r.signal, c.signal);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, plain.out) << c.signal;
+        EXPECT_EQ(read_file("curve.csv"), c.curve_saved ? curve : EARLIER) << c.signal;
+        EXPECT_EQ(list_directory("."), (std::vector<std::string>{"curve.csv", "one.txt", "stdout"})) << c.signal;
+    }
+}
+
+TEST_F(ProgramSavingSignals, AnInterruptBeforeTheNewFileTakesTheNameKeepsTheEarlierOne) {
+    // The signal comes while the new weights are flushed to disk.
+    write_file("result.txt", EARLIER);
+    ProcessOptions options;
+    options.environment = failing_calls("slow_fsync");
+    options.signals = {SignalAt{500000, {SIGINT}, ""}};
+    options.give_up_after_ms = 10000;
+    const ProcessResult r = run({"--seed", "1", "--train", "0"}, "", options);
+    EXPECT_EQ(r.signal, SIGINT);
+    EXPECT_EQ(r.err, "figurenet: interrupted; nothing was saved, result.txt is as it was\n");
+    EXPECT_EQ(read_file("result.txt"), EARLIER);
+    EXPECT_EQ(list_directory("."), (std::vector<std::string>{"one.txt", "result.txt", "stdout"}));
+}
+
+TEST_F(ProgramSavingSignals, APipeNobodyReadsGivesWayToASignal) {
+    // Its reader is there but never reads: the curve fills the pipe.
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    const int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ProcessOptions options;
+    options.signals = {SignalAt{300000, {SIGTERM}, ""}};
+    options.give_up_after_ms = 5000;
+    const ProcessResult r = run({"--seed", "1", "--patterns", "one.txt", "--train", "1", "--curve", "pipe"}, "",
+                                options);
+    ::close(reader);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.err, "figurenet: terminated; the weights were saved to result.txt; the learning curve was not, pipe "
+                     "is as it was\n");
+}
+
+}  // namespace
