@@ -66,9 +66,42 @@ Directory directory_of(const char* name) {
     return {path, whole.substr(0, separator), whole.substr(separator), NONE};
 }
 
+// The directory as the messages name it.
+std::string said(const Directory& directory) {
+    return directory.prefix.empty() ? "the working directory" : "the directory " + directory.path;
+}
+
 std::string cannot_create(const Directory& directory, const std::string& error) {
-    const std::string said = directory.prefix.empty() ? "the working directory" : "the directory " + directory.path;
-    return "cannot create a file in " + said + ": " + error;
+    return "cannot create a file in " + said(directory) + ": " + error;
+}
+
+// Whether the system refuses the replacing to everyone, root too: then the
+// flow gives up before it creates a file it might not be let remove.
+bool refuses_everyone(Refusal refusal) {
+    return refusal != Refusal::none && refusal != Refusal::others_file && refusal != Refusal::read_only;
+}
+
+// Why `name` cannot be replaced; empty if nothing refuses it.
+std::string refusal_words(Refusal refusal, const Directory& directory, const char* name) {
+    const std::string cannot = "cannot replace " + std::string(name) + ": ";
+    switch (refusal) {
+    case Refusal::none:
+        break;
+    case Refusal::others_file:
+        return cannot + "it belongs to another user, in a directory where only its owner may replace it";
+    case Refusal::read_only:
+        return cannot + "it is marked read-only";
+    case Refusal::directory_append_only:
+        return "cannot save " + std::string(name) + ": " + said(directory) +
+               " is append-only: it takes new files but lets none be renamed or removed";
+    case Refusal::directory_immutable:
+        return "cannot save " + std::string(name) + ": " + said(directory) + " is immutable";
+    case Refusal::file_append_only:
+        return cannot + "it is append-only";
+    case Refusal::file_immutable:
+        return cannot + "it is immutable";
+    }
+    return "";
 }
 
 // Tries the temporary names beside `directory.base` in turn with `take`
@@ -139,6 +172,12 @@ bool file_can_be_saved(const char* name, std::string& reason) {
         return false;
     }
     remove_leftovers(directory);
+    const Refusal refusal = replacing_is_refused(directory);
+    if (refuses_everyone(refusal)) {
+        reason = refusal_words(refusal, directory, name);
+        close_directory(directory);
+        return false;
+    }
     bool can = true;
     without_signals([&] {
         Handle probe = NONE;
@@ -154,9 +193,8 @@ bool file_can_be_saved(const char* name, std::string& reason) {
             remove_file(directory, probe_name);
         }
     });
-    if (can && replacing_is_refused(directory)) {
-        reason = "cannot replace " + std::string(name) +
-                 ": it belongs to another user, in a directory where only its owner may replace it";
+    if (can && refusal != Refusal::none) {
+        reason = refusal_words(refusal, directory, name);
         can = false;
     }
     close_directory(directory);
@@ -168,6 +206,12 @@ bool save_file_whole(const char* name, const std::string& text, std::string& rea
     std::string error;
     if (!open_directory(directory, error)) {
         reason = cannot_create(directory, error);
+        return false;
+    }
+    const Refusal refusal = replacing_is_refused(directory);
+    if (refuses_everyone(refusal)) {
+        reason = refusal_words(refusal, directory, name);
+        close_directory(directory);
         return false;
     }
     std::string temporary;  // the new file's name, once it has one
@@ -206,9 +250,12 @@ bool save_file_whole(const char* name, const std::string& text, std::string& rea
     if (!saved && !temporary.empty()) {
         remove_file(directory, temporary);
     }
-    if (saved) {
-        // Make the replacing itself durable; the new file is complete either way.
-        flush_directory(directory);
+    // The replacing made durable. Too late to undo: the new file stands
+    // there whole, but a crash could still bring the earlier one back.
+    if (saved && !flush_directory(directory, error)) {
+        reason = "the new file took its place, but " + said(directory) +
+                 " could not be flushed to disk, so a crash could bring the earlier file back: " + error;
+        saved = false;
     }
     close_directory(directory);
     return saved;

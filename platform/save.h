@@ -20,6 +20,10 @@ bool file_can_be_saved(const char* name, std::string& reason);
 // by a file or a link, is never written through. `text` has '\n' line ends;
 // the file gets the system's own. A file replaced (through a link, the file
 // linked to) passes on its permissions and, where the process may give
-// them, its owner and group. On false, `reason` says what failed; the new
-// file is removed and whatever stood at `name` is left as it was.
+// them, its owner and group, and its extended attributes. On false, `reason`
+// says what failed; the new file is removed and whatever stood at `name` is
+// left as it was, unless only the last flush of the directory failed (the
+// new file stands there then, but a crash could bring the earlier back).
+// Where the system refuses the replacing to everyone (an append-only or
+// immutable file or directory), nothing is created.
 bool save_file_whole(const char* name, const std::string& text, std::string& reason);

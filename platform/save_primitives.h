@@ -82,12 +82,25 @@ bool replace(const Directory& directory, const std::string& temporary, std::stri
 
 void remove_file(const Directory& directory, const std::string& name);
 
-// Makes a replace() durable, where the system needs telling.
-void flush_directory(const Directory& directory);
+// Makes a replace() durable, where the system needs telling (true where it
+// does not).
+bool flush_directory(const Directory& directory, std::string& error);
 
-// Whether the system will refuse this process the replacing of
-// `directory.base` although it may create files beside it.
-bool replacing_is_refused(const Directory& directory);
+// Why the system would refuse this process the replacing of
+// `directory.base`, or none. The flags set on a file or a directory (Linux's
+// append-only and immutable) refuse everyone, root too, so that the flow can
+// give up before it creates anything; the others are the system's rules of
+// who may, which the flow only warns of.
+enum class Refusal {
+    none,
+    others_file,            // another user's file where only its owner may replace it
+    read_only,              // a file marked read-only (Windows)
+    directory_append_only,  // the directory takes new names but lets none go
+    directory_immutable,    // the directory takes no change at all
+    file_append_only,       // the file may grow but not be replaced
+    file_immutable,         // the file takes no change at all
+};
+Refusal replacing_is_refused(const Directory& directory);
 
 // Defined by the flow for remove_leftovers(): every temporary name of `base`
 // begins so.
