@@ -495,17 +495,21 @@ TEST_F(ProgramSaving, LeftoversOfOtherUsersGoOnlyWhereTheDirectoryLetsThemGo) {
 TEST_F(ProgramSaving, OnlyAPlainFileOfALeftoversNameIsRemoved) {
     // Names that look like an ended process's leftover, but are a link (to a
     // file or to nothing) or a directory, stay, and what a link points to
-    // too; so do names with a process id that is no number or too long.
+    // too; so do names with a process id that is no number or too long, and
+    // those of another host whose name is as long as this one's.
     const std::string here = host();
     const std::string ended = std::to_string(ended_process());
     const std::string prefix = "result.txt.tmp-" + here + "-";
+    std::string other_host = here;
+    other_host[0] = other_host[0] == 'x' ? 'y' : 'x';
     write_file("outside.txt", "outside\n");
     ASSERT_EQ(::symlink("outside.txt", (prefix + ended + "-0").c_str()), 0);
     ASSERT_EQ(::symlink("nowhere.txt", (prefix + ended + "-1").c_str()), 0);
     ASSERT_EQ(::mkdir((prefix + ended + "-2").c_str(), 0755), 0);
     write_file(prefix + ended + "-2/inside", "inside\n");
     const std::vector<std::string> kept_files = {prefix + ended + "x-0", prefix + "1" + ended + "0000000000-0",
-                                                 prefix + ended + "-0x"};
+                                                 prefix + ended + "-0x",
+                                                 "result.txt.tmp-" + other_host + "-" + ended + "-0"};
     for (const std::string& name : kept_files) {
         write_file(name, "kept\n");
     }
@@ -546,6 +550,31 @@ TEST_F(ProgramSaving, TheExtendedAttributesAndTheAccessListAreKept) {
     EXPECT_EQ(attribute_of("result.txt", "system.posix_acl_access"), list);
     EXPECT_EQ(mode_of("result.txt"), 0640U);
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(ProgramSaving, AReadOnlyFileOfAnotherUserKeepsItsAttributes) {
+    // A user may set an attribute only on a file it may write: the new file
+    // gets them while it is still writable, and its read-only mode after.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs another user to run as";
+    }
+    ASSERT_EQ(::chmod(directory_.c_str(), 0777), 0);
+    write_file("result.txt", EARLIER);
+    const std::string note = "the run of Tuesday";
+    if (::setxattr("result.txt", "user.note", note.data(), note.size(), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no extended attributes: " << std::strerror(errno);
+    }
+    ASSERT_EQ(::chown("result.txt", 65534, 65534), 0);
+    ASSERT_EQ(::chmod("result.txt", 0440), 0);
+    ProcessOptions options;
+    options.unprivileged = true;
+    const ProcessResult r = run("1\n", options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file("result.txt"), seed_one_file());
+    EXPECT_EQ(attribute_of("result.txt", "user.note"), note);
+    EXPECT_EQ(mode_of("result.txt"), 0440U);
+    EXPECT_EQ(owner_of("result.txt"), std::make_pair(uid_t{65534}, gid_t{65534}));
 }
 
 TEST_F(ProgramSaving, AnAttributeThatCannotBeSetFailsTheSaveUnlessTheSystemKeepsItsOwn) {

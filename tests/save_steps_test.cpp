@@ -30,6 +30,7 @@ TEST(SaveSteps, OnlyANameOfThisFileThisHostAndAProcessIdIsALeftover) {
         {"result.txt.tmp-box-12", "box", 0},     // only one number
         {"result.txt.tmp-box-0-0", "box", 0},    // process 0 is none of ours
         {"result.txt.tmp-other-12-0", "box", 0},  // another host's
+        {"result.txt.tmp-fox-12-0", "box", 0},    // another host's, of the same length
         {"result.txt.tmp-boxer-12-0", "box", 0},  // a host whose name begins so
         {"result.txt.tmp-xbox-12-0", "box", 0},   // a host whose name ends so
         {"result.txt.tmp-build-12-0", "build-01", 0},
