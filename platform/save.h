@@ -7,7 +7,8 @@
 #include <string>
 
 // Whether a file of that name could be saved now: a new file can be made
-// beside it, and one that stands there may be replaced. On false, `reason`
+// beside it, and one that stands there may be replaced (by this user, and
+// with no flag on it or on the directory that refuses it). On false, `reason`
 // says why. Touches no file of that name; removes the temporary files beside
 // it that a process of this host left when it was killed (on POSIX; Windows
 // leaves them).
