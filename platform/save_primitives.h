@@ -67,10 +67,12 @@ Named create_exclusive(const Directory& directory, const std::string& name, Hand
 // Writes all of `text`, its '\n' line ends turned into the system's own.
 bool write_all(Handle file, const std::string& text, std::string& error);
 
-// Gives the new file the permissions (and where the process may, the owner)
-// of the file that `directory.base` stands for, or the default ones for a new
-// file; on a system whose replace() carries them over, nothing. Must come
-// after the writes, which could clear the set-id bits.
+// Gives the new file the permissions (and where the process may, the owner
+// and the extended attributes) of the file that `directory.base` stands
+// for, a set-id bit only with the user or group it stands for, or the
+// default ones for a new file; on a system whose replace() carries them
+// over, nothing. Must come after the writes, which could clear the set-id
+// bits.
 bool copy_permissions(Handle file, const Directory& directory, std::string& error);
 
 bool flush_to_disk(Handle file, std::string& error);

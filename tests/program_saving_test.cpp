@@ -392,8 +392,8 @@ TEST_F(ProgramSaving, AReplacedFileKeepsItsModeUnderAnyUmaskAndItsOwnerWhereThat
     // The umask plays no part once a file stands there. Root gives the new
     // file the earlier owner and group; another user keeps its own owner,
     // gives the group where it is a member (users, 100, here) and keeps its
-    // own otherwise. The set-id and sticky bits come along where the new
-    // file's group lets them.
+    // own otherwise. The sticky bit comes along; a set-id bit only with the
+    // user or group it stands for.
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs another user to run as";
     }
@@ -414,8 +414,10 @@ TEST_F(ProgramSaving, AReplacedFileKeepsItsModeUnderAnyUmaskAndItsOwnerWhereThat
         {true, 65534, 65534, 0640, 65534, 65534, 0640},
         {true, 65534, 65534, 06750, 65534, 65534, 06750},
         {true, 0, 100, 0640, 65534, 100, 0640},      // the group given, not the owner
-        {true, 0, 100, 02750, 65534, 100, 02750},    // set-group-id for a group of its own
+        {true, 0, 100, 02750, 65534, 100, 02750},    // set-group-id with the group given
+        {true, 0, 100, 05750, 65534, 100, 01750},    // set-user-id without its user
         {true, 0, 0, 0604, 65534, 65534, 0604},      // not even the group
+        {true, 0, 0, 06755, 65534, 65534, 0755},     // neither set-id bit
     };
     for (const Case& c : cases) {
         for (const int mask : {0, 077}) {

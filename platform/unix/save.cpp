@@ -159,6 +159,18 @@ bool copy_permissions(Handle file, const Directory& directory, std::string& erro
             return false;
         }
         mode = earlier.st_mode & 07777;
+        // A set-id bit means the earlier file's user or group: where the new
+        // file could not be given that one, it goes, as cp -p drops it.
+        struct stat now {};
+        if (::fstat(descriptor, &now) != 0) {
+            return failed_with(errno, error);
+        }
+        if (now.st_uid != earlier.st_uid) {
+            mode &= ~static_cast<mode_t>(S_ISUID);
+        }
+        if (now.st_gid != earlier.st_gid) {
+            mode &= ~static_cast<mode_t>(S_ISGID);
+        }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
