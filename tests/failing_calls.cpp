@@ -41,16 +41,18 @@ bool failing(const char* call) {
     return chosen != nullptr && std::strcmp(chosen, call) == 0;
 }
 
+// With 64-bit fields on every system: a 32-bit fstat fails on an inode
+// number past 32 bits.
 bool is_directory(int descriptor) {
-    struct stat status {};
-    return ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+    struct stat64 status {};
+    return ::fstat64(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // A regular file open for writing: the new file, never the earlier one.
 bool is_written_file(int descriptor) {
-    struct stat status {};
+    struct stat64 status {};
     const long flags = ::syscall(SYS_fcntl, descriptor, F_GETFL);
-    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat(descriptor, &status) == 0 &&
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat64(descriptor, &status) == 0 &&
            S_ISREG(status.st_mode);
 }
 
