@@ -98,17 +98,33 @@ struct SavedFiles {
     bool curve = false;
 };
 
+// Saves one file, with a message if that fails (`what` is its subject and
+// verb: "the weights were"); whether it stands there.
+bool save_one(const char* what, const std::string& name, const std::string& text, std::ostream& err,
+              bool& whole) {
+    std::string reason;
+    switch (save_file(name.c_str(), text, reason)) {
+    case Saved::yes:
+        return true;
+    case Saved::not_durable:
+        err << "figurenet: " << what << " saved to " << display_name(name) << ", but " << reason << std::endl;
+        whole = false;
+        return true;
+    case Saved::failed:
+        err << "figurenet: " << what << " not saved to " << display_name(name) << ": " << reason << std::endl;
+        break;
+    case Saved::stopped:
+        break;
+    }
+    whole = false;
+    return false;
+}
+
 // Saves the weights, then the curve; false after a message if either fails.
 bool save_files(const ProgramStart& start, const LearningCurve& curve, std::ostream& err, SavedFiles& saved) {
     bool whole = true;
-    std::string reason;
-    const Saved weights = save_file(start.save_name.c_str(), weight_file_text(start.exact ? EXACT_DIGITS : 6), reason);
-    saved.weights = weights == Saved::yes;
-    if (weights == Saved::failed) {
-        err << "figurenet: the weights were not saved to " << display_name(start.save_name) << ": " << reason
-            << std::endl;
-        whole = false;
-    }
+    saved.weights = save_one("the weights were", start.save_name, weight_file_text(start.exact ? EXACT_DIGITS : 6),
+                             err, whole);
     if (start.curve_name.empty()) {
         return whole;
     }
@@ -117,14 +133,8 @@ bool save_files(const ProgramStart& start, const LearningCurve& curve, std::ostr
                          interrupted, text)) {
         return false;
     }
-    const Saved picture = save_file(start.curve_name.c_str(), text, reason);
-    saved.curve = picture == Saved::yes;
-    if (picture == Saved::failed) {
-        err << "figurenet: the learning curve was not saved to " << display_name(start.curve_name) << ": " << reason
-            << std::endl;
-        whole = false;
-    }
-    return whole && picture == Saved::yes;
+    saved.curve = save_one("the learning curve was", start.curve_name, text, err, whole);
+    return whole;
 }
 
 // The end of a closing line: which files were saved, each named.

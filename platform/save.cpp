@@ -67,11 +67,41 @@ Directory directory_of(const char* name) {
     return {path, whole.substr(0, separator), whole.substr(separator), NONE};
 }
 
-// The directory is not named: the caller's message names the file, with its
-// directory part, shown as it may be.
+// The directory as the messages name it; the caller's message names the
+// file, with its directory part, shown as it may be.
+std::string said(const Directory& directory) {
+    return directory.prefix.empty() ? "the working directory" : "its directory";
+}
+
 std::string cannot_create(const Directory& directory, const std::string& error) {
-    const std::string said = directory.prefix.empty() ? "the working directory" : "its directory";
-    return "cannot create a file in " + said + ": " + error;
+    return "cannot create a file in " + said(directory) + ": " + error;
+}
+
+// Whether the system refuses the replacing to everyone, root too: then the
+// flow gives up before it creates a file it might not be let remove.
+bool refuses_everyone(Refusal refusal) {
+    return refusal != Refusal::none && refusal != Refusal::others_file && refusal != Refusal::read_only;
+}
+
+// Why the file cannot be replaced; empty if nothing refuses it.
+std::string refusal_words(Refusal refusal, const Directory& directory) {
+    switch (refusal) {
+    case Refusal::none:
+        break;
+    case Refusal::others_file:
+        return "it belongs to another user, in a directory where only its owner may replace it";
+    case Refusal::read_only:
+        return "it is marked read-only";
+    case Refusal::directory_append_only:
+        return said(directory) + " is append-only: it takes new files but lets none be renamed or removed";
+    case Refusal::directory_immutable:
+        return said(directory) + " is immutable";
+    case Refusal::file_append_only:
+        return "it is append-only";
+    case Refusal::file_immutable:
+        return "it is immutable";
+    }
+    return "";
 }
 
 // Tries the temporary names beside `directory.base` in turn with `take`
@@ -188,6 +218,12 @@ bool file_can_be_saved(const char* name, std::string& reason) {
         return false;
     }
     remove_leftovers(directory);
+    const Refusal refusal = replacing_is_refused(directory);
+    if (refuses_everyone(refusal)) {
+        reason = refusal_words(refusal, directory);
+        close_directory(directory);
+        return false;
+    }
     bool can = true;
     without_signals([&] {
         Handle probe = NONE;
@@ -203,8 +239,8 @@ bool file_can_be_saved(const char* name, std::string& reason) {
             remove_file(directory, probe_name);
         }
     });
-    if (can && replacing_is_refused(directory)) {
-        reason = "it belongs to another user, in a directory where only its owner may replace it";
+    if (can && refusal != Refusal::none) {
+        reason = refusal_words(refusal, directory);
         can = false;
     }
     close_directory(directory);
@@ -249,6 +285,12 @@ Saved save_file(const char* name, const std::string& text, std::string& reason) 
         reason = cannot_create(directory, error);
         return Saved::failed;
     }
+    const Refusal refusal = replacing_is_refused(directory);
+    if (refuses_everyone(refusal)) {
+        reason = refusal_words(refusal, directory);
+        close_directory(directory);
+        return Saved::failed;
+    }
     std::string temporary;  // the new file's name, once it has one
     bool saved = false;
     Handle file = NONE;
@@ -286,12 +328,16 @@ Saved save_file(const char* name, const std::string& text, std::string& reason) 
     if ((!saved || stopped) && !temporary.empty()) {
         remove_file(directory, temporary);
     }
-    if (saved && !stopped) {
-        // Make the replacing itself durable; the new file is complete either way.
-        flush_directory(directory);
+    // The replacing made durable. Too late to undo: the new file stands
+    // there whole, but a crash could still bring the earlier one back.
+    bool durable = true;
+    if (saved && !stopped && !flush_directory(directory, error)) {
+        reason = said(directory) + " could not be flushed to disk, so a crash could bring the earlier file back: " +
+                 error;
+        durable = false;
     }
     close_directory(directory);
-    return stopped ? Saved::stopped : saved ? Saved::yes : Saved::failed;
+    return stopped ? Saved::stopped : !saved ? Saved::failed : durable ? Saved::yes : Saved::not_durable;
 }
 
 bool save_file_whole(const char* name, const std::string& text, std::string& reason) {

@@ -32,13 +32,19 @@ SaveTarget save_target(const char* name, std::string& reason);
 bool names_one_file(const char* first, const char* second);
 
 // Whether a file of that name could be saved now: a new file can be made
-// beside it, and one that stands there may be replaced, or the stream it
+// beside it, and one that stands there may be replaced (by this user, and
+// with no flag on it or on the directory that refuses it), or the stream it
 // names may be written. On false, `reason` says why. Touches no file of that
 // name; removes the temporary files beside it that a process of this host
 // left when it was killed (on POSIX; Windows leaves them).
 bool file_can_be_saved(const char* name, std::string& reason);
 
-enum class Saved { yes, failed, stopped };
+enum class Saved {
+    yes,
+    failed,
+    stopped,
+    not_durable,  // in place, but the directory could not be flushed: `reason` says so
+};
 
 // Puts a file holding `text` at `name`, whole or not at all: the text goes
 // to a new file beside it (with no name at all until it is complete, where
@@ -47,12 +53,17 @@ enum class Saved { yes, failed, stopped };
 // by a file or a link, is never written through. `text` has '\n' line ends;
 // the file gets the system's own. A file replaced (through a link, the file
 // linked to) passes on its permissions and, where the process may give
-// them, its owner and group. A stream is written straight through instead.
+// them, its owner and group, and its extended attributes. Where the system
+// refuses the replacing to everyone (an append-only or immutable file or
+// directory), nothing is created. A stream is written straight through
+// instead.
 //
 // `stopped` when an interrupt was caught before the new file took the name,
 // or any signal while a stream made the save wait (what went into the
 // stream stays there); `failed` with `reason`. Either way the new file is
-// removed and whatever stood at `name` is left as it was.
+// removed and whatever stood at `name` is left as it was. `not_durable`
+// when only the last flush of the directory failed: the new file stands
+// there then, but a crash could bring the earlier one back.
 Saved save_file(const char* name, const std::string& text, std::string& reason);
 
 // save_file() for a caller that takes a stop for a failure.

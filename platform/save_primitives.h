@@ -102,10 +102,12 @@ Named create_exclusive(const Directory& directory, const std::string& name, Hand
 // Writes all of `text`, its '\n' line ends turned into the system's own.
 bool write_all(Handle file, const std::string& text, std::string& error);
 
-// Gives the new file the permissions (and where the process may, the owner)
-// of the file that `directory.base` stands for, or the default ones for a new
-// file; on a system whose replace() carries them over, nothing. Must come
-// after the writes, which could clear the set-id bits.
+// Gives the new file the permissions (and where the process may, the owner
+// and the extended attributes) of the file that `directory.base` stands
+// for, a set-id bit only with the user or group it stands for, or the
+// default ones for a new file; on a system whose replace() carries them
+// over, nothing. Must come after the writes, which could clear the set-id
+// bits.
 bool copy_permissions(Handle file, const Directory& directory, std::string& error);
 
 bool flush_to_disk(Handle file, std::string& error);
@@ -117,12 +119,25 @@ bool replace(const Directory& directory, const std::string& temporary, std::stri
 
 void remove_file(const Directory& directory, const std::string& name);
 
-// Makes a replace() durable, where the system needs telling.
-void flush_directory(const Directory& directory);
+// Makes a replace() durable, where the system needs telling (true where it
+// does not).
+bool flush_directory(const Directory& directory, std::string& error);
 
-// Whether the system will refuse this process the replacing of
-// `directory.base` although it may create files beside it.
-bool replacing_is_refused(const Directory& directory);
+// Why the system would refuse this process the replacing of
+// `directory.base`, or none. The flags set on a file or a directory (Linux's
+// append-only and immutable) refuse everyone, root too, so that the flow can
+// give up before it creates anything; the others are the system's rules of
+// who may, which the flow only warns of.
+enum class Refusal {
+    none,
+    others_file,            // another user's file where only its owner may replace it
+    read_only,              // a file marked read-only (Windows)
+    directory_append_only,  // the directory takes new names but lets none go
+    directory_immutable,    // the directory takes no change at all
+    file_append_only,       // the file may grow but not be replaced
+    file_immutable,         // the file takes no change at all
+};
+Refusal replacing_is_refused(const Directory& directory);
 
 // Defined by the flow for remove_leftovers(): every temporary name of `base`
 // begins so.

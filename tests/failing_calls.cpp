@@ -1,12 +1,21 @@
 // Preloaded into the real binary to make chosen calls fail as they do on a
 // disk gone bad or a network file system, so that a test can see what such
 // a failure leaves behind. FIGURENET_FAIL names them: "fsync" (every flush
-// to disk), "slow_fsync" (every flush to disk takes 1.5 s), "close" (every close, which still closes) or "unnamed" (no file
-// without a name to be had); or "slow_waits": every wait that will wait
+// to disk), "slow_fsync" (every flush to disk takes 1.5 s), "fsync_directory" (the flush of a directory only), "close"
+// (every close, which still closes), "unnamed" (no file without a name to
+// be had: EOPNOTSUPP, as a file system without them answers) or
+// "unnamed_eisdir" (EISDIR, as a kernel older than such files answers),
+// "setxattr" (every extended attribute refused to the new file: EPERM) or
+// "xattr_unsupported" (a file system without extended attributes); or
+// "slow_waits": every wait that will wait
 // (for a standard stream to be ready) begins 200 ms late, which widens any
 // gap a program leaves between looking for a signal and waiting, so that a
 // signal sent in that time falls into it. FIGURENET_PID, when set, is the process id the
 // program sees, so that a test knows its temporary names in advance.
+// FIGURENET_CALLS, when set, names a file to which each call on a file open
+// for writing or on a directory is added as a line, in the order made:
+// "write", "fchmod", "fsync file", "close file", "link", "rename", "fsync
+// directory".
 // With the C library's own names for its calls: under 64-bit file offsets
 // on a 32-bit system, the headers would rename openat to openat64.
 #undef _FILE_OFFSET_BITS
@@ -20,6 +29,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -31,9 +41,40 @@ bool failing(const char* call) {
     return chosen != nullptr && std::strcmp(chosen, call) == 0;
 }
 
+// With 64-bit fields on every system: a 32-bit fstat fails on an inode
+// number past 32 bits.
+bool is_directory(int descriptor) {
+    struct stat64 status {};
+    return ::fstat64(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A regular file open for writing: the new file, never the earlier one.
+bool is_written_file(int descriptor) {
+    struct stat64 status {};
+    const long flags = ::syscall(SYS_fcntl, descriptor, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat64(descriptor, &status) == 0 &&
+           S_ISREG(status.st_mode);
+}
+
+void record(const char* call) {
+    const char* const path = std::getenv("FIGURENET_CALLS");
+    if (path == nullptr) {
+        return;
+    }
+    const int errno_before = errno;
+    const long file = ::syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        const std::size_t length = std::strlen(call);
+        static_cast<void>(::syscall(SYS_write, file, call, length));
+        static_cast<void>(::syscall(SYS_write, file, "\n", 1));
+        ::syscall(SYS_close, file);
+    }
+    errno = errno_before;
+}
+
 int open_at(int directory, const char* path, int flags, mode_t mode) {
-    if (failing("unnamed") && (flags & O_TMPFILE) == O_TMPFILE) {
-        errno = EOPNOTSUPP;
+    if ((flags & O_TMPFILE) == O_TMPFILE && (failing("unnamed") || failing("unnamed_eisdir"))) {
+        errno = failing("unnamed") ? EOPNOTSUPP : EISDIR;
         return -1;
     }
     return static_cast<int>(::syscall(SYS_openat, directory, path, flags, mode));
@@ -80,7 +121,9 @@ extern "C" int select(int count, fd_set* in, fd_set* out, fd_set* error, struct 
 }
 
 extern "C" int fsync(int descriptor) {
-    if (failing("fsync")) {
+    const bool directory = is_directory(descriptor);
+    record(directory ? "fsync directory" : "fsync file");
+    if (failing("fsync") || (directory && failing("fsync_directory"))) {
         errno = EIO;
         return -1;
     }
@@ -89,6 +132,29 @@ extern "C" int fsync(int descriptor) {
         ::usleep(1500000);
     }
     return static_cast<int>(::syscall(SYS_fsync, descriptor));
+}
+
+extern "C" ssize_t write(int descriptor, const void* bytes, size_t count) {
+    if (is_written_file(descriptor)) {
+        record("write");
+    }
+    return static_cast<ssize_t>(::syscall(SYS_write, descriptor, bytes, count));
+}
+
+extern "C" int fchmod(int descriptor, mode_t mode) {
+    record("fchmod");
+    return static_cast<int>(::syscall(SYS_fchmod, descriptor, mode));
+}
+
+extern "C" int linkat(int from_directory, const char* from, int to_directory, const char* to, int flags) {
+    record("link");
+    return static_cast<int>(::syscall(SYS_linkat, from_directory, from, to_directory, to, flags));
+}
+
+extern "C" int renameat(int from_directory, const char* from, int to_directory, const char* to) {
+    record("rename");
+    using Renameat = int (*)(int, const char*, int, const char*);
+    return next<Renameat>("renameat")(from_directory, from, to_directory, to);
 }
 
 extern "C" int fdatasync(int descriptor) {
@@ -100,6 +166,9 @@ extern "C" int fdatasync(int descriptor) {
 }
 
 extern "C" int close(int descriptor) {
+    if (is_written_file(descriptor)) {
+        record("close file");
+    }
     const long closed = ::syscall(SYS_close, descriptor);
     if (failing("close")) {
         errno = EIO;
@@ -127,4 +196,28 @@ extern "C" int openat64(int directory, const char* path, int flags, ...) {
 extern "C" pid_t getpid() {
     const char* const chosen = std::getenv("FIGURENET_PID");
     return chosen != nullptr ? static_cast<pid_t>(std::atol(chosen)) : static_cast<pid_t>(::syscall(SYS_getpid));
+}
+
+extern "C" ssize_t flistxattr(int descriptor, char* names, size_t size) {
+    if (failing("xattr_unsupported")) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return static_cast<ssize_t>(::syscall(SYS_flistxattr, descriptor, names, size));
+}
+
+extern "C" ssize_t listxattr(const char* path, char* names, size_t size) {
+    if (failing("xattr_unsupported")) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return static_cast<ssize_t>(::syscall(SYS_listxattr, path, names, size));
+}
+
+extern "C" int fsetxattr(int descriptor, const char* name, const void* value, size_t size, int flags) {
+    if (failing("setxattr") || failing("xattr_unsupported")) {
+        errno = failing("setxattr") ? EPERM : ENOTSUP;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsetxattr, descriptor, name, value, size, flags));
 }

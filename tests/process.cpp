@@ -116,8 +116,12 @@ std::vector<std::string> program_words() {
         const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.umask >= 0) {
+        ::umask(static_cast<mode_t>(options.umask));
+    }
     if (options.unprivileged && ::geteuid() == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        const gid_t extra = static_cast<gid_t>(options.extra_group);
+        if (::setgroups(options.extra_group >= 0 ? 1 : 0, &extra) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
             ::_exit(125);
         }
     }

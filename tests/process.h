@@ -20,6 +20,8 @@ struct ProcessOptions {
     std::string directory = ".";
     long file_size_limit = -1;     // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
     bool unprivileged = false;     // run as user and group 65534 when started as root
+    int extra_group = -1;          // unprivileged, a member of this group too
+    int umask = -1;                // the child's umask, or the test's own
     bool keep_input_open = false;  // do not close standard input after the input
     bool close_output = false;     // standard output is a pipe nobody reads
     int kill_after_ms = -1;        // send `signal` after this long

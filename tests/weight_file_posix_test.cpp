@@ -133,6 +133,28 @@ TEST_F(Saving, ANameInAnotherDirectory) {
     EXPECT_EQ(reason, "it is a directory");
 }
 
+TEST_F(Saving, AHardLinkIsSplitAndItsOtherNameKeepsTheEarlierText) {
+    // The new file is a new inode: the name saved to points at it, every
+    // other name at the earlier file, unchanged.
+    write_file("result.txt", "the earlier weights\n");
+    ASSERT_EQ(::link("result.txt", "other.txt"), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat("other.txt", &before), 0);
+    std::string err;
+    EXPECT_EQ(run("1\n", err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(read_file("result.txt"), seed_one_file());
+    EXPECT_EQ(read_file("other.txt"), "the earlier weights\n");
+    struct stat saved {};
+    struct stat other {};
+    ASSERT_EQ(::stat("result.txt", &saved), 0);
+    ASSERT_EQ(::stat("other.txt", &other), 0);
+    EXPECT_NE(saved.st_ino, other.st_ino);
+    EXPECT_EQ(other.st_ino, before.st_ino);
+    EXPECT_EQ(other.st_nlink, 1U);
+    EXPECT_EQ(saved.st_nlink, 1U);
+}
+
 TEST_F(Saving, ALinkToADirectoryIsReplacedWithoutAWarning) {
     ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
     ASSERT_EQ(::symlink("elsewhere", "result.txt"), 0);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -105,6 +106,41 @@ TEST_F(Saving, StartUpLeavesTheEarlierFileAlone) {
     std::string reason;
     EXPECT_TRUE(file_can_be_saved(WEIGHT_FILE_NAME, reason)) << reason;
     EXPECT_EQ(read_file("result.txt"), "the earlier weights\n");
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(Saving, AReadOnlyFileIsReplacedOnPosixAndWarnedOfOnWindows) {
+    // POSIX renames in the directory and needs no right to the file, so the
+    // new file takes its place and its mode; Windows refuses to replace a
+    // file marked read-only, which is known at the start.
+    namespace fs = std::filesystem;
+    write_file("result.txt", "the earlier weights\n");
+    const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions("result.txt", read_only);
+    std::string reason;
+    const bool can = file_can_be_saved(WEIGHT_FILE_NAME, reason);
+    std::string err;
+    const int status = run("1\n", err);
+    const std::string kept = read_file("result.txt");
+    const fs::perms mode = fs::status("result.txt").permissions() & fs::perms::mask;
+    fs::permissions("result.txt", fs::perms::owner_write, fs::perm_options::add);  // to be removed again
+    if (FIGURENET_WINDOWS != 0) {
+        EXPECT_FALSE(can);
+        EXPECT_EQ(reason, "cannot replace result.txt: it is marked read-only");
+        EXPECT_EQ(status, 1);
+        const std::string warning =
+            "figurenet: warning: the weights will not be saved unless this is mended: " + reason + "\n";
+        EXPECT_EQ(err.substr(0, warning.size()), warning);
+        EXPECT_EQ(err.substr(warning.size()).rfind("figurenet: the weights were not saved to result.txt: ", 0), 0U)
+            << err;
+        EXPECT_EQ(kept, "the earlier weights\n");
+    } else {
+        EXPECT_TRUE(can) << reason;
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(kept, seed_one_file());
+        EXPECT_EQ(mode, read_only);
+    }
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
 }
 

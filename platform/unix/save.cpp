@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/unix/file_attributes.h"
 #include "platform/unix/signal_state.h"
 #include "platform/unix/unnamed_file.h"
 
@@ -281,8 +282,10 @@ bool write_all(Handle file, const std::string& text, std::string& error) {
     return true;
 }
 
-// The owner before the mode: a change of owner could clear the set-id bits.
-// Without an earlier file, 0666 less the umask.
+// Must stay in this order: the owner, the extended attributes, the mode. A
+// change of owner could clear the set-id bits, and so could the access list,
+// which also sets the group's bits; the mode last makes them the earlier
+// file's again. Without an earlier file, 0666 less the umask.
 bool copy_permissions(Handle file, const Directory& directory, std::string& error) {
     const int descriptor = descriptor_of(file);
     struct stat earlier {};
@@ -292,7 +295,23 @@ bool copy_permissions(Handle file, const Directory& directory, std::string& erro
             // Not ours to give: keep our own owner, and at least the group.
             static_cast<void>(::fchown(descriptor, static_cast<uid_t>(-1), earlier.st_gid));
         }
+        if (!copy_extended_attributes(directory_of(directory), directory.base, directory.prefix + directory.base,
+                                      descriptor, error)) {
+            return false;
+        }
         mode = earlier.st_mode & 07777;
+        // A set-id bit means the earlier file's user or group: where the new
+        // file could not be given that one, it goes, as cp -p drops it.
+        struct stat now {};
+        if (::fstat(descriptor, &now) != 0) {
+            return failed_with(errno, error);
+        }
+        if (now.st_uid != earlier.st_uid) {
+            mode &= ~static_cast<mode_t>(S_ISUID);
+        }
+        if (now.st_gid != earlier.st_gid) {
+            mode &= ~static_cast<mode_t>(S_ISGID);
+        }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -317,19 +336,39 @@ void remove_file(const Directory& directory, const std::string& name) {
     ::unlinkat(directory_of(directory), name.c_str(), 0);
 }
 
-void flush_directory(const Directory& directory) { ::fsync(directory_of(directory)); }
+bool flush_directory(const Directory& directory, std::string& error) {
+    return ::fsync(directory_of(directory)) == 0 || failed_with(errno, error);
+}
 
-// In a directory where only a file's owner may remove it (the sticky bit),
-// the file must be ours or the directory's, unless we may do anything.
-bool replacing_is_refused(const Directory& directory) {
+// The flags first, which refuse root too; then, in a directory where only a
+// file's owner may remove it (the sticky bit), the file must be ours or the
+// directory's, unless we may do anything. A rename takes a name from the
+// directory and needs none of the file's rights: a read-only file is
+// replaced.
+Refusal replacing_is_refused(const Directory& directory) {
+    const ChangeFlags place_flags = change_flags(directory_of(directory), "");
+    if (place_flags.immutable) {
+        return Refusal::directory_immutable;
+    }
+    if (place_flags.append_only) {
+        return Refusal::directory_append_only;
+    }
     struct stat file {};
     struct stat place {};
     if (::fstatat(directory_of(directory), directory.base.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
         ::fstat(directory_of(directory), &place) != 0) {
-        return false;
+        return Refusal::none;
+    }
+    const ChangeFlags file_flags = change_flags(directory_of(directory), directory.base.c_str());
+    if (file_flags.immutable) {
+        return Refusal::file_immutable;
+    }
+    if (file_flags.append_only) {
+        return Refusal::file_append_only;
     }
     const uid_t us = ::geteuid();
-    return (place.st_mode & S_ISVTX) != 0 && us != 0 && file.st_uid != us && place.st_uid != us;
+    const bool others = (place.st_mode & S_ISVTX) != 0 && us != 0 && file.st_uid != us && place.st_uid != us;
+    return others ? Refusal::others_file : Refusal::none;
 }
 
 }  // namespace save_steps

@@ -219,8 +219,16 @@ void remove_file(const Directory& directory, const std::string& name) {
 
 // Windows has no call that flushes a directory; MOVEFILE_WRITE_THROUGH asks
 // the move to be on disk before it returns.
-void flush_directory(const Directory&) {}
+bool flush_directory(const Directory&, std::string&) { return true; }
 
-bool replacing_is_refused(const Directory&) { return false; }
+// ReplaceFileW and MoveFileExW refuse a file marked read-only, whoever runs
+// them.
+Refusal replacing_is_refused(const Directory& directory) {
+    const DWORD attributes = GetFileAttributesW(wide_in(directory, directory.base).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                   (attributes & FILE_ATTRIBUTE_READONLY) != 0
+               ? Refusal::read_only
+               : Refusal::none;
+}
 
 }  // namespace save_steps
