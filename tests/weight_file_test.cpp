@@ -126,10 +126,10 @@ TEST_F(Saving, AReadOnlyFileIsReplacedOnPosixAndWarnedOfOnWindows) {
     fs::permissions("result.txt", fs::perms::owner_write, fs::perm_options::add);  // to be removed again
     if (FIGURENET_WINDOWS != 0) {
         EXPECT_FALSE(can);
-        EXPECT_EQ(reason, "cannot replace result.txt: it is marked read-only");
+        EXPECT_EQ(reason, "it is marked read-only");
         EXPECT_EQ(status, 1);
         const std::string warning =
-            "figurenet: warning: the weights will not be saved unless this is mended: " + reason + "\n";
+            "figurenet: warning: the weights will not be saved to result.txt unless this is mended: " + reason + "\n";
         EXPECT_EQ(err.substr(0, warning.size()), warning);
         EXPECT_EQ(err.substr(warning.size()).rfind("figurenet: the weights were not saved to result.txt: ", 0), 0U)
             << err;
