@@ -70,7 +70,8 @@ bool reached_through_descriptor(const char* name) {
             at = next;
         } else {
             const std::size_t slash = at.rfind('/');
-            at = slash == std::string::npos ? next : at.substr(0, slash + 1) + next;
+            at.erase(slash == std::string::npos ? 0 : slash + 1);
+            at += next;
         }
     }
     return false;
