@@ -76,34 +76,28 @@ std::vector<std::string> program_words() {
     return words;
 }
 
+// Puts the file `name` (opened with `flags`) on `stream`, or the pipe end
+// `pipe` where no file is named.
+void connect(int stream, const std::string& name, int flags, int pipe) {
+    if (name.empty()) {
+        ::dup2(pipe, stream);
+        return;
+    }
+    const int file = ::open(name.c_str(), flags);
+    if (file < 0 || ::dup2(file, stream) < 0) {
+        ::_exit(124);
+    }
+}
+
 [[noreturn]] void start_child(const ProcessOptions& options, char* const* arguments, int in, int out, int err) {
     if (options.no_input) {
         ::close(in);
         ::close(STDIN_FILENO);
-    } else if (!options.input_file.empty()) {
-        const int file = ::open(options.input_file.c_str(), O_RDONLY);
-        if (file < 0 || ::dup2(file, STDIN_FILENO) < 0) {
-            ::_exit(124);
-        }
     } else {
-        ::dup2(in, STDIN_FILENO);
+        connect(STDIN_FILENO, options.input_file, O_RDONLY, in);
     }
-    if (options.output_file.empty()) {
-        ::dup2(out, STDOUT_FILENO);
-    } else {
-        const int file = ::open(options.output_file.c_str(), O_WRONLY);
-        if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) {
-            ::_exit(124);
-        }
-    }
-    if (options.error_file.empty()) {
-        ::dup2(err, STDERR_FILENO);
-    } else {
-        const int file = ::open(options.error_file.c_str(), O_WRONLY);
-        if (file < 0 || ::dup2(file, STDERR_FILENO) < 0) {
-            ::_exit(124);
-        }
-    }
+    connect(STDOUT_FILENO, options.output_file, O_WRONLY, out);
+    connect(STDERR_FILENO, options.error_file, O_WRONLY, err);
     if (::chdir(options.directory.c_str()) != 0) {
         ::_exit(126);
     }
