@@ -508,13 +508,14 @@ TEST_F(Experiments, ASignalDuringABatchEndsItAfterTheRunInProgress) {
 }
 
 // The picture in the README is what the program draws with the command
-// shown beside it.
+// shown beside it (the program named as installed or as the build leaves it).
 TEST_F(Experiments, TheReadmePictureIsWhatTheProgramDraws) {
     std::ifstream readme(FIGURENET_SOURCE_DIR "/README.md");
     std::string line;
     std::vector<std::string> arguments;
     while (std::getline(readme, line)) {
-        if (line.rfind("    figurenet ", 0) == 0 && line.find("--curve ") != std::string::npos &&
+        const bool command = line.rfind("    figurenet ", 0) == 0 || line.rfind("    ./build/figurenet ", 0) == 0;
+        if (command && line.find("--curve ") != std::string::npos &&
             line.find(".svg") != std::string::npos) {
             std::istringstream words(line);
             std::string word;

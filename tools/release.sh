@@ -3,11 +3,15 @@
 # this checkout, with build folders under build-release/ (or --build DIR):
 #   figurenet-VERSION-linux-x86_64.tar.gz    figurenet-VERSION/ with bin/figurenet,
 #   figurenet-VERSION-linux-aarch64.tar.gz   share/man/man1/figurenet.1, README, LICENSE
-#   figurenet_VERSION_amd64.deb              /usr/bin/figurenet, the manual page, the copyright
+#   figurenet_VERSION_amd64.deb              /usr/bin/figurenet, the manual page, and in
+#                                            /usr/share/doc/figurenet/ the README, the
+#                                            changelog and the copyright
 #   figurenet-VERSION-windows-x86_64.zip     figurenet.exe, README.txt, LICENSE.txt (CRLF)
 #   SHA256SUMS                               over the four
-# VERSION is the one of project() in CMakeLists.txt. Every binary is a
-# stripped Release build with the pinned bits.
+# VERSION is the one of project() in CMakeLists.txt. The README is the user's
+# (docs/user-readme.txt and the part for the system, Linux or Windows), not
+# the developers' README.md. Every binary is a stripped Release build with the
+# pinned bits; the Linux ones are hardened as Debian's packages are.
 #
 # Two runs from the same commit give the same bytes: every time stamp is the
 # commit's (SOURCE_DATE_EPOCH, unless set), archive entries are sorted and
@@ -53,14 +57,23 @@ stage=$build/stage
 
 # Configures, builds and installs one platform's program and manual page
 # into $stage/NAME, stripped. The maps keep both folders out of the binary.
+# $2 adds to the compiler's flags.
 build_one() {
-  local name=$1
-  shift
+  local name=$1 flags=$2
+  shift 2
   echo "== release: $name"
   cmake -S "$source_dir" -B "$build/$name" -DCMAKE_BUILD_TYPE=Release -DFIGURENET_TESTS=OFF -DFIGURENET_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$source_dir=. -ffile-prefix-map=$build=." "$@" >/dev/null
+    -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$source_dir=. -ffile-prefix-map=$build=. $flags" "$@" >/dev/null
   cmake --build "$build/$name" -j "$jobs" >/dev/null
   cmake --install "$build/$name" --prefix "$stage/$name" --strip >/dev/null
+}
+
+# The user's README for Linux or Windows ($1): what the program does and how
+# to use it, then what holds on that system alone.
+user_readme() {
+  cat docs/user-readme.txt
+  printf '\n\n'
+  cat "docs/user-readme-$1.txt"
 }
 
 # Every file and folder below $1 gets the commit's time and fixed modes.
@@ -82,30 +95,48 @@ linux_tarball() {
   local folder=$build/tar-$arch/figurenet-$version
   mkdir -p "$folder"
   cp -R "$stage/$arch/." "$folder/"
-  cp README.md "$folder/README"
+  user_readme linux >"$folder/README"
   cp LICENSE "$folder/LICENSE"
   settle "$build/tar-$arch"
   tarball "$build/tar-$arch" "figurenet-$version" >"$dist/figurenet-$version-linux-$arch.tar.gz"
 }
 
-build_one x86_64
-build_one aarch64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/toolchains/aarch64-linux-gnu.cmake"
-build_one windows -DCMAKE_TOOLCHAIN_FILE="$source_dir/toolchains/mingw-w64-x86_64.cmake"
+# The Linux programs get the hardening of Debian's own packages: checked
+# buffer and string calls, stack guards, and relocations read-only once
+# loaded (position-independent code is the compiler's default there). None
+# of it touches an operation on a double, so the bits stay the same.
+hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong"
+hardening_links=-DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now"
+build_one x86_64 "$hardening" "$hardening_links"
+build_one aarch64 "$hardening" "$hardening_links" -DCMAKE_TOOLCHAIN_FILE="$source_dir/toolchains/aarch64-linux-gnu.cmake"
+build_one windows "" -DCMAKE_TOOLCHAIN_FILE="$source_dir/toolchains/mingw-w64-x86_64.cmake"
+# Without the compiler's version notes, which no program reads.
+objcopy --remove-section=.comment "$stage/x86_64/bin/figurenet"
+aarch64-linux-gnu-objcopy --remove-section=.comment "$stage/aarch64/bin/figurenet"
 
 linux_tarball x86_64
 linux_tarball aarch64
 
-# The Debian package: the x86-64 program, its page compressed, the licence as
-# the copyright file; the libraries it needs found by dpkg-shlibdeps.
+# The Debian package: the x86-64 program, its page, the user's README and a
+# changelog, each compressed, the licence as the copyright file, and the
+# md5sums of them all; the libraries it needs found by dpkg-shlibdeps.
 deb=$build/deb
-mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/doc/figurenet"
+doc=$deb/usr/share/doc/figurenet
+mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$doc"
 cp "$stage/x86_64/bin/figurenet" "$deb/usr/bin/figurenet"
 gzip -9n <"$stage/x86_64/share/man/man1/figurenet.1" >"$deb/usr/share/man/man1/figurenet.1.gz"
+user_readme linux | gzip -9n >"$doc/README.gz"
+# A native package's changelog (its version has no Debian revision), dated
+# by the sources' time.
+{
+  printf 'figurenet (%s) unstable; urgency=medium\n\n  * Release %s.\n\n' "$version" "$version"
+  printf ' -- %s  %s\n' "$maintainer" "$(date -u -R -d "@$SOURCE_DATE_EPOCH")"
+} | gzip -9n >"$doc/changelog.gz"
 {
   printf 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n'
   printf 'Upstream-Name: figurenet\n\nFiles: *\nCopyright: 2026 the figurenet authors\nLicense: Expat\n'
   sed -n '/^Permission/,$p' LICENSE | sed 's/^$/./; s/^/ /'
-} >"$deb/usr/share/doc/figurenet/copyright"
+} >"$doc/copyright"
 mkdir -p "$build/shlibdeps/debian"
 printf 'Source: figurenet\n\nPackage: figurenet\nArchitecture: amd64\n' >"$build/shlibdeps/debian/control"
 depends=$(cd "$build/shlibdeps" && dpkg-shlibdeps -O -e"$deb/usr/bin/figurenet" 2>/dev/null |
@@ -133,6 +164,7 @@ Description: small neural network to query and train at the console
  exponential, so every build computes the same bits; figurenet --self-test
  shows it.
 EOF
+(cd "$deb" && find usr -type f | sort | xargs md5sum) >"$deb/DEBIAN/md5sums"
 settle "$deb"
 dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/figurenet_${version}_amd64.deb" >/dev/null
 
@@ -141,7 +173,7 @@ dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/figurenet_${version}_amd6
 win=$build/zip
 mkdir -p "$win"
 cp "$stage/windows/bin/figurenet.exe" "$win/figurenet.exe"
-sed 's/$/\r/' README.md >"$win/README.txt"
+user_readme windows | sed 's/$/\r/' >"$win/README.txt"
 sed 's/$/\r/' LICENSE >"$win/LICENSE.txt"
 settle "$win"
 chmod 0755 "$win/figurenet.exe"

@@ -2,9 +2,11 @@
 # Builds the release files with tools/release.sh and checks each one as a
 # user would: unpack it, look at what it holds, and run the program in it
 # (the aarch64 one under qemu-user, the Windows one under wine) for its
-# version, its self-test and the README's seed-1 sample dialogue. Then it
-# checks SHA256SUMS, and builds everything again from a copy of the sources
-# in another folder, which must give the same bytes.
+# version, its self-test and the README's seed-1 sample dialogue. Each
+# README shipped is the user's, listing the options that --help lists; the
+# .deb passes lintian. Then it checks SHA256SUMS, and builds everything again
+# from a copy of the sources in another folder, which must give the same
+# bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD/build-test/release-check
@@ -25,17 +27,30 @@ fail() {
   exit 1
 }
 
-# The README's sample dialogue: its indented lines, and the empty lines
-# between them.
+# The sample dialogue of a README ($1) under the heading $2: its indented
+# lines, and the empty lines between them.
+sample_of() {
+  awk -v heading="$2" '
+    $0 ~ heading { inside = 1; next }
+    !inside { next }
+    /^    / { started = 1; for (; blanks > 0; blanks--) print ""; print substr($0, 5); next }
+    /^$/ { if (started) blanks++; next }
+    started { exit }
+  ' "$1"
+}
 sample=$top/sample
-awk '
-  /^## A sample dialogue/ { inside = 1; next }
-  !inside { next }
-  /^    / { started = 1; for (; blanks > 0; blanks--) print ""; print substr($0, 5); next }
-  /^$/ { if (started) blanks++; next }
-  started { exit }
-' README.md >"$sample"
+sample_of README.md '^## A sample dialogue' >"$sample"
 [ -s "$sample" ] || fail "no sample dialogue in README.md"
+# The user's README, which every release file ships for its system ($1,
+# linux or windows), as tools/release.sh puts it together; its dialogue is
+# the one run below.
+user_readme() {
+  cat docs/user-readme.txt
+  printf '\n\n'
+  cat "docs/user-readme-$1.txt"
+}
+sample_of docs/user-readme.txt '^A sample dialogue$' | cmp -s - "$sample" ||
+  fail "the sample dialogue of docs/user-readme.txt is not README.md's"
 # The line after each prompt is what was typed; the rest is the program's.
 prompts='^(Do you want to exit 1-yes, any-no|Input figure|Do you want to continue learning 1-yes, any-no)$'
 awk -v prompts="$prompts" '{ if (typed) { print; typed = 0 } else if ($0 ~ prompts) typed = 1 }' \
@@ -80,9 +95,68 @@ run_program() {
   echo "$label: --version, --self-test ($(tail -n 1 "$scratch/self-test.txt")) and the sample dialogue"
 }
 
-# An ELF program without its symbol table or debug sections.
+# The options a help text or a README lists in a block of them (each line
+# that starts, indented by up to six blanks, with an option, and the block
+# ending at an empty line), with their values: "-h, --help", "--seed N"...
+listed_options() {
+  awk -v heading="$1" '
+    $0 ~ heading { inside = 1; next }
+    !inside { next }
+    /^ +-/ && match($0, /^ +/) && RLENGTH <= 6 { listing = 1; head = $0; sub(/^ +/, "", head); sub(/  .*/, "", head); print head; next }
+    /^$/ && listing { exit }
+  '
+}
+
+# Likewise the exit statuses: each line that starts with a number.
+listed_statuses() {
+  awk -v heading="$1" '
+    $0 ~ heading { inside = 1; next }
+    !inside { next }
+    /^ +[0-9]+ / { listing = 1; print $1; next }
+    /^$/ && listing { exit }
+  '
+}
+
+# A shipped README ($1, as LF text) lists the options and the exit statuses
+# that the help of the program ($2, through its emulator, if any) lists, so
+# the two cannot drift apart.
+readme_matches_help() {
+  local readme=$1 crlf=$2 label=$3 help=$top/help-$3
+  shift 3
+  "$@" --help >"$help.out" || fail "$readme: --help failed"
+  as_text "$crlf" "$help.out" >"$help.txt"
+  listed_options '^Options:$' <"$help.txt" >"$help.options"
+  [ "$(wc -l <"$help.options")" -ge 10 ] || fail "--help lists only: $(cat "$help.options")"
+  listed_options '^Options$' <"$readme" | diff -u "$help.options" - >&2 ||
+    fail "$readme does not list the options that --help lists"
+  listed_statuses '^Exit status:$' <"$help.txt" >"$help.statuses"
+  [ -s "$help.statuses" ] || fail "--help lists no exit status"
+  listed_statuses '^Exit statuses$' <"$readme" | diff -u "$help.statuses" - >&2 ||
+    fail "$readme does not list the exit statuses that --help lists"
+  echo "$label: the user's README, with the options and exit statuses of --help"
+}
+
+# An ELF program without its symbol table, debug sections or the compiler's
+# notes. (Each listing is read whole before grep -q looks at it: grep -q
+# stops at the first match, and the pipe's writer, killed by SIGPIPE, would
+# fail the pipeline under pipefail.)
 stripped_elf() {
-  ! readelf -S --wide "$1" | grep -qE ' \.(symtab|debug_)' || fail "$1 is not stripped"
+  local sections
+  sections=$(readelf -S --wide "$1")
+  ! grep -qE ' \.(symtab|debug_|comment)' <<<"$sections" || fail "$1 is not stripped"
+}
+
+# An ELF program hardened as Debian's are: position-independent, its
+# relocations read-only once all are bound at the start, and its buffer and
+# string calls checked (the _chk forms of the C library).
+hardened_elf() {
+  local header segments dynamic symbols
+  header=$(readelf -h "$1") segments=$(readelf -l --wide "$1") dynamic=$(readelf -d --wide "$1")
+  symbols=$(readelf --dyn-syms --wide "$1")
+  grep -q 'Type: *DYN' <<<"$header" || fail "$1 is not position-independent"
+  grep -q '^ *GNU_RELRO ' <<<"$segments" || fail "$1 has no read-only relocations"
+  grep -qE '\(FLAGS\) .*BIND_NOW' <<<"$dynamic" || fail "$1 does not bind its symbols at the start"
+  grep -q '__[a-z_]*_chk@' <<<"$symbols" || fail "$1 calls no checked C library function"
 }
 
 # The manual page renders without a warning and names this version.
@@ -112,16 +186,19 @@ for arch in x86_64 aarch64; do
   mkdir -p "$unpacked"
   tar -xzf "$tarball" -C "$unpacked"
   folder=$unpacked/figurenet-$version
-  cmp -s "$folder/README" README.md || fail "$tarball: README is not README.md"
+  user_readme linux | cmp -s - "$folder/README" || fail "$tarball: README is not the user's README for Linux"
   cmp -s "$folder/LICENSE" LICENSE || fail "$tarball: LICENSE differs"
   manual_page "$folder/share/man/man1/figurenet.1"
   stripped_elf "$folder/bin/figurenet"
+  hardened_elf "$folder/bin/figurenet"
   readelf -h "$folder/bin/figurenet" | grep -q "Machine: *$([ "$arch" = x86_64 ] && echo 'Advanced Micro Devices X86-64' || echo AArch64)" ||
     fail "$tarball: bin/figurenet is not for $arch"
   if [ "$arch" = x86_64 ]; then
     run_program "linux-$arch" lf "$folder/bin/figurenet"
+    readme_matches_help "$folder/README" lf "linux-$arch" "$folder/bin/figurenet"
   else
     run_program "linux-$arch" lf qemu-aarch64 -L /usr/aarch64-linux-gnu "$folder/bin/figurenet"
+    readme_matches_help "$folder/README" lf "linux-$arch" qemu-aarch64 -L /usr/aarch64-linux-gnu "$folder/bin/figurenet"
   fi
 done
 
@@ -145,8 +222,30 @@ done
 root=$top/deb-root
 dpkg-deb -x "$deb" "$root"
 [ "$(cd "$root" && find . -type f | sort)" = "./usr/bin/figurenet
+./usr/share/doc/figurenet/README.gz
+./usr/share/doc/figurenet/changelog.gz
 ./usr/share/doc/figurenet/copyright
 ./usr/share/man/man1/figurenet.1.gz" ] || fail "$deb holds: $(cd "$root" && find . -type f | sort)"
+gzip -dc "$root/usr/share/doc/figurenet/README.gz" >"$top/deb-README"
+user_readme linux | cmp -s - "$top/deb-README" || fail "$deb: README.gz is not the user's README for Linux"
+gzip -dc "$root/usr/share/doc/figurenet/changelog.gz" >"$top/deb-changelog"
+changelog() { dpkg-parsechangelog -l "$top/deb-changelog" -S "$1"; }
+[ "$(changelog Version)" = "$version" ] || fail "$deb: the changelog's version is $(changelog Version)"
+[ "$(date -u -d "$(changelog Date)" +%s)" = "$(git log -1 --format=%ct)" ] ||
+  fail "$deb: the changelog is dated $(changelog Date), not by the commit"
+# Every file's md5sum in the control archive, and no other.
+dpkg-deb -e "$deb" "$top/deb-control"
+[ "$(awk '{ print $2 }' "$top/deb-control/md5sums")" = "$(cd "$root" && find usr -type f | sort)" ] ||
+  fail "$deb: md5sums does not list every file: $(cat "$top/deb-control/md5sums")"
+(cd "$root" && md5sum --check --strict --quiet "$top/deb-control/md5sums") || fail "$deb: md5sums does not match"
+# lintian, Debian's own check of a package: no error, no warning, and none of
+# the notes once mended here.
+command -v lintian >/dev/null || fail "lintian is missing (apt-get install lintian)"
+lintian --fail-on none --display-info --pedantic "$deb" >"$top/lintian.out" 2>"$top/lintian.err" ||
+  fail "lintian failed: $(cat "$top/lintian.err")"
+mended='no-changelog|no-md5sums-control-file|hardening-no-[a-z-]+|binary-has-unneeded-section|package-contains-timestamped-gzip'
+! grep -E "^[EW]: |: ($mended)( |$)" "$top/lintian.out" >&2 || fail "$deb: lintian reports the lines above"
+echo "deb: lintian reports $(grep -c . "$top/lintian.out") notes, no error or warning"
 cmp -s "$root/usr/bin/figurenet" "$top/unpacked-x86_64/figurenet-$version/bin/figurenet" ||
   fail "$deb: the program is not the x86-64 tarball's"
 gzip -dc "$root/usr/share/man/man1/figurenet.1.gz" >"$top/deb-page.1"
@@ -154,6 +253,7 @@ manual_page "$top/deb-page.1"
 grep -q '^Copyright: 2026 the figurenet authors$' "$root/usr/share/doc/figurenet/copyright" ||
   fail "$deb: the copyright file names no copyright"
 run_program deb lf "$root/usr/bin/figurenet"
+readme_matches_help "$top/deb-README" lf deb "$root/usr/bin/figurenet"
 
 # The Windows zip: the program, which needs no DLL beyond Windows' own, and
 # two texts with CRLF line ends.
@@ -163,14 +263,16 @@ README.txt
 LICENSE.txt" ] || fail "$zip holds: $(unzip -Z1 "$zip")"
 unzipped=$top/unzipped
 unzip -q "$zip" -d "$unzipped"
-for text in README.txt:README.md LICENSE.txt:LICENSE; do
+user_readme windows >"$top/windows-README"
+for text in README.txt:"$top/windows-README" LICENSE.txt:LICENSE; do
   file=$unzipped/${text%%:*}
   [ "$(tr -cd '\r' <"$file" | wc -c)" -eq "$(tr -cd '\n' <"$file" | wc -c)" ] || fail "$zip: ${text%%:*} is not CRLF text"
   tr -d '\r' <"$file" | cmp -s - "${text#*:}" || fail "$zip: ${text%%:*} is not ${text#*:}"
 done
 exe=$unzipped/figurenet.exe
 objdump=x86_64-w64-mingw32-objdump
-! $objdump -h "$exe" | grep -q ' \.debug_' || fail "$zip: figurenet.exe is not stripped"
+exe_sections=$($objdump -h "$exe")
+! grep -q ' \.debug_' <<<"$exe_sections" || fail "$zip: figurenet.exe is not stripped"
 for dll in $($objdump -p "$exe" | sed -n 's/^\tDLL Name: //p'); do
   case ${dll,,} in
     kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll | advapi32.dll | user32.dll | shell32.dll | ntdll.dll) ;;
@@ -178,6 +280,8 @@ for dll in $($objdump -p "$exe" | sed -n 's/^\tDLL Name: //p'); do
   esac
 done
 run_program windows crlf "$wine" "$exe"
+tr -d '\r' <"$unzipped/README.txt" >"$top/zip-README"
+readme_matches_help "$top/zip-README" crlf windows "$wine" "$exe"
 
 (cd "$dist" && sha256sum --check --strict --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
 [ "$(cut -c 67- "$dist/SHA256SUMS" | sort)" = "$(cd "$dist" && ls | grep -v '^SHA256SUMS$' | sort)" ] ||

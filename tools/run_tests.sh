@@ -8,6 +8,9 @@
 # same bits), valgrind on the real binary, the release files, built twice and
 # each one checked as a user would, the static checks, and fuzzing of the
 # dialogue and the loader. Every build treats a compiler warning as an error.
+# Every variant and check runs even when one before it fails: the failures
+# are listed at the end, and the status is then 1. A missing package or a
+# failed set-up stops it at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -16,7 +19,7 @@ jobs=$(nproc)
 missing=()
 for package in cmake g++ clang clang-tidy cppcheck valgrind libclang-rt-14-dev libgtest-dev libbenchmark-dev \
   libmpfr-dev locales groff-base googletest libc++-14-dev libc++abi-14-dev g++-mingw-w64-x86-64-posix wine64 \
-  qemu-user g++-aarch64-linux-gnu g++-i686-linux-gnu zip unzip dpkg-dev; do
+  qemu-user g++-aarch64-linux-gnu g++-i686-linux-gnu zip unzip dpkg-dev lintian; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
@@ -36,20 +39,38 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   fi
 fi
 
+# What failed so far, by name. A function run as the left side of || runs
+# with set -e off, so each step chains its commands with && itself: the
+# first that fails ends the step.
+failures=()
+failed() {
+  echo "== $1: FAILED" >&2
+  failures+=("$1")
+}
+
+# Runs the step named $1, the command after it, and records its failure.
+step() {
+  local name=$1
+  shift
+  echo "== $name"
+  "$@" || failed "$name"
+}
+
 run_variant() {
   local dir=build-test/$1
   shift
   echo "== $dir"
-  cmake -S . -B "$dir" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs" >/dev/null
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  cmake -S . -B "$dir" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null &&
+    cmake --build "$dir" -j "$jobs" >/dev/null &&
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" ||
+    failed "$dir"
 }
 
 run_variant release -DCMAKE_BUILD_TYPE=Release -DFIGURENET_BENCH=ON
 # The same tests with glibc's FMA and AVX2 variants of its functions switched
 # off, as on a processor without them: nothing the program computes may change.
-echo "== build-test/release without glibc's FMA variants"
-GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2_Usable build-test/release/tests/figurenet_tests --gtest_brief=1
+step "build-test/release without glibc's FMA variants" \
+  env GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2_Usable build-test/release/tests/figurenet_tests --gtest_brief=1
 # Without the quad lanes, so that the pair lanes are the fastest build there too.
 run_variant sanitize -DCMAKE_BUILD_TYPE=Debug -DFIGURENET_SANITIZE=ON -DFIGURENET_AVX2=OFF -DFIGURENET_BENCH=OFF
 run_variant gcc-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS="-O3 -march=native" \
@@ -66,16 +87,18 @@ run_variant aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=toolchains
 # 32-bit x86 under qemu: its unit tests there, and the tests that drive the
 # real binary from Linux, since qemu for 32-bit x86 can hang in a process
 # that forks.
-echo "== build-test/i686"
-cmake -S . -B build-test/i686 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=toolchains/i686-linux-gnu.cmake -DFIGURENET_GTEST_SOURCE=/usr/src/googletest \
-  -DFIGURENET_BENCH=OFF >/dev/null
-cmake --build build-test/i686 -j "$jobs" >/dev/null
-qemu-i386 -L /usr/i686-linux-gnu build-test/i686/tests/figurenet_tests --gtest_brief=1 \
-  --gtest_filter='-Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*'
-FIGURENET_UNDER_TEST="qemu-i386 -L /usr/i686-linux-gnu $PWD/build-test/i686/figurenet" \
-  FIGURENET_FAILING_CALLS=$PWD/build-test/i686/tests/libfailing_calls.so build-test/release/tests/figurenet_tests \
-  --gtest_filter='Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*' --gtest_brief=1
+i686_tests() {
+  cmake -S . -B build-test/i686 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE=toolchains/i686-linux-gnu.cmake -DFIGURENET_GTEST_SOURCE=/usr/src/googletest \
+    -DFIGURENET_BENCH=OFF >/dev/null &&
+    cmake --build build-test/i686 -j "$jobs" >/dev/null &&
+    qemu-i386 -L /usr/i686-linux-gnu build-test/i686/tests/figurenet_tests --gtest_brief=1 \
+      --gtest_filter='-Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*' &&
+    FIGURENET_UNDER_TEST="qemu-i386 -L /usr/i686-linux-gnu $PWD/build-test/i686/figurenet" \
+      FIGURENET_FAILING_CALLS=$PWD/build-test/i686/tests/libfailing_calls.so build-test/release/tests/figurenet_tests \
+      --gtest_filter='Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*' --gtest_brief=1
+}
+step build-test/i686 i686_tests
 
 # Windows, under a wine of its own here, kept running while the tests start
 # one program after another. Its unit tests run under wine; the tests that
@@ -88,13 +111,18 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 run_variant windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=toolchains/mingw-w64-x86_64.cmake \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DFIGURENET_GTEST_SOURCE=/usr/src/googletest -DFIGURENET_BENCH=OFF
-echo "== build-test/windows: the real binary, driven from Linux"
-FIGURENET_UNDER_TEST="$wine $PWD/build-test/windows/figurenet.exe" build-test/release/tests/figurenet_tests \
+step "build-test/windows: the real binary, driven from Linux" \
+  env FIGURENET_UNDER_TEST="$wine $PWD/build-test/windows/figurenet.exe" build-test/release/tests/figurenet_tests \
   --gtest_filter='Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*' --gtest_brief=1
 
 # The release files, each unpacked and run as a user would, and built twice.
-FIGURENET_WINE=$wine tools/release_check.sh
+step tools/release_check.sh env FIGURENET_WINE="$wine" tools/release_check.sh
 
-tools/static_checks.sh
-tools/fuzz.sh
+step tools/static_checks.sh tools/static_checks.sh
+step tools/fuzz.sh tools/fuzz.sh
+if [ "${#failures[@]}" -gt 0 ]; then
+  echo "these failed:" >&2
+  printf '  %s\n' "${failures[@]}" >&2
+  exit 1
+fi
 echo "all tests passed"

@@ -294,7 +294,10 @@ bool copy_permissions(Handle file, const Directory& directory, std::string& erro
     if (::fstatat(directory_of(directory), directory.base.c_str(), &earlier, 0) == 0 && S_ISREG(earlier.st_mode)) {
         if (::fchown(descriptor, earlier.st_uid, earlier.st_gid) != 0) {
             // Not ours to give: keep our own owner, and at least the group.
-            static_cast<void>(::fchown(descriptor, static_cast<uid_t>(-1), earlier.st_gid));
+            // Its failure too leaves the group ours. (A cast to void alone
+            // does not quiet glibc's warn_unused_result under _FORTIFY_SOURCE.)
+            const int group_kept = ::fchown(descriptor, static_cast<uid_t>(-1), earlier.st_gid);
+            static_cast<void>(group_kept);
         }
         if (!copy_extended_attributes(directory_of(directory), directory.base, directory.prefix + directory.base,
                                       descriptor, error)) {
