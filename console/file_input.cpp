@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/names.h"
 
@@ -14,6 +15,30 @@ class FileInput : public std::streambuf {
 public:
     explicit FileInput(std::FILE* file) : file_(file) { setg(buffer_, buffer_, buffer_); }
     int error() const { return error_; }
+
+    // Looks at the file's first bytes for a byte-order mark: a UTF-8 one,
+    // which editors and spreadsheets write, is taken; for one of UTF-16 or
+    // UTF-32 returns that encoding's name; otherwise null. The first read
+    // fills the buffer as far as the file goes, so a mark is there whole.
+    const char* take_byte_order_mark() {
+        if (sgetc() == traits_type::eof()) {
+            return nullptr;
+        }
+        const std::string head(gptr(), static_cast<std::size_t>(egptr() - gptr()) < 4 ? egptr() : gptr() + 4);
+        const auto starts = [&head](const char* mark, std::size_t length) {
+            return head.compare(0, length, mark, length) == 0;
+        };
+        if (starts("\xff\xfe\0\0", 4) || starts("\0\0\xfe\xff", 4)) {
+            return "UTF-32";
+        }
+        if (starts("\xff\xfe", 2) || starts("\xfe\xff", 2)) {
+            return "UTF-16";
+        }
+        if (starts("\xef\xbb\xbf", 3)) {
+            gbump(3);
+        }
+        return nullptr;
+    }
 
 protected:
     int_type underflow() override {
@@ -48,7 +73,13 @@ bool read_named_file(const std::string& name, const std::function<bool(std::stre
         return false;
     }
     FileInput file(opened);
-    bool good = read(file, problem);
+    const char* const encoding = file.take_byte_order_mark();
+    bool good = false;
+    if (encoding != nullptr) {
+        problem = std::string("it is text in ") + encoding + ", which figurenet does not read; save the file as UTF-8";
+    } else {
+        good = read(file, problem);
+    }
     if (file.error() != 0) {
         problem = std::string("it cannot be read: ") + std::strerror(file.error());
         good = false;

@@ -1,5 +1,6 @@
 #include "console/options.h"
 
+#include "console/curve_file.h"
 #include "console/number_text.h"
 
 namespace {
@@ -43,6 +44,27 @@ std::string* file_value(Options& options, const std::string& name) {
 
 bool takes_value(const std::string& name) { return name == "--seed" || name == "--train" || name == "--load" ||
                                                    name == "--save" || name == "--patterns" || name == "--curve"; }
+
+// Endings of pictures and documents that a person may give --curve and that
+// it cannot write: it writes an SVG picture or CSV.
+const char* const UNWRITTEN_ENDINGS[] = {".png", ".jpg", ".jpeg", ".gif", ".webp", ".bmp", ".tif", ".tiff",
+                                         ".eps", ".ps",  ".pdf", ".svgz", ".ico", ".heic", ".avif", ".xls",
+                                         ".xlsx", ".ods"};
+
+// False, with `problem` naming it, for a curve name whose ending (in any
+// case) says a kind of file the curve is not written as.
+bool curve_name_writable(const std::string& name, std::string& problem) {
+    for (const char* const ending : UNWRITTEN_ENDINGS) {
+        const std::string lower = ending;
+        if (name_ends_in(name, lower)) {
+            problem = "--curve cannot write " + quoted(name) + " as a " +
+                      display_name(name.substr(name.size() - lower.size())) +
+                      " file: it writes an SVG picture for a name ending in .svg, CSV for any other name";
+            return false;
+        }
+    }
+    return true;
+}
 
 // Reads one option and its value; `repeated` tells that it was given before.
 bool take_option(const std::string& name, const std::string& value, Options& options, bool& repeated,
@@ -89,6 +111,9 @@ bool take_option(const std::string& name, const std::string& value, Options& opt
             problem = name + " needs the name of a file";
             return false;
         }
+        if (name == "--curve" && !curve_name_writable(value, problem)) {
+            return false;
+        }
         *file = value;
     } else {
         problem = "unknown option " + quoted(name);
@@ -115,6 +140,25 @@ bool check_pairs(const Options& options, std::string& problem) {
         if (other != nullptr) {
             problem = std::string("--print-patterns and ") + other +
                       " cannot be used together: --print-patterns only writes the patterns";
+            return false;
+        }
+    }
+    if (options.self_test) {
+        const char* other = options.help                   ? "--help"
+                            : options.version              ? "--version"
+                            : options.print_patterns       ? "--print-patterns"
+                            : options.batch                ? "--train"
+                            : !options.save_name.empty()   ? "--save"
+                            : options.exact                ? "--exact"
+                            : !options.curve_name.empty()  ? "--curve"
+                            : options.report               ? "--report"
+                            : !options.load_name.empty()   ? "--load"
+                            : !options.patterns_name.empty() ? "--patterns"
+                            : options.seeded               ? "--seed"
+                                                           : nullptr;
+        if (other != nullptr) {
+            problem = std::string("--self-test and ") + other +
+                      " cannot be used together: --self-test only checks this build";
             return false;
         }
     }

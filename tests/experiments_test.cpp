@@ -319,7 +319,7 @@ TEST_F(Experiments, OwnPatternsTrainInFileOrderStartingEachRunAtTheFirst) {
     EXPECT_EQ(printed.out, "# input 1 to input 6, then target 1 and target 2\n" +
                                                    std::string("0.6,0.6,0.6,0.6,0.25,0.28,0.6,0.6\n"
                                                                "0.35,0.1,0.4,0.5,0.07,0.08,0.3,0.1\n"
-                                                               "0.5,0,0.25,1e-005,-0.125,3,0.9,-0\n"));
+                                                               "0.5,0,0.25,0.00001,-0.125,3,0.9,-0\n"));
 }
 
 TEST_F(Experiments, ThePrintedBuiltInPatternsTrainAsTheBuiltInOnes) {
@@ -439,7 +439,10 @@ TEST_F(Experiments, NamesInMessagesAppearAsTyped) {
     };
     const std::string missing = "No such file or directory";
     for (const Case& c : {Case{"caf\xc3\xa9\\x.txt", "caf\xc3\xa9\\x.txt", missing},
-                          Case{"a\"b c.txt", "a\"b c.txt", "Invalid argument"},
+                          Case{"a\"b c.txt", "a\\x22b c.txt", "Invalid argument"},
+                          // A backslash that would read as an escape is one itself.
+                          Case{"dir\\x41\\x4.txt", "dir\\x5cx41\\x4.txt", missing},
+                          Case{"del\x7f.txt", "del\\x7f.txt", missing},
                           Case{"bell\x07.txt", "bell\\x07.txt", "Invalid argument"},
                           Case{"bad\xff\xc3.txt", "bad\\xff\\xc3.txt", ""},
                           Case{"c1\xc2\x85.txt", "c1\\xc2\\x85.txt", missing}}) {
