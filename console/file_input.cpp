@@ -21,21 +21,26 @@ public:
     // UTF-32 returns that encoding's name; otherwise null. The first read
     // fills the buffer as far as the file goes, so a mark is there whole.
     const char* take_byte_order_mark() {
+        struct Mark {
+            unsigned char bytes[4];
+            std::size_t length;
+            const char* encoding;  // null for UTF-8's, which is skipped
+        };
+        // UTF-32's before UTF-16's, whose marks begin theirs.
+        static const Mark MARKS[] = {{{0xff, 0xfe, 0x00, 0x00}, 4, "UTF-32"}, {{0x00, 0x00, 0xfe, 0xff}, 4, "UTF-32"},
+                                     {{0xff, 0xfe, 0x00, 0x00}, 2, "UTF-16"}, {{0xfe, 0xff, 0x00, 0x00}, 2, "UTF-16"},
+                                     {{0xef, 0xbb, 0xbf, 0x00}, 3, nullptr}};
         if (sgetc() == traits_type::eof()) {
             return nullptr;
         }
-        const std::string head(gptr(), static_cast<std::size_t>(egptr() - gptr()) < 4 ? egptr() : gptr() + 4);
-        const auto starts = [&head](const char* mark, std::size_t length) {
-            return head.compare(0, length, mark, length) == 0;
-        };
-        if (starts("\xff\xfe\0\0", 4) || starts("\0\0\xfe\xff", 4)) {
-            return "UTF-32";
-        }
-        if (starts("\xff\xfe", 2) || starts("\xfe\xff", 2)) {
-            return "UTF-16";
-        }
-        if (starts("\xef\xbb\xbf", 3)) {
-            gbump(3);
+        const auto held = static_cast<std::size_t>(egptr() - gptr());
+        for (const Mark& mark : MARKS) {
+            if (held >= mark.length && std::memcmp(gptr(), mark.bytes, mark.length) == 0) {
+                if (mark.encoding == nullptr) {
+                    gbump(static_cast<int>(mark.length));
+                }
+                return mark.encoding;
+            }
         }
         return nullptr;
     }

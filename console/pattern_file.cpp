@@ -102,7 +102,7 @@ private:
 
 // `problem`, with the reminder of the decimal point where the line makes a
 // decimal comma the likely cause.
-std::string with_reminder(std::string problem, const CommaSigns& signs) {
+std::string with_reminder(const std::string& problem, const CommaSigns& signs) {
     return signs.decimal_comma_likely() ? problem + "; " + DECIMAL_POINT_REMINDER : problem;
 }
 
