@@ -422,7 +422,26 @@ void significant_of(const std::string& text, std::string& digits, int& exponent)
     }
 }
 
-double c_library_reads(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double program_reads(const std::string& text) {
+    std::istringstream in(text);
+    double value = 0.0;
+    std::string taken;
+    EXPECT_EQ(read_number(*in.rdbuf(), value, taken), NumberRead::value) << text;
+    return value;
+}
+
+// Whether the C library's strtod rounds correctly where mingw-w64's does not
+// (it reads this as 3.8392238435728152e-239, the double above).
+bool strtod_rounds_correctly() {
+    return bits(std::strtod("3839223843572815e-254", nullptr)) == bits(3.839223843572815e-239);
+}
+
+// The reference reader: the C library's strtod, a conversion of its own,
+// where it rounds correctly; otherwise the program's reader.
+double c_library_reads(const std::string& text) {
+    static const bool correct = strtod_rounds_correctly();
+    return correct ? std::strtod(text.c_str(), nullptr) : program_reads(text);
+}
 
 TEST(FormatShortest, ReadsBackAsTheSameBitsWithTheFewestDigits) {
     // Doubles of every kind: any bits, subnormals, whole numbers, short
@@ -456,6 +475,9 @@ TEST(FormatShortest, ReadsBackAsTheSameBitsWithTheFewestDigits) {
     }
     for (int n = -1074; n <= 1023; ++n) {
         values.push_back(std::ldexp(1.0, n));
+    }
+    if (!strtod_rounds_correctly()) {
+        std::printf("note: this C library's strtod does not round correctly; the program's reader stands in\n");
     }
     for (const double value : values) {
         const std::string text = format_shortest(value);
