@@ -68,13 +68,14 @@ TEST(FormatNumber, IgnoresTheCLocale) {
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
         GTEST_SKIP() << "no de_DE.UTF-8 locale here (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
     }
-    const std::string formatted = format_number(0.123456789) + " " + format_number(1234567.0);
+    const std::string formatted =
+        format_number(0.123456789) + " " + format_number(1234567.0) + " " + format_shortest(1234567.25);
     std::istringstream in("0.25");
     double value = 0.0;
     std::string text;
     const NumberRead result = read_number(*in.rdbuf(), value, text);
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(formatted, "0.123457 1.23457e+006");
+    EXPECT_EQ(formatted, "0.123457 1.23457e+006 1234567.25");
     EXPECT_EQ(result, NumberRead::value);
     EXPECT_EQ(value, 0.25);
 }
