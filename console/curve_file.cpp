@@ -310,11 +310,25 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
     return svg;
 }
 
+bool name_ends_in(const std::string& name, const std::string& ending) {
+    if (name.size() < ending.size()) {
+        return false;
+    }
+    const std::size_t start = name.size() - ending.size();
+    for (std::size_t k = 0; k < ending.size(); ++k) {
+        const char c = name[start + k];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ending[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool curve_is_picture(const std::string& name) { return name_ends_in(name, ".svg"); }
+
 bool curve_file_text(const LearningCurve& curve, const std::string& name, const std::string& origin,
                      std::size_t patterns, int digits, const std::function<bool()>& stop, std::string& text) {
-    const std::string svg = ".svg";
-    const bool picture = name.size() >= svg.size() && name.compare(name.size() - svg.size(), svg.size(), svg) == 0;
-    if (!picture) {
+    if (!curve_is_picture(name)) {
         return curve_csv(curve, digits, stop, text);
     }
     // A picture draws a few thousand points of any curve: quick.

@@ -21,7 +21,14 @@ bool curve_csv(const LearningCurve& curve, int digits, const std::function<bool(
 // arithmetic, not the C library's.
 std::string curve_svg(const LearningCurve& curve, const std::string& origin, std::size_t patterns);
 
-// The curve's file: a picture when `name` ends in ".svg", CSV otherwise.
+// Whether `name` ends in `ending`, given in lower case, with its ASCII
+// letters in any case: ".svg" for a.svg, a.Svg and a.SVG.
+bool name_ends_in(const std::string& name, const std::string& ending);
+
+// Whether the curve of that name is drawn: its name ends in .svg in any case.
+bool curve_is_picture(const std::string& name);
+
+// The curve's file: a picture when curve_is_picture(name), CSV otherwise.
 std::string curve_file_text(const LearningCurve& curve, const std::string& name, const std::string& origin,
                             std::size_t patterns, int digits);
 

@@ -75,7 +75,7 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
         err << "figurenet: value " << k + 1 << " of the figure could not be read: " << quote_text(text, cut)
             << (result == NumberRead::out_of_range ? " is too large or too small for a double"
                                                    : " is not a number")
-            << (decimal_comma(text) ? "; the decimal separator is a point" : "") << std::endl;
+            << (decimal_comma(text) ? std::string("; ") + DECIMAL_POINT_REMINDER : std::string()) << std::endl;
         if (!more) {
             return false;
         }

@@ -63,10 +63,16 @@ int main(int argc, char** argv) {
     // The files to start from are checked whole before anything else happens.
     if (!options.patterns_name.empty()) {
         std::vector<double> rows;
-        if (!load_pattern_file(options.patterns_name, rows, problem)) {
+        std::string warning;
+        if (!load_pattern_file(options.patterns_name, rows, problem, warning)) {
             std::cerr << "figurenet: cannot read patterns from " << quote_name(options.patterns_name) << ": "
                       << problem << std::endl;
             return USAGE_ERROR;
+        }
+        // Only where they are trained on: --print-patterns writes them as they are.
+        if (!warning.empty() && !options.print_patterns) {
+            std::cerr << "figurenet: warning: patterns from " << quote_name(options.patterns_name) << ", " << warning
+                      << "; trained on as given" << std::endl;
         }
         use_patterns(std::move(rows));
     }

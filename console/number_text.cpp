@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "platform/decimal.h"
@@ -216,11 +215,25 @@ std::string unreadable_value(std::streambuf& in, std::string text, NumberRead re
            (result == NumberRead::out_of_range ? " is too large or too small for a double" : " is not a number");
 }
 
-std::string display_name(const std::string& name) {
+namespace {
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Whether the backslash at `at` begins text that reads as an escape, \xHH:
+// only such a backslash is itself escaped, so that every \xHH shown stands
+// for one byte and an ordinary name (C:\Users\me) is shown as it is.
+bool reads_as_escape(const std::string& name, std::size_t at) {
+    return name[at] == '\\' && at + 3 < name.size() && name[at + 1] == 'x' && is_hex_digit(name[at + 2]) &&
+           is_hex_digit(name[at + 3]);
+}
+
+// display_name, with a double quote escaped too when `quoted`.
+std::string shown_name(const std::string& name, bool quoted) {
     static const char HEX[] = "0123456789abcdef";
     std::string shown;
     for (std::size_t at = 0; at < name.size();) {
-        const std::size_t length = printable_utf8(name, at);
+        const bool plain = !reads_as_escape(name, at) && !(quoted && name[at] == '"');
+        const std::size_t length = plain ? printable_utf8(name, at) : 0;
         if (length > 0) {
             shown.append(name, at, length);
             at += length;
@@ -234,7 +247,11 @@ std::string display_name(const std::string& name) {
     return shown;
 }
 
-std::string quote_name(const std::string& name) { return "\"" + display_name(name) + "\""; }
+}  // namespace
+
+std::string display_name(const std::string& name) { return shown_name(name, false); }
+
+std::string quote_name(const std::string& name) { return "\"" + shown_name(name, true) + "\""; }
 
 std::string format_number(double value, int digits) {
     if (std::isnan(value)) {
@@ -280,17 +297,43 @@ std::string format_number(double value, int digits) {
 }
 
 std::string format_shortest(double value) {
-    for (int digits = 1; digits < EXACT_DIGITS; ++digits) {
-        std::string text = format_number(value, digits);
-        std::stringbuf in(text);
-        double back = 0.0;
-        std::string quoted;
-        if (read_number(in, back, quoted) == NumberRead::value && back == value &&
-            std::signbit(back) == std::signbit(value)) {
-            return text;
+    if (!std::isfinite(value)) {
+        return format_number(value);
+    }
+    // The shortest digits that read back as the value, as [-]d[.ddd]e[+-]x:
+    // std::to_chars picks them, and of equally short ones the nearest, the
+    // same on every system.
+    char scientific[40];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    const std::string shortest(scientific, written.ptr);
+    const std::size_t e = shortest.find('e');
+    std::size_t at = 0;
+    std::string result;
+    if (shortest[0] == '-') {
+        result.push_back('-');
+        at = 1;
+    }
+    std::string significant;
+    for (std::size_t k = at; k < e; ++k) {
+        if (shortest[k] != '.') {
+            significant.push_back(shortest[k]);
         }
     }
-    return format_number(value, EXACT_DIGITS);
+    const int exponent = std::stoi(shortest.substr(e + 1));
+    if (exponent < SHORTEST_PLAIN_LOWEST || exponent > SHORTEST_PLAIN_HIGHEST) {
+        append_decimal(result, significant.substr(0, 1), significant.substr(1));
+        result += exponent < 0 ? "e-" : "e+";
+        result += std::to_string(exponent < 0 ? -exponent : exponent);
+    } else if (exponent >= 0) {
+        const auto point = static_cast<std::size_t>(exponent) + 1;
+        if (significant.size() < point) {
+            significant.append(point - significant.size(), '0');
+        }
+        append_decimal(result, significant.substr(0, point), significant.substr(point));
+    } else {
+        append_decimal(result, "0", std::string(static_cast<std::size_t>(-exponent - 1), '0') + significant);
+    }
+    return result;
 }
 
 NumberRead read_number(std::streambuf& in, double& value, std::string& text) {

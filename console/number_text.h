@@ -21,9 +21,23 @@ constexpr int EXACT_DIGITS = 17;
 // notation with three exponent digits.
 std::string format_number(double value, int digits);
 
-// The fewest significant digits, in that notation, that read back as the
-// same double: 0.6 rather than 0.59999999999999998.
+// The decimal exponents of the values that format_shortest writes without
+// an exponent: from 0.00001 up to 999999999999999, the numbers people write
+// out in full.
+constexpr int SHORTEST_PLAIN_LOWEST = -5;
+constexpr int SHORTEST_PLAIN_HIGHEST = 14;
+
+// The fewest significant digits that read back as the same double (0.6
+// rather than 0.59999999999999998), as a person writes them: 20, 100000,
+// 0.001, 0.25, -0; plain decimals for decimal exponents
+// SHORTEST_PLAIN_LOWEST to SHORTEST_PLAIN_HIGHEST, otherwise d.ddde-x or
+// d.ddde+x with the exponent's digits alone (1e-6, 1.5e+300). NaN is "nan",
+// infinities "inf" and "-inf".
 std::string format_shortest(double value);
+
+// What a message about a value adds when a comma may have been meant as a
+// decimal separator.
+constexpr const char* DECIMAL_POINT_REMINDER = "the decimal separator is a point";
 
 enum class NumberRead { value, not_a_number, out_of_range, end_of_input };
 
@@ -58,9 +72,12 @@ std::string unreadable_value(std::streambuf& in, std::string text, NumberRead re
 std::string quote_text(const std::string& text, bool cut);
 
 // A name as the person typed it, for a message: valid UTF-8, backslashes
-// and quotes shown as they are; only control characters and bytes that are
-// not UTF-8 shown as \xHH.
+// and quotes shown as they are; only control characters (C0, DEL and C1),
+// bytes that are not UTF-8 (overlong forms, surrogates, code points beyond
+// U+10FFFF, a sequence cut short), and a backslash that itself begins \xHH
+// shown as \xHH, so that every \xHH shown stands for one byte of the name.
 std::string display_name(const std::string& name);
 
-// display_name in double quotes.
+// display_name in double quotes, with a double quote in the name shown as
+// \x22, so that the closing quote is the name's end.
 std::string quote_name(const std::string& name);

@@ -1,5 +1,6 @@
 #include "console/options.h"
 
+#include "console/curve_file.h"
 #include "console/number_text.h"
 
 namespace {
@@ -43,6 +44,27 @@ std::string* file_value(Options& options, const std::string& name) {
 
 bool takes_value(const std::string& name) { return name == "--seed" || name == "--train" || name == "--load" ||
                                                    name == "--save" || name == "--patterns" || name == "--curve"; }
+
+// Endings of pictures and documents that a person may give --curve and that
+// it cannot write: it writes an SVG picture or CSV.
+const char* const UNWRITTEN_ENDINGS[] = {".png", ".jpg", ".jpeg", ".gif", ".webp", ".bmp", ".tif", ".tiff",
+                                         ".eps", ".ps",  ".pdf", ".svgz", ".ico", ".heic", ".avif", ".xls",
+                                         ".xlsx", ".ods"};
+
+// False, with `problem` naming it, for a curve name whose ending (in any
+// case) says a kind of file the curve is not written as.
+bool curve_name_writable(const std::string& name, std::string& problem) {
+    for (const char* const ending : UNWRITTEN_ENDINGS) {
+        const std::string lower = ending;
+        if (name_ends_in(name, lower)) {
+            problem = "--curve cannot write " + quoted(name) + " as a " +
+                      display_name(name.substr(name.size() - lower.size())) +
+                      " file: it writes an SVG picture for a name ending in .svg, CSV for any other name";
+            return false;
+        }
+    }
+    return true;
+}
 
 // Reads one option and its value; `repeated` tells that it was given before.
 bool take_option(const std::string& name, const std::string& value, Options& options, bool& repeated,
@@ -89,6 +111,9 @@ bool take_option(const std::string& name, const std::string& value, Options& opt
             problem = name + " needs the name of a file";
             return false;
         }
+        if (name == "--curve" && !curve_name_writable(value, problem)) {
+            return false;
+        }
         *file = value;
     } else {
         problem = "unknown option " + quoted(name);
@@ -118,6 +143,25 @@ bool check_pairs(const Options& options, std::string& problem) {
             return false;
         }
     }
+    if (options.self_test) {
+        const char* other = options.help                   ? "--help"
+                            : options.version              ? "--version"
+                            : options.print_patterns       ? "--print-patterns"
+                            : options.batch                ? "--train"
+                            : !options.save_name.empty()   ? "--save"
+                            : options.exact                ? "--exact"
+                            : !options.curve_name.empty()  ? "--curve"
+                            : options.report               ? "--report"
+                            : !options.load_name.empty()   ? "--load"
+                            : !options.patterns_name.empty() ? "--patterns"
+                            : options.seeded               ? "--seed"
+                                                           : nullptr;
+        if (other != nullptr) {
+            problem = std::string("--self-test and ") + other +
+                      " cannot be used together: --self-test only checks this build";
+            return false;
+        }
+    }
     if (!options.curve_name.empty() && options.curve_name == options.save_name) {
         problem = "--save and --curve name the same file, " + quoted(options.save_name);
         return false;
@@ -139,7 +183,8 @@ const char* const USAGE =
     "Options:\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n"
-    "      --self-test  check that this build computes the known answers and exit\n"
+    "      --self-test  check that this build computes the known answers and exit;\n"
+    "                   with no other option\n"
     "      --seed N     seed the random starting weights with N, 0 to 4294967295\n"
     "                   (leading zeros allowed), instead of the milliseconds since\n"
     "                   the system started\n"
@@ -156,17 +201,21 @@ const char* const USAGE =
     "                   before and after it\n"
     "      --patterns FILE  train on the patterns in FILE instead of the built-in\n"
     "                   twenty: one a line, six inputs then two targets, separated\n"
-    "                   by commas or blanks; '#' starts a comment line\n"
+    "                   by commas or blanks; '#' starts a comment line; targets\n"
+    "                   outside 0 to 1, which no sigmoid reaches, are warned of\n"
     "      --print-patterns  write the patterns in use in that form and exit\n"
     "      --curve FILE  write the learning curve to FILE when the program ends:\n"
     "                   the mean squared error at step 0 and at the end of every\n"
-    "                   pass and run; a picture if FILE ends in .svg, else CSV\n"
+    "                   pass and run; a picture if FILE ends in .svg (in any\n"
+    "                   case), else CSV; a name ending in .png, .pdf or the like\n"
+    "                   is refused\n"
     "      --           end of the options\n"
     "\n"
     "Exit status:\n"
     "  0    done\n"
     "  1    a file could not be saved, or the input, output or error output failed\n"
     "  2    a usage error, or a --load or --patterns file that cannot be read\n"
+    "       (files are read as UTF-8 text; UTF-16 is refused)\n"
     "  129  ended by SIGHUP (a hang-up) after saving the weights\n"
     "  130  ended by SIGINT (an interrupt); nothing was saved, unless the last\n"
     "       line on standard error says which files were\n"

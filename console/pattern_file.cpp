@@ -36,9 +36,10 @@ std::string at_line(long long line) { return "line " + std::to_string(line); }
 
 std::string at_value(long long line, int value) { return at_line(line) + ", value " + std::to_string(value) + ": "; }
 
-// Reads one value of a pattern line; false with `problem` set.
-bool read_value(std::streambuf& file, long long line, int index, double& value, std::string& problem) {
-    std::string text;
+// Reads one value of a pattern line, its text (the first 64 characters)
+// into `text`; false with `problem` set.
+bool read_value(std::streambuf& file, long long line, int index, double& value, std::string& text,
+                std::string& problem) {
     const NumberRead result = read_number(file, value, text);
     if (result == NumberRead::value) {
         return true;
@@ -53,9 +54,71 @@ std::string count_problem(long long line, int count) {
            "; a pattern has six inputs and two targets";
 }
 
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// What a line shows of a comma meant as a decimal separator (0,5 0,25): a
+// comma directly between two digits, on a line whose values are also
+// separated otherwise, by blanks or by semicolons (as spreadsheets write
+// where the comma is the decimal separator). A line of commas alone
+// (1,2,3) or of commas and blanks (1, 2, 3) shows nothing of the kind.
+class CommaSigns {
+public:
+    bool decimal_comma_likely() const { return between_digits_ && other_separator_; }
+
+    // Takes the line's next character, in order; a value may be given as
+    // the first 64 characters of its text, since it holds no separator.
+    void see(int c) {
+        if (is_space(c)) {
+            blank_ = true;
+            return;
+        }
+        other_separator_ = other_separator_ || c == ';' || (blank_ && last_ != 0);
+        between_digits_ = between_digits_ || (is_digit(c) && !blank_ && digit_comma_);
+        digit_comma_ = c == ',' && !blank_ && is_digit(last_);
+        last_ = c;
+        blank_ = false;
+    }
+
+    void see(const std::string& text) {
+        for (const char c : text) {
+            see(static_cast<unsigned char>(c));
+        }
+    }
+
+    // Takes the rest of the line, as far as its line end, into the signs.
+    void take_rest(std::streambuf& file) {
+        for (int c = file.sgetc(); !ends_line(c); c = file.snextc()) {
+            see(c);
+        }
+    }
+
+private:
+    bool between_digits_ = false;
+    bool other_separator_ = false;
+    bool digit_comma_ = false;  // the last character is a comma right after a digit
+    bool blank_ = false;        // blanks since the last character
+    int last_ = 0;              // the last character other than a blank, or 0
+};
+
+// `problem`, with the reminder of the decimal point where the line makes a
+// decimal comma the likely cause.
+std::string with_reminder(const std::string& problem, const CommaSigns& signs) {
+    return signs.decimal_comma_likely() ? problem + "; " + DECIMAL_POINT_REMINDER : problem;
+}
+
+// The first target outside 0 to 1 (which a sigmoid output cannot reach)
+// and how many there are.
+struct TargetsOutside {
+    long long count = 0;
+    long long line = 0;
+    int index = 0;
+    double value = 0.0;
+};
+
 // Reads the values of one pattern line, whose first character is not a
 // blank, into `row`. Takes the line end. False with `problem` set.
 bool read_row(std::streambuf& file, long long line, double (&row)[PATTERN_WIDTH], std::string& problem) {
+    CommaSigns signs;
     int count = 0;
     for (;;) {
         int c = skip_spaces(file);
@@ -67,29 +130,41 @@ bool read_row(std::streambuf& file, long long line, double (&row)[PATTERN_WIDTH]
             break;
         }
         if (count == PATTERN_WIDTH) {
-            problem = at_value(line, count + 1) + "a pattern has only six inputs and two targets";
+            signs.take_rest(file);
+            problem = with_reminder(at_value(line, count + 1) + "a pattern has only six inputs and two targets", signs);
             return false;
         }
-        if (!read_value(file, line, count + 1, row[count], problem)) {
+        std::string text;
+        if (!read_value(file, line, count + 1, row[count], text, problem)) {
             return false;
         }
+        signs.see(text);
         ++count;
         // A separator: blanks, a comma, or a comma among blanks.
         const bool blank = is_space(file.sgetc());
+        if (blank) {
+            signs.see(' ');
+        }
         const bool comma = skip_spaces(file) == ',';
         if (comma) {
+            signs.see(',');
             file.sbumpc();
         }
         c = file.sgetc();
         if (!blank && !comma && !ends_line(c)) {
             // The number stopped at a character that cannot end it.
-            problem = at_value(line, count) + quote_text(std::string(1, static_cast<char>(c)), false) +
-                      " follows the value; values are separated by commas or blanks";
+            const std::string follows = quote_text(std::string(1, static_cast<char>(c)), false);
+            signs.take_rest(file);
+            problem = with_reminder(
+                at_value(line, count) + follows + " follows the value; values are separated by commas or blanks", signs);
             return false;
+        }
+        if (is_space(c)) {
+            signs.see(' ');
         }
     }
     if (count != PATTERN_WIDTH) {
-        problem = count_problem(line, count);
+        problem = with_reminder(count_problem(line, count), signs);
         return false;
     }
     int c = file.sgetc();
@@ -106,11 +181,28 @@ bool read_row(std::streambuf& file, long long line, double (&row)[PATTERN_WIDTH]
     return true;
 }
 
+// Notes the pattern's targets that lie outside 0 to 1.
+void note_targets(const double (&row)[PATTERN_WIDTH], long long line, TargetsOutside& outside) {
+    for (int k = INPUT_COUNT; k < PATTERN_WIDTH; ++k) {
+        if (row[k] < 0.0 || row[k] > 1.0) {
+            if (outside.count == 0) {
+                outside.line = line;
+                outside.index = k + 1;
+                outside.value = row[k];
+            }
+            ++outside.count;
+        }
+    }
+}
+
 }  // namespace
 
-bool read_pattern_file(std::streambuf& file, std::vector<double>& rows, std::string& problem) {
+bool read_pattern_file(std::streambuf& file, std::vector<double>& rows, std::string& problem,
+                       std::string& warning) {
     rows.clear();
+    warning.clear();
     std::vector<double> read;
+    TargetsOutside outside;
     for (long long line = 1; file.sgetc() != END; ++line) {
         const int first = skip_spaces(file);
         if (first == '#' || first == '\n' || first == '\r') {
@@ -132,19 +224,27 @@ bool read_pattern_file(std::streambuf& file, std::vector<double>& rows, std::str
         if (!read_row(file, line, row, problem)) {
             return false;
         }
+        note_targets(row, line, outside);
         read.insert(read.end(), row, row + PATTERN_WIDTH);
     }
     if (read.empty()) {
         problem = "it holds no pattern; each line needs six inputs and two targets";
         return false;
     }
+    if (outside.count > 0) {
+        warning = at_value(outside.line, outside.index) + "the target " + format_shortest(outside.value) +
+                  " lies outside 0 to 1, which a sigmoid output cannot reach" +
+                  (outside.count > 1 ? " (the first of " + std::to_string(outside.count) + " such targets)" : "");
+    }
     rows = std::move(read);
     return true;
 }
 
-bool load_pattern_file(const std::string& name, std::vector<double>& rows, std::string& problem) {
+bool load_pattern_file(const std::string& name, std::vector<double>& rows, std::string& problem,
+                       std::string& warning) {
     return read_named_file(
-        name, [&rows](std::streambuf& file, std::string& why) { return read_pattern_file(file, rows, why); },
+        name,
+        [&rows, &warning](std::streambuf& file, std::string& why) { return read_pattern_file(file, rows, why, warning); },
         problem);
 }
 

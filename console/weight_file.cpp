@@ -78,8 +78,37 @@ std::string found(int c) {
     return quote_text(std::string(1, static_cast<char>(c)), false) + " follows";
 }
 
-// Reads one value and its comma into `value`. False with `problem` set.
-bool read_value(std::streambuf& file, int line, int index, int width, double& value, std::string& problem) {
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// What a line shows of values split at their decimal commas (0,5,-0,25,):
+// commas directly followed by digits and no point anywhere, where a line of
+// the program's own form has points in nearly every value.
+struct CommaSigns {
+    bool point = false;
+    bool digit_after_comma = false;
+
+    void see(const std::string& text) { point = point || text.find('.') != std::string::npos; }
+
+    // Takes the rest of the line, as far as its line end, into the signs.
+    void take_rest(std::streambuf& file) {
+        for (int c = file.sgetc(); !ends_line(c); c = file.snextc()) {
+            point = point || c == '.';
+        }
+    }
+
+    bool decimal_comma_likely() const { return digit_after_comma && !point; }
+};
+
+// `problem`, with the reminder that the decimal separator is a point where
+// the line makes a decimal comma the likely cause.
+std::string with_reminder(const std::string& problem, const CommaSigns& signs) {
+    return signs.decimal_comma_likely() ? problem + "; " + DECIMAL_POINT_REMINDER : problem;
+}
+
+// Reads one value and its comma into `value`, and what they show into
+// `signs`. False with `problem` set.
+bool read_value(std::streambuf& file, int line, int index, int width, double& value, CommaSigns& signs,
+                std::string& problem) {
     const int first = head_of_line(file);
     if (first == '\r') {
         problem = bare_carriage_return(line);
@@ -98,18 +127,24 @@ bool read_value(std::streambuf& file, int line, int index, int width, double& va
         problem = place(line, index) + unreadable_value(file, text, result, ends_value);
         return false;
     }
+    signs.see(text);
     if (file.sgetc() != ',') {
         const int c = head_of_line(file);
         problem = c == '\r' ? bare_carriage_return(line)
                             : place(line, index) + "a comma must follow the value, but " + found(c);
+        if (c == ';') {
+            signs.take_rest(file);
+            problem = with_reminder(problem, signs);
+        }
         return false;
     }
-    file.sbumpc();
+    const int next = file.snextc();
+    signs.digit_after_comma = signs.digit_after_comma || is_digit(next);
     return true;
 }
 
 // Takes the line end, LF or CRLF, after the last value of a line.
-bool read_line_end(std::streambuf& file, int line, int width, std::string& problem) {
+bool read_line_end(std::streambuf& file, int line, int width, CommaSigns& signs, std::string& problem) {
     int c = file.sgetc();
     if (c == '\r') {
         c = file.snextc();
@@ -125,6 +160,10 @@ bool read_line_end(std::streambuf& file, int line, int width, std::string& probl
     problem = place(line, width + 1) +
               (c == END ? "the file ends before the line does"
                         : "this line has only " + values(width) + ", but " + found(c));
+    if (is_digit(c)) {
+        signs.take_rest(file);
+        problem = with_reminder(problem, signs);
+    }
     return false;
 }
 
@@ -140,12 +179,13 @@ bool read_weight_file(std::streambuf& file, std::string& problem) {
         }
         int width = 0;
         double* const row = row_of(loaded, line, width);
+        CommaSigns signs;
         for (int index = 1; index <= width; ++index) {
-            if (!read_value(file, line, index, width, row[index - 1], problem)) {
+            if (!read_value(file, line, index, width, row[index - 1], signs, problem)) {
                 return false;
             }
         }
-        if (!read_line_end(file, line, width, problem)) {
+        if (!read_line_end(file, line, width, signs, problem)) {
             return false;
         }
     }

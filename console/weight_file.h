@@ -29,9 +29,13 @@ bool save_weights(const std::string& name, bool exact, std::string& reason);
 // grammar and followed by a comma, each line ended by LF or CRLF. Only a
 // whole file without a fault is taken into weights1, weights2 and weights3;
 // otherwise they are left as they were, and `problem` names the line and the
-// value's place in it and says what is wrong there.
+// value's place in it and says what is wrong there, with the reminder that
+// the decimal separator is a point where a decimal comma is the likely
+// cause (a line with too many values, the extra one a digit; semicolons
+// after values split at a comma).
 bool read_weight_file(std::streambuf& file, std::string& problem);
 
 // read_weight_file on the file of that name; `problem` also tells when the
-// file cannot be opened or read.
+// file cannot be opened or read, or is in UTF-16; a UTF-8 byte-order mark is
+// skipped.
 bool load_weight_file(const std::string& name, std::string& problem);

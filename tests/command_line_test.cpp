@@ -119,8 +119,40 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         {{"--", "--report"}, "unexpected argument \"--report\"; figurenet takes options only"},
         {{"--help", "extra"}, "unexpected argument \"extra\"; figurenet takes options only"},
         {{"\x1b[2J"}, "unexpected argument \"\\x1b[2J\"; figurenet takes options only"},
+        // Quotes and backslashes in a value cannot be mistaken for its end or an escape.
+        {{"--seed", "1\"2"}, "--seed needs a whole number from 0 to 4294967295, not \"1\\x222\""},
+        {{"--train", "\\x07"}, "--train needs a whole number from 0 to 1000000000, not \"\\x5cx07\""},
+        {{"--train", "C:\\x"}, "--train needs a whole number from 0 to 1000000000, not \"C:\\x\""},
+        {{"--no\xc2\x85"}, "unknown option \"--no\\xc2\\x85\""},
+        {{"--self-test", "--seed", "1"}, "--self-test and --seed cannot be used together: --self-test only checks this build"},
+        {{"--train", "1", "--self-test"}, "--self-test and --train cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--help"}, "--self-test and --help cannot be used together: --self-test only checks this build"},
+        {{"--version", "--self-test"}, "--self-test and --version cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--print-patterns"},
+         "--self-test and --print-patterns cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--patterns", "p.txt"},
+         "--self-test and --patterns cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--load", "result.txt"},
+         "--self-test and --load cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--save", "s.txt"}, "--self-test and --save cannot be used together: --self-test only checks this build"},
+        {{"--exact", "--self-test"}, "--self-test and --exact cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--report"}, "--self-test and --report cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--curve", "c.svg"}, "--self-test and --curve cannot be used together: --self-test only checks this build"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> curves;
+    for (const char* ending : {".png", ".PNG", ".jpg", ".Jpeg", ".gif", ".webp", ".bmp", ".tif", ".TIFF", ".eps", ".ps",
+                               ".pdf", ".svgz", ".xlsx", ".ods"}) {
+        const std::string name = std::string("curve") + ending;
+        curves.push_back({{"--seed", "1", "--train", "1", "--curve", name},
+                          "--curve cannot write \"" + name + "\" as a " + ending +
+                              " file: it writes an SVG picture for a name ending in .svg, CSV for any other name"});
+    }
+    curves.push_back({{"--curve=in.svg/a\"b.png"},
+                      "--curve cannot write \"in.svg/a\\x22b.png\" as a .png file: it writes an SVG picture for a name "
+                      "ending in .svg, CSV for any other name"});
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), curves.begin(), curves.end());
+    for (const Case& c : all) {
         write_file("result.txt", EARLIER);
         const ProcessResult r = run(c.arguments);
         EXPECT_EQ(r.status, 2) << c.message;
@@ -331,6 +363,15 @@ TEST_F(CommandLine, ABadFileToLoadIsRefusedWithWhereAndWhy) {
              "line 3, value 10: a comma must follow the value, but the line ends"},
             {"a semicolon", with_line3(values3.substr(0, values3.size() - 1) + ";"),
              "line 3, value 10: a comma must follow the value, but \";\" follows"},
+            // Values written with decimal commas: split in two, and no point on the line.
+            {"decimal commas", with_line3("0,5,0,25,-0,1,0,2,0,3,0,4,0,5,0,6,0,7,0,8,"),
+             "line 3, value 11: this line has only 10 values, but \"0\" follows; the decimal separator is a point"},
+            {"decimal commas and semicolons", with_line3("0,5;0,25;0,1;0,2;0,3;0,4;0,5;0,6;0,7;0,8;"),
+             "line 3, value 2: a comma must follow the value, but \";\" follows; the decimal separator is a point"},
+            {"a point on the line", with_line3("0,5,0,25,0,1,0,2,0,3,0,4,0,5,0,6,0,7,0.8,"),
+             "line 3, value 11: this line has only 10 values, but \"0\" follows"},
+            {"semicolons alone", with_line3("0;1;0;1;0;1;0;1;0;1;"),
+             "line 3, value 1: a comma must follow the value, but \";\" follows"},
             {"nan", with_line3("nan," + values3.substr(13)), "line 3, value 1: \"nan\" is not a number"},
             {"inf", with_line3("1e-005,-inf," + values3.substr(20)), "line 3, value 2: \"-inf\" is not a number"},
             {"1e999", with_line3("1e999," + values3.substr(13)),

@@ -319,7 +319,7 @@ TEST_F(Experiments, OwnPatternsTrainInFileOrderStartingEachRunAtTheFirst) {
     EXPECT_EQ(printed.out, "# input 1 to input 6, then target 1 and target 2\n" +
                                                    std::string("0.6,0.6,0.6,0.6,0.25,0.28,0.6,0.6\n"
                                                                "0.35,0.1,0.4,0.5,0.07,0.08,0.3,0.1\n"
-                                                               "0.5,0,0.25,1e-005,-0.125,3,0.9,-0\n"));
+                                                               "0.5,0,0.25,0.00001,-0.125,3,0.9,-0\n"));
 }
 
 TEST_F(Experiments, ThePrintedBuiltInPatternsTrainAsTheBuiltInOnes) {
@@ -378,6 +378,141 @@ TEST_F(Experiments, ABadPatternsFileIsRefusedWithWhereAndWhy) {
                 << c.name;
             EXPECT_EQ(list_directory("."), before) << c.name;
         }
+    }
+}
+
+// UTF-16 text as Windows tools write it: a byte-order mark, then each
+// character of `text` (ASCII) in two bytes, or in four for UTF-32.
+std::string wide_text(const std::string& mark, const std::string& text, std::size_t width, bool big_endian) {
+    std::string wide = mark;
+    for (const char c : text) {
+        std::string unit(width, '\0');
+        unit[big_endian ? width - 1 : 0] = c;
+        wide += unit;
+    }
+    return wide;
+}
+
+TEST_F(Experiments, FilesFromEditorsAndSpreadsheetsAreReadOrRefusedWithTheirFault) {
+    const std::string mark = "\xef\xbb\xbf";
+    std::string crlf;
+    for (const char c : CANONICAL) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    write_file("canonical.txt", CANONICAL);
+    write_file("marked.txt", mark + CANONICAL);
+    write_file("marked_crlf.txt", mark + crlf);
+    const std::vector<std::string> train = {"--seed", "7", "--train", "1", "--exact", "--save"};
+    auto with = [](std::vector<std::string> arguments, const std::vector<std::string>& more) {
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    };
+    ASSERT_EQ(run(with({"--patterns", "canonical.txt"}, with(train, {"plain.txt"}))).status, 0);
+    for (const std::string name : {"marked.txt", "marked_crlf.txt"}) {
+        const ProcessResult r = run(with({"--patterns", name}, with(train, {"w.txt"})));
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(read_file("w.txt"), read_file("plain.txt")) << name;
+        EXPECT_EQ(run({"--patterns", name, "--print-patterns"}).out, run({"--patterns", "canonical.txt", "--print-patterns"}).out);
+    }
+    // A weight file with the mark loads as the one without it.
+    ASSERT_EQ(run({"--seed", "1", "--train", "0", "--exact", "--save", "weights.txt"}).status, 0);
+    write_file("marked_weights.txt", mark + read_file("weights.txt"));
+    const ProcessResult loaded = run({"--load", "marked_weights.txt", "--train", "0", "--exact", "--save", "back.txt"});
+    EXPECT_EQ(loaded.status, 0);
+    EXPECT_EQ(loaded.err, "");
+    EXPECT_EQ(read_file("back.txt"), read_file("weights.txt"));
+
+    // Only the file's first bytes are a mark; a mark alone is an empty file.
+    struct Case {
+        std::string text;
+        std::string patterns_problem;
+        std::string weights_problem;
+    };
+    const std::string utf16 = "it is text in UTF-16, which figurenet does not read; save the file as UTF-8";
+    const std::string utf32 = "it is text in UTF-32, which figurenet does not read; save the file as UTF-8";
+    const std::string good = "1 2 3 4 5 6 0 1\n";
+    const Case cases[] = {
+        {good + mark + good, "line 2, value 1: \"\\xef\\xbb\\xbf1\" is not a number",
+         "line 1, value 1: a comma must follow the value, but \" \" follows"},
+        {mark, "it holds no pattern; each line needs six inputs and two targets",
+         "the file is empty; a weight file has 29 lines"},
+        {mark + mark + good, "line 1, value 1: \"\\xef\\xbb\\xbf1\" is not a number",
+         "line 1, value 1: \"\\xef\\xbb\\xbf1 2 3 4 5 6 0 1\" is not a number"},
+        {wide_text("\xff\xfe", good, 2, false), utf16, utf16},
+        {wide_text("\xfe\xff", good, 2, true), utf16, utf16},
+        {"\xff\xfe", utf16, utf16},
+        {wide_text(std::string("\xff\xfe\0\0", 4), good, 4, false), utf32, utf32},
+        {wide_text(std::string("\0\0\xfe\xff", 4), good, 4, true), utf32, utf32},
+    };
+    for (const Case& c : cases) {
+        write_file("result.txt", EARLIER);
+        write_file("in.txt", c.text);
+        const ProcessResult patterns = run({"--patterns", "in.txt", "--train", "1"});
+        EXPECT_EQ(patterns.status, 2) << c.patterns_problem;
+        EXPECT_EQ(patterns.err, "figurenet: cannot read patterns from \"in.txt\": " + c.patterns_problem + "\n");
+        const ProcessResult weights = run({"--load", "in.txt"}, "1\n");
+        EXPECT_EQ(weights.status, 2) << c.weights_problem;
+        EXPECT_EQ(weights.out, "");
+        EXPECT_EQ(weights.err, "figurenet: cannot load weights from \"in.txt\": " + c.weights_problem + "\n");
+        EXPECT_EQ(read_file("result.txt"), EARLIER);
+    }
+}
+
+TEST_F(Experiments, TargetsOutsideZeroToOneAreTrainedOnAndWarnedOfOnce) {
+    write_file("targets.txt",
+               "# two targets out of reach\n"
+               "0.6 0.6 0.6 0.6 0.25 0.28 0.6 0.6\n"
+               "0.35 0.1 0.4 0.5 0.07 0.08 1.5 0.1\n"
+               "0.5 0 0.25 0.00001 -0.125 3 -0.25 2\n");
+    const std::string warning = "figurenet: warning: patterns from \"targets.txt\", line 3, value 7: the target 1.5 "
+                                "lies outside 0 to 1, which a sigmoid output cannot reach (the first of 3 such "
+                                "targets); trained on as given\n";
+    const ProcessResult batch =
+        run({"--patterns", "targets.txt", "--seed", "7", "--train", "2", "--exact", "--save", "w.txt"});
+    EXPECT_EQ(batch.status, 0);
+    EXPECT_EQ(batch.out, "");
+    EXPECT_EQ(batch.err, warning);
+    const Patterns patterns = {{0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6},
+                               {0.35, 0.1, 0.4, 0.5, 0.07, 0.08, 1.5, 0.1},
+                               {0.5, 0, 0.25, 1e-5, -0.125, 3, -0.25, 2}};
+    WeightSnapshot w = seeded_weights(7);
+    reference_run(w, patterns);
+    reference_run(w, patterns);
+    expect_same_bits(values_of(read_file("w.txt")), values_of(w), "targets out of reach");
+
+    // Once however many runs, before the report; the dialogue's output is
+    // what it is without the warning.
+    const ProcessResult report = run({"--patterns", "targets.txt", "--seed", "7", "--train", "3", "--report"});
+    EXPECT_EQ(report.status, 0);
+    EXPECT_EQ(report.err.rfind(warning + "seed 7\ntraining run 1: ", 0), 0U) << report.err;
+    EXPECT_EQ(report.err.find("warning", warning.size()), std::string::npos) << report.err;
+    const ProcessResult dialogue = run({"--patterns", "targets.txt", "--seed", "7"}, "0\n" + QUERY + "1\n1\n");
+    EXPECT_EQ(dialogue.status, 0);
+    EXPECT_EQ(dialogue.err, warning);
+    const ProcessResult plain = run({"--seed", "7"}, "0\n" + QUERY + "0\n1\n");
+    EXPECT_EQ(dialogue.out.substr(0, dialogue.out.find("0.")), plain.out.substr(0, plain.out.find("0.")));
+    // Written out, they are not trained on.
+    const ProcessResult printed = run({"--patterns", "targets.txt", "--print-patterns"});
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(printed.out, "# input 1 to input 6, then target 1 and target 2\n"
+                           "0.6,0.6,0.6,0.6,0.25,0.28,0.6,0.6\n"
+                           "0.35,0.1,0.4,0.5,0.07,0.08,1.5,0.1\n"
+                           "0.5,0,0.25,0.00001,-0.125,3,-0.25,2\n");
+}
+
+TEST_F(Experiments, ACurveNamedSvgInAnyCaseIsAPicture) {
+    ASSERT_EQ(run({"--seed", "1", "--train", "1", "--curve", "a.svg"}).status, 0);
+    const std::string picture = read_file("a.svg");
+    EXPECT_EQ(picture.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0U);
+    for (const std::string name : {"b.SVG", "c.Svg", "d.sVg"}) {
+        ASSERT_EQ(run({"--seed", "1", "--train", "1", "--curve", name}).status, 0) << name;
+        EXPECT_EQ(read_file(name), picture) << name;
+    }
+    for (const std::string name : {"e.svg.csv", "f.png.txt", "gpng", "h.SVG.CSV"}) {
+        ASSERT_EQ(run({"--seed", "1", "--train", "1", "--curve", name}).status, 0) << name;
+        EXPECT_EQ(read_file(name).rfind("step,mean_squared_error\n0,0.031355\n", 0), 0U) << name;
     }
 }
 
@@ -443,7 +578,10 @@ TEST_F(Experiments, NamesInMessagesAppearAsTyped) {
     };
     const std::string missing = "No such file or directory";
     for (const Case& c : {Case{"caf\xc3\xa9\\x.txt", "caf\xc3\xa9\\x.txt", missing},
-                          Case{"a\"b c.txt", "a\"b c.txt", "Invalid argument"},
+                          Case{"a\"b c.txt", "a\\x22b c.txt", "Invalid argument"},
+                          // A backslash that would read as an escape is one itself.
+                          Case{"dir\\x41\\x4.txt", "dir\\x5cx41\\x4.txt", missing},
+                          Case{"del\x7f.txt", "del\\x7f.txt", missing},
                           Case{"bell\x07.txt", "bell\\x07.txt", "Invalid argument"},
                           Case{"bad\xff\xc3.txt", "bad\\xff\\xc3.txt", ""},
                           Case{"c1\xc2\x85.txt", "c1\\xc2\\x85.txt", missing}}) {

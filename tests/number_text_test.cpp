@@ -1,9 +1,13 @@
+#include <cctype>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,13 +68,14 @@ TEST(FormatNumber, IgnoresTheCLocale) {
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
         GTEST_SKIP() << "no de_DE.UTF-8 locale here (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
     }
-    const std::string formatted = format_number(0.123456789) + " " + format_number(1234567.0);
+    const std::string formatted =
+        format_number(0.123456789) + " " + format_number(1234567.0) + " " + format_shortest(1234567.25);
     std::istringstream in("0.25");
     double value = 0.0;
     std::string text;
     const NumberRead result = read_number(*in.rdbuf(), value, text);
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(formatted, "0.123457 1.23457e+006");
+    EXPECT_EQ(formatted, "0.123457 1.23457e+006 1234567.25");
     EXPECT_EQ(result, NumberRead::value);
     EXPECT_EQ(value, 0.25);
 }
@@ -339,6 +344,272 @@ TEST(ReadNumber, TwoHundredThousandDigitsWithAMatchingExponent) {
         EXPECT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value) << c.input.substr(0, 20);
         EXPECT_EQ(bits(value), bits(c.value)) << c.input.substr(0, 20) << "..." << c.input.substr(c.input.size() - 12);
         EXPECT_EQ(in.rdbuf()->sgetc(), '\n');
+    }
+}
+
+TEST(FormatShortest, AsAPersonWritesTheNumber) {
+    // The digits are Python's repr() of each double (the shortest that read
+    // back, a reference of its own), laid out plain for decimal exponents -5
+    // to 14 and with a bare exponent otherwise.
+    const Formatted cases[] = {
+        {20.0, "20"},
+        {100000.0, "100000"},
+        {0.001, "0.001"},
+        {0.25, "0.25"},
+        {0.6, "0.6"},
+        {0.3, "0.3"},
+        {4.35, "4.35"},
+        {-1.5, "-1.5"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {1.0, "1"},
+        {1e-5, "0.00001"},
+        {1.5e-5, "0.000015"},
+        {-0.00004, "-0.00004"},
+        {9.999999999999999e-6, "9.999999999999999e-6"},
+        {1e-6, "1e-6"},
+        {1e-7, "1e-7"},
+        {123456789012345.0, "123456789012345"},
+        {999999999999999.0, "999999999999999"},
+        {123456789012345.67, "123456789012345.67"},
+        {1e15, "1e+15"},
+        {9007199254740992.0, "9.007199254740992e+15"},
+        {1e23, "1e+23"},
+        {0.1 + 0.2, "0.30000000000000004"},  // 17 digits
+        {1.0 / 3.0, "0.3333333333333333"},
+        {2.0 / 3.0, "0.6666666666666666"},
+        {5.684341886080802e-14, "5.684341886080802e-14"},  // 2^-44
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+        {2.2250738585072014e-308, "2.2250738585072014e-308"},  // the least normal
+        {2.225073858507201e-308, "2.225073858507201e-308"},    // the greatest subnormal
+        {4.9406564584124654e-324, "5e-324"},                   // the least subnormal
+        {-4.9406564584124654e-324, "-5e-324"},
+        {1.5e-323, "1.5e-323"},
+        {1e-300, "1e-300"},
+        {1e300, "1e+300"},
+        {0.5 / 32767.0, "0.000015259254737998596"},
+    };
+    for (const Formatted& c : cases) {
+        EXPECT_EQ(format_shortest(c.value), c.text) << "value " << c.value;
+    }
+    EXPECT_EQ(format_shortest(NAN), "nan");
+    EXPECT_EQ(format_shortest(INFINITY), "inf");
+    EXPECT_EQ(format_shortest(-INFINITY), "-inf");
+}
+
+// The significant digits of a number's text and its decimal exponent.
+void significant_of(const std::string& text, std::string& digits, int& exponent) {
+    digits.clear();
+    int point = -1;
+    int exponent_part = 0;
+    std::size_t k = text[0] == '-' ? 1 : 0;
+    for (; k < text.size() && text[k] != 'e'; ++k) {
+        if (text[k] == '.') {
+            point = static_cast<int>(digits.size());
+        } else {
+            digits.push_back(text[k]);
+        }
+    }
+    if (k < text.size()) {
+        exponent_part = std::atoi(text.c_str() + k + 1);
+    }
+    const int integer_digits = point < 0 ? static_cast<int>(digits.size()) : point;
+    const std::size_t lead = digits.find_first_not_of('0');
+    digits = lead == std::string::npos ? "0" : digits.substr(lead);
+    exponent = exponent_part + integer_digits - 1 - static_cast<int>(lead == std::string::npos ? 0 : lead);
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+}
+
+double program_reads(const std::string& text) {
+    std::istringstream in(text);
+    double value = 0.0;
+    std::string taken;
+    EXPECT_EQ(read_number(*in.rdbuf(), value, taken), NumberRead::value) << text;
+    return value;
+}
+
+// Whether the C library's strtod rounds correctly where mingw-w64's does not
+// (it reads this as 3.8392238435728152e-239, the double above).
+bool strtod_rounds_correctly() {
+    return bits(std::strtod("3839223843572815e-254", nullptr)) == bits(3.839223843572815e-239);
+}
+
+// The reference reader: the C library's strtod, a conversion of its own,
+// where it rounds correctly; otherwise the program's reader.
+double c_library_reads(const std::string& text) {
+    static const bool correct = strtod_rounds_correctly();
+    return correct ? std::strtod(text.c_str(), nullptr) : program_reads(text);
+}
+
+TEST(FormatShortest, ReadsBackAsTheSameBitsWithTheFewestDigits) {
+    // Doubles of every kind: any bits, subnormals, whole numbers, short
+    // decimals, and the powers of two, where the neighbours below are closer
+    // than those above. Each text reads back through the C library's strtod
+    // and through read_number; and no text with one digit fewer does, none of
+    // the two decimals of that length either side of the value.
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    std::vector<double> values;
+    for (int k = 0; k < 60000; ++k) {
+        std::uint64_t word = next();
+        double value = 0.0;
+        std::memcpy(&value, &word, sizeof value);
+        if (std::isfinite(value)) {
+            values.push_back(value);
+        }
+        word &= 0x800fffffffffffffULL;  // a subnormal
+        std::memcpy(&value, &word, sizeof value);
+        values.push_back(value);
+    }
+    for (int k = 0; k < 5000; ++k) {
+        values.push_back(static_cast<double>(next() % 2000000000000000ULL) / 1000.0);
+        values.push_back(static_cast<double>(next() % 100000) / 100000.0);
+        values.push_back(static_cast<double>(next() >> 11));
+    }
+    for (int n = -1074; n <= 1023; ++n) {
+        values.push_back(std::ldexp(1.0, n));
+    }
+    if (!strtod_rounds_correctly()) {
+        std::printf("note: this C library's strtod does not round correctly; the program's reader stands in\n");
+    }
+    for (const double value : values) {
+        const std::string text = format_shortest(value);
+        ASSERT_EQ(bits(c_library_reads(text)), bits(value)) << text;
+        std::istringstream in(text);
+        double back = 0.0;
+        std::string taken;
+        ASSERT_EQ(read_number(*in.rdbuf(), back, taken), NumberRead::value) << text;
+        ASSERT_EQ(bits(back), bits(value)) << text;
+        ASSERT_EQ(in.rdbuf()->sgetc(), EOF) << text;
+
+        std::string digits;
+        int exponent = 0;
+        significant_of(text, digits, exponent);
+        const bool plain = text.find('e') == std::string::npos;
+        ASSERT_EQ(plain, value == 0.0 || (exponent >= -5 && exponent <= 14)) << text;
+        if (digits.size() == 1) {
+            continue;
+        }
+        // The value rounded to one digit fewer by the C library, and its
+        // neighbours at that length, as an integer times a power of ten.
+        char rounded[64];
+        std::snprintf(rounded, sizeof rounded, "%.*e", static_cast<int>(digits.size()) - 2, std::fabs(value));
+        std::string fewer;
+        int fewer_exponent = 0;
+        significant_of(rounded, fewer, fewer_exponent);
+        fewer.resize(digits.size() - 1, '0');
+        const long long middle = std::stoll(fewer);
+        for (const long long m : {middle - 1, middle, middle + 1}) {
+            const std::string candidate = std::string(value < 0 ? "-" : "") + std::to_string(m) + "e" +
+                                          std::to_string(fewer_exponent - static_cast<int>(fewer.size()) + 1);
+            ASSERT_NE(bits(c_library_reads(candidate)), bits(value)) << text << " but also " << candidate;
+        }
+    }
+}
+
+struct Shown {
+    std::string name;
+    std::string shown;
+};
+
+TEST(DisplayName, EveryKindOfByte) {
+    const Shown cases[] = {
+        {"result.txt", "result.txt"},
+        {"C:\\Users\\me\\x.txt", "C:\\Users\\me\\x.txt"},  // backslashes that read as no escape
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"a\"b", "a\"b"},
+        {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},                // U+00A0, past the C1 controls
+        {"d7ff\xed\x9f\xbf", "d7ff\xed\x9f\xbf"},        // the last code point before the surrogates
+        {"max\xf4\x8f\xbf\xbf", "max\xf4\x8f\xbf\xbf"},  // U+10FFFF
+        {std::string("nul\0", 4), "nul\\x00"},
+        {"tab\t", "tab\\x09"},
+        {"line\n", "line\\x0a"},
+        {"esc\x1b[2J", "esc\\x1b[2J"},
+        {"del\x7f", "del\\x7f"},
+        {"c1\xc2\x80", "c1\\xc2\\x80"},
+        {"c1\xc2\x85", "c1\\xc2\\x85"},
+        {"c1\xc2\x9f", "c1\\xc2\\x9f"},
+        {"overlong\xc0\xaf", "overlong\\xc0\\xaf"},
+        {"overlong\xc1\xbf", "overlong\\xc1\\xbf"},
+        {"overlong\xe0\x80\xaf", "overlong\\xe0\\x80\\xaf"},
+        {"overlong\xf0\x80\x80\xaf", "overlong\\xf0\\x80\\x80\\xaf"},
+        {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+        {"surrogate\xed\xbf\xbf", "surrogate\\xed\\xbf\\xbf"},
+        {"beyond\xf4\x90\x80\x80", "beyond\\xf4\\x90\\x80\\x80"},
+        {"beyond\xf5\x80\x80\x80", "beyond\\xf5\\x80\\x80\\x80"},
+        {"lone\x80", "lone\\x80"},
+        {"bytes\xfe\xff", "bytes\\xfe\\xff"},
+        {"cut\xc3", "cut\\xc3"},
+        {"cut\xe2\x82", "cut\\xe2\\x82"},
+        {"cut\xf0\x9f\x98", "cut\\xf0\\x9f\\x98"},
+        {"cut\xe2\x82x", "cut\\xe2\\x82x"},  // cut short before an ASCII letter
+        // A backslash that itself reads as an escape is shown as one.
+        {"a\\x41", "a\\x5cx41"},
+        {"a\\xaF", "a\\x5cxaF"},
+        {"a\\\\x41", "a\\\\x5cx41"},
+        {"a\\x4", "a\\x4"},
+        {"a\\xg1", "a\\xg1"},
+        {"a\\X41", "a\\X41"},
+        {"a\\", "a\\"},
+        {"a\\\x07", "a\\\\x07"},
+    };
+    for (const Shown& c : cases) {
+        EXPECT_EQ(display_name(c.name), c.shown) << c.shown;
+    }
+    EXPECT_EQ(quote_name("a\"b\\x22.txt"), "\"a\\x22b\\x5cx22.txt\"");
+    EXPECT_EQ(quote_name("plain name.txt"), "\"plain name.txt\"");
+}
+
+// Each \xHH of a name as shown back to its byte, every other character as
+// it stands.
+std::string unescaped(const std::string& shown) {
+    std::string name;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        if (shown.compare(k, 2, "\\x") == 0 && k + 3 < shown.size() && std::isxdigit(static_cast<unsigned char>(shown[k + 2])) != 0 &&
+            std::isxdigit(static_cast<unsigned char>(shown[k + 3])) != 0) {
+            name.push_back(static_cast<char>(std::stoi(shown.substr(k + 2, 2), nullptr, 16)));
+            k += 3;
+        } else {
+            name.push_back(shown[k]);
+        }
+    }
+    return name;
+}
+
+TEST(DisplayName, EveryNameCanBeToldFromTheMessage) {
+    // Names of the bytes that make trouble, put together at random: each is
+    // shown so that undoing the escapes gives it back, the quoted form holds
+    // no quote but its two, and nothing shown is a control character.
+    const char alphabet[] = "\\x41aF\"\x07\x7f\xc2\x85\xa0\xe2\x82\xac\xed\xa0\x80\xf4\x90\x8f\xbf\xc0\xff ";
+    std::uint64_t state = 88172645463325252ULL;
+    for (int k = 0; k < 20000; ++k) {
+        std::string name;
+        for (int length = static_cast<int>(state % 9); length > 0; --length) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            name.push_back(alphabet[state % (sizeof alphabet - 1)]);
+        }
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::string shown = display_name(name);
+        ASSERT_EQ(unescaped(shown), name) << shown;
+        const std::string quoted = quote_name(name);
+        ASSERT_EQ(unescaped(quoted.substr(1, quoted.size() - 2)), name) << quoted;
+        ASSERT_EQ(quoted.find('"', 1), quoted.size() - 1) << quoted;
+        for (std::size_t at = 0; at < shown.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(shown[at]);
+            ASSERT_TRUE(byte >= 0x20 && byte != 0x7f) << shown;
+            ASSERT_FALSE(byte == 0xc2 && at + 1 < shown.size() && static_cast<unsigned char>(shown[at + 1]) < 0xa0)
+                << shown;
+        }
     }
 }
 
