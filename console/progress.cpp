@@ -35,6 +35,15 @@ std::string progress_text(long long done, long long total, long long elapsed_ms)
     return text;
 }
 
+std::string progress_redraw(const std::string& text, std::size_t drawn) {
+    const std::size_t blanks = drawn > text.size() ? drawn - text.size() : 0;
+    return '\r' + text + std::string(blanks, ' ');
+}
+
+std::string progress_clearing(std::size_t drawn) {
+    return drawn == 0 ? std::string() : '\r' + std::string(drawn, ' ') + '\r';
+}
+
 ProgressLine::ProgressLine(std::ostream& err, long long total, bool shown)
     : err_(err), total_(total), shown_(shown), start_(Clock::now()), next_(start_ + FIRST_DRAW) {}
 
@@ -49,15 +58,13 @@ void ProgressLine::update(long long done) {
     next_ = now + REDRAW;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
     const std::string text = progress_text(done, total_, static_cast<long long>(elapsed));
-    // Blanks over what a longer line before left on the screen.
-    const std::size_t blanks = drawn_ > text.size() ? drawn_ - text.size() : 0;
-    err_ << '\r' << text << std::string(blanks, ' ') << std::flush;
+    err_ << progress_redraw(text, drawn_) << std::flush;
     drawn_ = text.size();
 }
 
 void ProgressLine::clear() {
     if (drawn_ > 0) {
-        err_ << '\r' << std::string(drawn_, ' ') << '\r' << std::flush;
+        err_ << progress_clearing(drawn_) << std::flush;
         drawn_ = 0;
     }
 }

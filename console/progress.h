@@ -29,5 +29,15 @@ private:
 // "42 s", "3 min 05 s", "2 h 07 min".
 std::string duration_text(long long seconds);
 
-// "training: D of N runs, T elapsed, about L left".
+// "training: D of N runs, T elapsed, about L left": the time taken in whole
+// seconds, cut; the time left, the time per run so far times the runs to go,
+// rounded to the nearest second; no time left before the first run is done.
 std::string progress_text(long long done, long long total, long long elapsed_ms);
+
+// What draws `text` over a line `drawn` characters long: a carriage return,
+// the text, and blanks over whatever a longer line before left.
+std::string progress_redraw(const std::string& text, std::size_t drawn);
+
+// What removes a line `drawn` characters long and leaves the cursor at its
+// start; nothing when no line was drawn.
+std::string progress_clearing(std::size_t drawn);

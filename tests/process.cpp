@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -103,6 +104,15 @@ std::vector<std::string> program_words() {
     std::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     for (const int ignored : options.ignored_signals) {
         std::signal(ignored, SIG_IGN);
+    }
+    // The mask outlives exec: the program starts with these blocked.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int number : options.blocked_signals) {
+        sigaddset(&blocked, number);
+    }
+    if (::sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0) {
+        ::_exit(123);
     }
     if (options.file_size_limit >= 0) {
         std::signal(SIGXFSZ, SIG_IGN);
