@@ -3,26 +3,30 @@
 // few times a second and cleared at the end.
 #pragma once
 
-#include <chrono>
+#include <cstddef>
 #include <ostream>
 #include <string>
 
+// The milliseconds of the steady clock since some fixed moment.
+long long steady_milliseconds();
+
 class ProgressLine {
 public:
-    // Draws nothing unless `shown`, and nothing in the first second.
-    ProgressLine(std::ostream& err, long long total, bool shown);
+    // Draws nothing unless `shown`, and nothing in the first second by
+    // `now_ms` (a test gives a clock of its own).
+    ProgressLine(std::ostream& err, long long total, bool shown, long long (*now_ms)() = steady_milliseconds);
     // `done` of the runs are finished.
     void update(long long done);
     // Removes the line, if one was drawn.
     void clear();
 
 private:
-    using Clock = std::chrono::steady_clock;
     std::ostream& err_;
     long long total_;
     bool shown_;
-    Clock::time_point start_;
-    Clock::time_point next_;
+    long long (*now_ms_)();
+    long long start_;
+    long long next_;
     std::size_t drawn_ = 0;  // the length of the line on the screen
 };
 

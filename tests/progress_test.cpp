@@ -125,4 +125,50 @@ TEST(Progress, ALineNotShownWritesNothing) {
     EXPECT_EQ(err.str(), "");
 }
 
+long long fake_now = 0;
+long long fake_clock() { return fake_now; }
+
+TEST(Progress, TheLineIsDrawnAfterASecondRedrawnFourTimesASecondAndCleared) {
+    fake_now = 0;
+    std::ostringstream err;
+    ProgressLine line(err, 3, true, fake_clock);
+    std::string screen;
+    const auto at = [&](long long ms, long long done) {
+        fake_now = ms;
+        line.update(done);
+    };
+    at(999, 1);
+    EXPECT_EQ(err.str(), "") << "within the first second";
+    at(1000, 1);
+    screen += "\rtraining: 1 of 3 runs, 1 s elapsed, about 2 s left";
+    EXPECT_EQ(err.str(), screen);
+    at(1249, 2);
+    EXPECT_EQ(err.str(), screen) << "a quarter of a second after the last";
+    at(1250, 2);
+    screen += "\rtraining: 2 of 3 runs, 1 s elapsed, about 1 s left";
+    EXPECT_EQ(err.str(), screen);
+    at(100000, 2);
+    screen += "\rtraining: 2 of 3 runs, 1 min 40 s elapsed, about 50 s left";
+    at(100100, 3);
+    EXPECT_EQ(err.str(), screen);
+    at(100250, 3);
+    // One character shorter: a blank over the last one before.
+    screen += "\rtraining: 3 of 3 runs, 1 min 40 s elapsed, about 0 s left ";
+    EXPECT_EQ(err.str(), screen);
+    line.clear();
+    screen += "\r" + std::string(57, ' ') + "\r";
+    EXPECT_EQ(err.str(), screen);
+    line.clear();
+    EXPECT_EQ(err.str(), screen) << "cleared twice";
+
+    // A batch over within its first second draws nothing, and clears nothing.
+    std::ostringstream quick;
+    fake_now = 5000;
+    ProgressLine short_line(quick, 2, true, fake_clock);
+    fake_now = 5999;
+    short_line.update(2);
+    short_line.clear();
+    EXPECT_EQ(quick.str(), "");
+}
+
 }  // namespace
