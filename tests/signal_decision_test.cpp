@@ -3,6 +3,8 @@
 // signals noted together, a decision that sticks, a mask inherited blocked
 // and a signal inherited ignored.
 #include <csignal>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "console/program.h"
+#include "console/weight_file.h"
+#include "dialogue_text.h"
 #include "platform/signals.h"
 #include "platform/unix/signal_state.h"
+#include "support.h"
+#include "training/training.h"
 
 namespace {
 
@@ -213,6 +220,76 @@ TEST(SignalDecision, ASignalIgnoredAtTheStartStaysIgnoredInBothPhases) {
         });
         EXPECT_EQ(later.said, "i-") << "dialogue, ignored " << ignored;
         EXPECT_EQ(later.status, 0) << "dialogue, ignored " << ignored;
+    }
+}
+
+// An error stream that sends the process `signal` once the report of the
+// first run is flushed: the signal comes during that run.
+class SignalAfterFirstReport : public std::stringbuf {
+public:
+    explicit SignalAfterFirstReport(int signal) : signal_(signal) {}
+
+protected:
+    int sync() override {
+        if (signal_ != 0 && str().find("training run 1:") != std::string::npos) {
+            ::kill(::getpid(), signal_);
+            signal_ = 0;
+        }
+        return 0;
+    }
+
+private:
+    int signal_;
+};
+
+class BufferedAnswers : public ScratchDirectory {};
+
+TEST_F(BufferedAnswers, ASignalDuringARunEndsTheDialogueWhateverTheInputHolds) {
+    // The dialogue itself, on streams that never look for a signal: five
+    // yeses wait in the input, and the signal comes as the first run ends.
+    // It must be the dialogue that stops there, after one run.
+    struct Case {
+        int signal;
+        int status;
+        std::string closing;
+        bool saved;
+    };
+    const Case cases[] = {
+        {SIGTERM, 143, "figurenet: terminated; the weights were saved to result.txt\n", true},
+        {SIGHUP, 129, "figurenet: hung up; the weights were saved to result.txt\n", true},
+        {SIGINT, 130, "figurenet: interrupted; nothing was saved, result.txt is as it was\n", false},
+    };
+    std::string answers;
+    for (int k = 0; k < 5; ++k) {
+        answers += "0\n" + QUERY + "1\n";
+    }
+    seed_random(1U);
+    init_weights();
+    run_training();
+    std::ostringstream trained;
+    write_weight_file(trained);
+    for (const Case& c : cases) {
+        const std::string what = "signal " + std::to_string(c.signal);
+        std::remove("result.txt");
+        const Child child = in_child({}, {}, [&](auto say) {
+            catch_signals();
+            std::istringstream in(answers);
+            std::ostringstream out;
+            SignalAfterFirstReport errors(c.signal);
+            std::ostream err(&errors);
+            ProgramStart start;
+            start.seed = 1;
+            start.report = true;
+            const int status = run_program(in, out, err, start);
+            for (const char ch : std::to_string(status) + "|" + out.str() + "|" + errors.str()) {
+                say(ch);
+            }
+        });
+        EXPECT_EQ(child.status, 0) << what;
+        EXPECT_EQ(child.said, std::to_string(c.status) + "|" + EXIT + FIGURE + "\n0.404783\n\n0.215245\n\n" + LEARN +
+                                  "|seed 1\ntraining run 1: mean squared error 0.031355 -> 0.0163621\n" + c.closing)
+            << what;
+        EXPECT_EQ(read_file("result.txt"), c.saved ? trained.str() : "") << what;
     }
 }
 
