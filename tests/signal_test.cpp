@@ -265,21 +265,26 @@ TEST_F(Signals, ASignalIgnoredAtTheStartStaysIgnoredInEveryPhase) {
     for (const Obeyed& ignored : OBEYED) {
         const Obeyed& other = ignored.signal == SIGTERM ? OBEYED[0] : OBEYED[1];
         const std::string what = "ignored " + std::to_string(ignored.signal);
-        ::unlink("fifo");
-        ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-        write_file("result.txt", EARLIER);
-        ProcessOptions early;
-        early.directory = directory_;
-        early.arguments = {"--load", "fifo"};
-        early.ignored_signals = {ignored.signal};
-        early.keep_input_open = true;
-        early.give_up_after_ms = GIVE_UP_MS;
-        early.signals = {at_ms(50, {ignored.signal}), at_ms(300, {other.signal})};
-        const ProcessResult r = run_figurenet("1\n", early);
-        EXPECT_EQ(r.signal, other.signal) << what << ", start-up";
-        EXPECT_EQ(r.out + r.err, "") << what << ", start-up";
-        EXPECT_EQ(read_file("result.txt"), EARLIER) << what << ", start-up";
-        ::unlink("fifo");
+        // Not under qemu-user, which takes every signal itself: there the
+        // blocking open of the FIFO fails with EINTR even for a signal the
+        // program ignores, which no kernel does.
+        if (!under_emulator()) {
+            ::unlink("fifo");
+            ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+            write_file("result.txt", EARLIER);
+            ProcessOptions early;
+            early.directory = directory_;
+            early.arguments = {"--load", "fifo"};
+            early.ignored_signals = {ignored.signal};
+            early.keep_input_open = true;
+            early.give_up_after_ms = GIVE_UP_MS;
+            early.signals = {at_ms(50, {ignored.signal}), at_ms(300, {other.signal})};
+            const ProcessResult r = run_figurenet("1\n", early);
+            EXPECT_EQ(r.signal, other.signal) << what << ", start-up";
+            EXPECT_EQ(r.out + r.err, "") << what << ", start-up";
+            EXPECT_EQ(read_file("result.txt"), EARLIER) << what << ", start-up";
+            ::unlink("fifo");
+        }
 
         ProcessOptions later;
         later.ignored_signals = {ignored.signal};
