@@ -1,13 +1,14 @@
 #include "console/progress.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 // A second in: no line at all for a batch that is over by then.
-constexpr std::chrono::milliseconds FIRST_DRAW{1000};
+constexpr long long FIRST_DRAW_MS = 1000;
 // Four redraws a second: smooth to the eye, nothing to a terminal.
-constexpr std::chrono::milliseconds REDRAW{250};
+constexpr long long REDRAW_MS = 250;
 
 std::string two_digits(long long value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
@@ -35,29 +36,41 @@ std::string progress_text(long long done, long long total, long long elapsed_ms)
     return text;
 }
 
-ProgressLine::ProgressLine(std::ostream& err, long long total, bool shown)
-    : err_(err), total_(total), shown_(shown), start_(Clock::now()), next_(start_ + FIRST_DRAW) {}
+std::string progress_redraw(const std::string& text, std::size_t drawn) {
+    const std::size_t blanks = drawn > text.size() ? drawn - text.size() : 0;
+    return '\r' + text + std::string(blanks, ' ');
+}
+
+std::string progress_clearing(std::size_t drawn) {
+    return drawn == 0 ? std::string() : '\r' + std::string(drawn, ' ') + '\r';
+}
+
+long long steady_milliseconds() {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+ProgressLine::ProgressLine(std::ostream& err, long long total, bool shown, long long (*now_ms)())
+    : err_(err), total_(total), shown_(shown), now_ms_(now_ms), start_(now_ms()), next_(start_ + FIRST_DRAW_MS) {}
 
 void ProgressLine::update(long long done) {
     if (!shown_) {
         return;
     }
-    const Clock::time_point now = Clock::now();
+    const long long now = now_ms_();
     if (now < next_) {
         return;
     }
-    next_ = now + REDRAW;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
-    const std::string text = progress_text(done, total_, static_cast<long long>(elapsed));
-    // Blanks over what a longer line before left on the screen.
-    const std::size_t blanks = drawn_ > text.size() ? drawn_ - text.size() : 0;
-    err_ << '\r' << text << std::string(blanks, ' ') << std::flush;
+    next_ = now + REDRAW_MS;
+    const std::string text = progress_text(done, total_, now - start_);
+    err_ << progress_redraw(text, drawn_) << std::flush;
     drawn_ = text.size();
 }
 
 void ProgressLine::clear() {
     if (drawn_ > 0) {
-        err_ << '\r' << std::string(drawn_, ' ') << '\r' << std::flush;
+        err_ << progress_clearing(drawn_) << std::flush;
         drawn_ = 0;
     }
 }

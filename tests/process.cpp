@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -102,8 +103,23 @@ void connect(int stream, const std::string& name, int flags, int pipe) {
         ::_exit(126);
     }
     std::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    // The signals the program catches start as the test says, whatever the
+    // tests themselves were started with (under nohup, say).
+    for (const int number : {SIGHUP, SIGINT, SIGTERM}) {
+        std::signal(number, SIG_DFL);
+    }
     for (const int ignored : options.ignored_signals) {
         std::signal(ignored, SIG_IGN);
+    }
+    // The mask outlives exec: the program starts with these blocked and no
+    // others.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int number : options.blocked_signals) {
+        sigaddset(&blocked, number);
+    }
+    if (::sigprocmask(SIG_SETMASK, &blocked, nullptr) != 0) {
+        ::_exit(123);
     }
     if (options.file_size_limit >= 0) {
         std::signal(SIGXFSZ, SIG_IGN);

@@ -32,6 +32,7 @@ struct ProcessOptions {
     std::string input_file;        // standard input from this file instead of a pipe
     bool ignore_sigpipe = false;   // start it with SIGPIPE ignored, as some shells do
     std::vector<int> ignored_signals;  // started with these ignored, as nohup does
+    std::vector<int> blocked_signals;  // started with these blocked, as a parent's mask may leave them
     std::string repeat_input;          // after the input, this again and again, for as long as it reads
     bool nobody_reads_output = false;  // standard output a pipe kept open but never read: it fills
     bool nobody_reads_errors = false;  // the same for standard error

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dialogue_text.h"
 #include "process.h"
@@ -255,6 +256,134 @@ TEST_F(Signals, ASignalIgnoredAtTheStartStaysIgnored) {
     const ProcessResult r = run("", options);
     expect_obeyed(r, OBEYED[1], "");
     EXPECT_EQ(r.err, OBEYED[1].message);
+}
+
+TEST_F(Signals, ASignalIgnoredAtTheStartStaysIgnoredInEveryPhase) {
+    // Each of the three ignored in turn: sent first, it does nothing; another
+    // sent later acts as it always does, during start-up (a file to load that
+    // is a pipe with no writer) and at a question.
+    for (const Obeyed& ignored : OBEYED) {
+        const Obeyed& other = ignored.signal == SIGTERM ? OBEYED[0] : OBEYED[1];
+        const std::string what = "ignored " + std::to_string(ignored.signal);
+        // Not under qemu-user, which takes every signal itself: there the
+        // blocking open of the FIFO fails with EINTR even for a signal the
+        // program ignores, which no kernel does.
+        if (!under_emulator()) {
+            ::unlink("fifo");
+            ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+            write_file("result.txt", EARLIER);
+            ProcessOptions early;
+            early.directory = directory_;
+            early.arguments = {"--load", "fifo"};
+            early.ignored_signals = {ignored.signal};
+            early.keep_input_open = true;
+            early.give_up_after_ms = GIVE_UP_MS;
+            early.signals = {at_ms(50, {ignored.signal}), at_ms(300, {other.signal})};
+            const ProcessResult r = run_figurenet("1\n", early);
+            EXPECT_EQ(r.signal, other.signal) << what << ", start-up";
+            EXPECT_EQ(r.out + r.err, "") << what << ", start-up";
+            EXPECT_EQ(read_file("result.txt"), EARLIER) << what << ", start-up";
+            ::unlink("fifo");
+        }
+
+        ProcessOptions later;
+        later.ignored_signals = {ignored.signal};
+        later.keep_input_open = true;
+        later.signals = {SignalAt{10000, {ignored.signal}, EXIT}, SignalAt{300000, {other.signal}, EXIT}};
+        const ProcessResult d = run("", later);
+        expect_obeyed(d, other, what + ", at a question");
+        EXPECT_EQ(d.out, EXIT) << what << ", at a question";
+        EXPECT_EQ(d.err, other.message) << what << ", at a question";
+    }
+}
+
+TEST_F(Signals, ASignalInheritedBlockedStillActs) {
+    // Started with all three blocked, as a parent's mask may leave them:
+    // each still ends start-up at once, and still ends the dialogue.
+    for (const Obeyed& o : OBEYED) {
+        const std::string what = "signal " + std::to_string(o.signal);
+        ::unlink("fifo");
+        ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+        write_file("result.txt", EARLIER);
+        ProcessOptions early;
+        early.directory = directory_;
+        early.arguments = {"--load", "fifo"};
+        early.blocked_signals = {SIGHUP, SIGTERM, SIGINT};
+        early.keep_input_open = true;
+        early.give_up_after_ms = GIVE_UP_MS;
+        early.signals = {at_ms(100, {o.signal})};
+        const ProcessResult r = run_figurenet("1\n", early);
+        EXPECT_EQ(r.signal, o.signal) << what << ", start-up";
+        EXPECT_EQ(r.out + r.err, "") << what << ", start-up";
+        EXPECT_EQ(read_file("result.txt"), EARLIER) << what << ", start-up";
+        ::unlink("fifo");
+
+        ProcessOptions later;
+        later.blocked_signals = {SIGHUP, SIGTERM, SIGINT};
+        later.keep_input_open = true;
+        later.signals = {SignalAt{20000, {o.signal}, EXIT}};
+        const ProcessResult d = run("", later);
+        expect_obeyed(d, o, what + ", at a question");
+        EXPECT_EQ(d.out, EXIT) << what << ", at a question";
+        EXPECT_EQ(d.err, o.message) << what << ", at a question";
+    }
+}
+
+TEST_F(Signals, AnswersBufferedBeforeASignalStartNoFurtherRun) {
+    // Five yeses to the learning question wait in the input when a signal
+    // comes during the first run. The run ends; nothing more is read, asked
+    // or trained, and what is saved is the file of one batch run. Many
+    // patterns make the run last: the report and the curve measure the
+    // error over all of them three times a run.
+    const int count = FIGURENET_SANITIZED ? 20000 : under_emulator() ? 50000 : 200000;
+    std::string patterns;
+    for (int k = 0; k < count; ++k) {
+        patterns += k % 2 == 0 ? "0.6 0.6 0.6 0.6 0.25 0.28 0.6 0.6\n" : "0.35,0.1,0.4,0.5,0.07,0.08,0.3,0.1\n";
+    }
+    write_file("patterns.txt", patterns);
+    const std::vector<std::string> common = {"--seed", "1", "--patterns", "patterns.txt", "--exact", "--report"};
+    ProcessOptions batch;
+    batch.directory = directory_;
+    batch.arguments = common;
+    batch.arguments.insert(batch.arguments.end(), {"--train", "1", "--save", "one.txt", "--curve", "one.csv"});
+    const ProcessResult one = run_figurenet("", batch);
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(one.err.rfind("seed 1\ntraining run 1: mean squared error ", 0), 0U) << one.err;
+
+    std::string answers = "0\n" + QUERY + "1\n";
+    for (int k = 0; k < 4; ++k) {
+        answers += "0\n" + QUERY + "1\n";
+    }
+    const std::string untrained = "\n0.404783\n\n0.215245\n\n";
+    for (const Obeyed& o : OBEYED) {
+        const std::string what = "signal " + std::to_string(o.signal);
+        write_file("result.txt", EARLIER);
+        ::unlink("curve.csv");
+        ProcessOptions options;
+        options.directory = directory_;
+        options.arguments = common;
+        options.arguments.insert(options.arguments.end(), {"--curve", "curve.csv"});
+        options.keep_input_open = true;
+        // As soon as the learning question shows: the answer is read, and
+        // the run begins.
+        options.signals = {SignalAt{0, {o.signal}, LEARN}};
+        options.give_up_after_ms = 20000;
+        const ProcessResult r = run_figurenet(answers, options);
+        EXPECT_EQ(r.signal, o.signal) << what;
+        EXPECT_EQ(r.out, EXIT + FIGURE + untrained + LEARN) << what;
+        // The closing line names the curve too.
+        const std::string closing =
+            o.saved ? o.message.substr(0, o.message.size() - 1) + " and the learning curve to curve.csv\n"
+                    : "figurenet: interrupted; nothing was saved, result.txt and curve.csv are as they were\n";
+        EXPECT_EQ(r.err, one.err + closing) << what;
+        if (o.saved) {
+            EXPECT_EQ(read_file("result.txt"), read_file("one.txt")) << what;
+            EXPECT_EQ(read_file("curve.csv"), read_file("one.csv")) << what;
+        } else {
+            EXPECT_EQ(read_file("result.txt"), EARLIER) << what;
+            EXPECT_EQ(::access("curve.csv", F_OK), -1) << what;
+        }
+    }
 }
 
 }  // namespace

@@ -336,4 +336,41 @@ TEST(LearningCurve, ALongCurveKeepsEverySecondPointAndStaysBounded) {
     EXPECT_EQ(pattern_count(), static_cast<std::size_t>(PATTERN_COUNT));
 }
 
+TEST(LearningCurve, AMillionPointsAreKeptWholeAndTheNextOneHalvesThem) {
+    // One pattern: a point at every step. A curve that already holds the
+    // points of steps 0 to 989999 (standing in for 99 runs) reaches a million
+    // with the next run and keeps them all; the run after halves them at its
+    // first point and from then on keeps the points at even steps.
+    use_patterns({0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6});
+    seed_random(1U);
+    init_weights();
+    LearningCurve curve;
+    for (long long step = 0; step < 990000; ++step) {
+        curve.steps.push_back(step);
+        curve.errors.push_back(1.0);
+    }
+    curve.candidates = 990000;
+    curve.steps_done = 989999;
+    run_training(curve);
+    EXPECT_EQ(curve.steps.size(), 1000000U);
+    EXPECT_EQ(curve.stride, 1);
+    EXPECT_EQ(curve.steps.back(), 999999);
+    const double last_of_first = mean_squared_error();
+    EXPECT_EQ(curve.errors.back(), last_of_first);
+    run_training(curve);
+    use_patterns({});
+    EXPECT_EQ(curve.stride, 2);
+    // 500000 even points of the first million, then steps 1000000 to
+    // 1009998 of the second run, every second one: 4999 + 1.
+    ASSERT_EQ(curve.steps.size(), 505000U);
+    ASSERT_EQ(curve.errors.size(), curve.steps.size());
+    for (std::size_t k = 0; k < curve.steps.size(); ++k) {
+        ASSERT_EQ(curve.steps[k], static_cast<long long>(2 * k)) << k;
+    }
+    EXPECT_EQ(curve.errors[494999], 1.0);  // step 989998, one of those given
+    EXPECT_NE(curve.errors[495000], 1.0);  // step 990000, measured by the first run
+    EXPECT_EQ(curve.steps_done, 1009999);
+    EXPECT_EQ(curve.candidates, 1010000);
+}
+
 }  // namespace

@@ -93,7 +93,7 @@ i686_tests() {
     -DFIGURENET_BENCH=OFF >/dev/null &&
     cmake --build build-test/i686 -j "$jobs" >/dev/null &&
     qemu-i386 -L /usr/i686-linux-gnu build-test/i686/tests/figurenet_tests --gtest_brief=1 \
-      --gtest_filter='-Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*' &&
+      --gtest_filter='-Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*:SignalDecision.*:BufferedAnswers.*' &&
     FIGURENET_UNDER_TEST="qemu-i386 -L /usr/i686-linux-gnu $PWD/build-test/i686/figurenet" \
       FIGURENET_FAILING_CALLS=$PWD/build-test/i686/tests/libfailing_calls.so build-test/release/tests/figurenet_tests \
       --gtest_filter='Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*' --gtest_brief=1
