@@ -70,6 +70,23 @@ protected:
             EXPECT_EQ(read_file("result.txt"), o.saved ? expected_ : EARLIER) << what;
         }
     }
+    // Started with `early`'s signals set, in start-up for as long as a file
+    // to load that is a pipe with no writer keeps it there, and ended by
+    // `signal` at once: nothing written, the earlier file kept.
+    void expect_ended_in_start_up(ProcessOptions early, int signal, const std::string& what) {
+        ::unlink("fifo");
+        ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+        write_file("result.txt", EARLIER);
+        early.directory = directory_;
+        early.arguments = {"--load", "fifo"};
+        early.keep_input_open = true;
+        early.give_up_after_ms = GIVE_UP_MS;
+        const ProcessResult r = run_figurenet("1\n", early);
+        EXPECT_EQ(r.signal, signal) << what << ", start-up";
+        EXPECT_EQ(r.out + r.err, "") << what << ", start-up";
+        EXPECT_EQ(read_file("result.txt"), EARLIER) << what << ", start-up";
+        ::unlink("fifo");
+    }
     static bool ends_with(const std::string& text, const std::string& end) {
         return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     }
@@ -269,21 +286,10 @@ TEST_F(Signals, ASignalIgnoredAtTheStartStaysIgnoredInEveryPhase) {
         // blocking open of the FIFO fails with EINTR even for a signal the
         // program ignores, which no kernel does.
         if (!under_emulator()) {
-            ::unlink("fifo");
-            ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-            write_file("result.txt", EARLIER);
             ProcessOptions early;
-            early.directory = directory_;
-            early.arguments = {"--load", "fifo"};
             early.ignored_signals = {ignored.signal};
-            early.keep_input_open = true;
-            early.give_up_after_ms = GIVE_UP_MS;
             early.signals = {at_ms(50, {ignored.signal}), at_ms(300, {other.signal})};
-            const ProcessResult r = run_figurenet("1\n", early);
-            EXPECT_EQ(r.signal, other.signal) << what << ", start-up";
-            EXPECT_EQ(r.out + r.err, "") << what << ", start-up";
-            EXPECT_EQ(read_file("result.txt"), EARLIER) << what << ", start-up";
-            ::unlink("fifo");
+            expect_ended_in_start_up(early, other.signal, what);
         }
 
         ProcessOptions later;
@@ -302,21 +308,10 @@ TEST_F(Signals, ASignalInheritedBlockedStillActs) {
     // each still ends start-up at once, and still ends the dialogue.
     for (const Obeyed& o : OBEYED) {
         const std::string what = "signal " + std::to_string(o.signal);
-        ::unlink("fifo");
-        ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-        write_file("result.txt", EARLIER);
         ProcessOptions early;
-        early.directory = directory_;
-        early.arguments = {"--load", "fifo"};
         early.blocked_signals = {SIGHUP, SIGTERM, SIGINT};
-        early.keep_input_open = true;
-        early.give_up_after_ms = GIVE_UP_MS;
         early.signals = {at_ms(100, {o.signal})};
-        const ProcessResult r = run_figurenet("1\n", early);
-        EXPECT_EQ(r.signal, o.signal) << what << ", start-up";
-        EXPECT_EQ(r.out + r.err, "") << what << ", start-up";
-        EXPECT_EQ(read_file("result.txt"), EARLIER) << what << ", start-up";
-        ::unlink("fifo");
+        expect_ended_in_start_up(early, o.signal, what);
 
         ProcessOptions later;
         later.blocked_signals = {SIGHUP, SIGTERM, SIGINT};
