@@ -185,6 +185,72 @@ TEST_F(CommandLine, OptionsThatEndTheRunAtOnce) {
     }
 }
 
+// The whole of --help, byte for byte, as people read it: the usage, every
+// option's lines at their column, the exit statuses and the files.
+const std::string HELP_TEXT =
+    "Usage: figurenet [OPTION]...\n"
+    "Holds one neural network (6 inputs, two hidden layers of 10 sigmoid units,\n"
+    "2 outputs) and asks, in turn, whether to exit, for a figure of six numbers,\n"
+    "whose two outputs it prints, and whether to go on learning, which runs\n"
+    "10000 training steps over twenty built-in patterns. When the dialogue ends\n"
+    "(the exit answer 1, or the end of the input) every weight is saved to\n"
+    "result.txt in the working directory.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       print this help and exit\n"
+    "      --version    print the version and exit\n"
+    "      --self-test  check that this build computes the known answers and exit;\n"
+    "                   with no other option\n"
+    "      --seed N     seed the random starting weights with N, 0 to 4294967295\n"
+    "                   (leading zeros allowed), instead of the milliseconds since\n"
+    "                   the system started\n"
+    "      --load FILE  start from the weights in FILE, a file such as result.txt,\n"
+    "                   instead of random ones (not with --seed)\n"
+    "      --train N    no dialogue: N training runs, 0 to 1000000000, then save\n"
+    "                   the weights; standard input is not read\n"
+    "      --save FILE  save the weights to FILE instead of result.txt\n"
+    "      --exact      save every value with 17 significant digits, so that\n"
+    "                   --load gives back every weight bit for bit\n"
+    "      --report     write to standard error 'seed N' (or 'loaded FILE') first,\n"
+    "                   then after each training run 'training run K: mean squared\n"
+    "                   error A -> B', the mean over the outputs of the patterns\n"
+    "                   before and after it\n"
+    "      --patterns FILE  train on the patterns in FILE instead of the built-in\n"
+    "                   twenty: one a line, six inputs then two targets, separated\n"
+    "                   by commas or blanks; '#' starts a comment line; targets\n"
+    "                   outside 0 to 1, which no sigmoid reaches, are warned of\n"
+    "      --print-patterns  write the patterns in use in that form and exit\n"
+    "      --curve FILE  write the learning curve to FILE when the program ends:\n"
+    "                   the mean squared error at step 0 and at the end of every\n"
+    "                   pass and run; a picture if FILE ends in .svg (in any\n"
+    "                   case), else CSV; a name ending in .png, .pdf or the like\n"
+    "                   is refused\n"
+    "      --           end of the options\n"
+    "\n"
+    "Exit status:\n"
+    "  0    done\n"
+    "  1    a file could not be saved, or the input, output or error output failed\n"
+    "  2    a usage error, or a --load or --patterns file that cannot be read\n"
+    "       (files are read as UTF-8 text; UTF-16 is refused)\n"
+    "  129  ended by SIGHUP (a hang-up) after saving the weights\n"
+    "  130  ended by SIGINT (an interrupt); nothing was saved, unless the last\n"
+    "       line on standard error says which files were\n"
+    "  143  ended by SIGTERM (a termination) after saving the weights\n"
+    "\n"
+    "Files:\n"
+    "  result.txt  the weights, replaced whole at the end of every dialogue:\n"
+    "              29 lines, of 10 values (lines 1 to 18) or 2 (lines 19 to 29),\n"
+    "              each value with six significant digits and followed by a comma\n";
+
+TEST_F(CommandLine, TheHelpIsThisTextByteForByte) {
+    for (const char* option : {"-h", "--help"}) {
+        const ProcessResult r = run({option});
+        EXPECT_EQ(r.status, 0) << option;
+        EXPECT_EQ(r.err, "") << option;
+        EXPECT_EQ(r.out, HELP_TEXT) << option;
+    }
+}
+
 // The sample dialogue of the README, with the seed it names: the lines after
 // a prompt are what was typed, the others what the program wrote.
 TEST_F(CommandLine, TheReadmeSampleComesBackByteForByte) {
