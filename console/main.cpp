@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         return USAGE_ERROR;
     }
     if (options.help) {
-        return print(USAGE);
+        return print(usage_text());
     }
     if (options.version) {
         return print(version_text() + "\n");

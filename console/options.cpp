@@ -25,26 +25,6 @@ bool parse_whole(const std::string& text, std::uint64_t largest, std::uint64_t& 
 
 std::string quoted(const std::string& text) { return quote_name(text); }
 
-// The options that take a value, and where each one's value goes.
-std::string* file_value(Options& options, const std::string& name) {
-    if (name == "--load") {
-        return &options.load_name;
-    }
-    if (name == "--save") {
-        return &options.save_name;
-    }
-    if (name == "--patterns") {
-        return &options.patterns_name;
-    }
-    if (name == "--curve") {
-        return &options.curve_name;
-    }
-    return nullptr;
-}
-
-bool takes_value(const std::string& name) { return name == "--seed" || name == "--train" || name == "--load" ||
-                                                   name == "--save" || name == "--patterns" || name == "--curve"; }
-
 // Endings of pictures and documents that a person may give --curve and that
 // it cannot write: it writes an SVG picture or CSV.
 const char* const UNWRITTEN_ENDINGS[] = {".png", ".jpg", ".jpeg", ".gif", ".webp", ".bmp", ".tif", ".tiff",
@@ -66,112 +46,218 @@ bool curve_name_writable(const std::string& name, std::string& problem) {
     return true;
 }
 
-// Reads one option and its value; `repeated` tells that it was given before.
-bool take_option(const std::string& name, const std::string& value, Options& options, bool& repeated,
-                 std::string& problem) {
-    if (name == "-h" || name == "--help") {
-        repeated = options.help;
-        options.help = true;
-    } else if (name == "--version") {
-        repeated = options.version;
-        options.version = true;
-    } else if (name == "--self-test") {
-        repeated = options.self_test;
-        options.self_test = true;
-    } else if (name == "--report") {
-        repeated = options.report;
-        options.report = true;
-    } else if (name == "--exact") {
-        repeated = options.exact;
-        options.exact = true;
-    } else if (name == "--print-patterns") {
-        repeated = options.print_patterns;
-        options.print_patterns = true;
-    } else if (name == "--seed") {
-        repeated = options.seeded;
-        options.seeded = true;
-        std::uint64_t seed = 0;
-        if (!parse_whole(value, 0xffffffffU, seed)) {
-            problem = "--seed needs a whole number from 0 to 4294967295, not " + quoted(value);
+// The option table: every option once, in the order --help lists them. A
+// row gives the option's names, the name of its value if it takes one, how
+// the value is read and where it goes in Options, and its lines in --help.
+// The parser, the rules of the pairs and the help text all read it.
+
+// Each row's name for the rules that name an option; must stay in the
+// order of the rows (checked below).
+enum class Id {
+    help,
+    version,
+    self_test,
+    seed,
+    load,
+    train,
+    save,
+    exact,
+    report,
+    patterns,
+    print_patterns,
+    curve,
+    end_of_options,
+};
+
+enum class Reading {
+    flag,            // no value: `given` is set
+    whole_number,    // N, a decimal from 0 to `largest`: `store` keeps it, `given` is set
+    file_name,       // FILE, not empty, kept in `file` unless `check` refuses it
+    end_of_options,  // what follows is no option
+};
+
+struct Row {
+    Id id;
+    const char* short_name;  // "-h", or nullptr
+    const char* name;
+    const char* value_name;  // "N" or "FILE", or nullptr for an option without a value
+    Reading reading;
+    bool Options::*given;
+    std::uint64_t largest;
+    void (*store)(Options&, std::uint64_t);
+    std::string Options::*file;
+    bool (*check)(const std::string& value, std::string& problem);
+    const char* help;  // its lines in --help, after the column of the names
+};
+
+constexpr Row flag(Id id, const char* short_name, const char* name, bool Options::*given, const char* help) {
+    return {id, short_name, name, nullptr, Reading::flag, given, 0, nullptr, nullptr, nullptr, help};
+}
+
+constexpr Row whole_number(Id id, const char* name, std::uint64_t largest, bool Options::*given,
+                           void (*store)(Options&, std::uint64_t), const char* help) {
+    return {id, nullptr, name, "N", Reading::whole_number, given, largest, store, nullptr, nullptr, help};
+}
+
+constexpr Row file_name(Id id, const char* name, std::string Options::*file,
+                        bool (*check)(const std::string&, std::string&), const char* help) {
+    return {id, nullptr, name, "FILE", Reading::file_name, nullptr, 0, nullptr, file, check, help};
+}
+
+constexpr Row end_of_options(Id id, const char* name, const char* help) {
+    return {id, nullptr, name, nullptr, Reading::end_of_options, nullptr, 0, nullptr, nullptr, nullptr, help};
+}
+
+constexpr Row OPTION_TABLE[] = {
+    flag(Id::help, "-h", "--help", &Options::help, "print this help and exit"),
+    flag(Id::version, nullptr, "--version", &Options::version, "print the version and exit"),
+    flag(Id::self_test, nullptr, "--self-test", &Options::self_test,
+         "check that this build computes the known answers and exit;\n"
+         "with no other option"),
+    whole_number(Id::seed, "--seed", 0xffffffffU, &Options::seeded,
+                 [](Options& options, std::uint64_t seed) { options.seed = static_cast<std::uint32_t>(seed); },
+                 "seed the random starting weights with N, 0 to 4294967295\n"
+                 "(leading zeros allowed), instead of the milliseconds since\n"
+                 "the system started"),
+    file_name(Id::load, "--load", &Options::load_name, nullptr,
+              "start from the weights in FILE, a file such as result.txt,\n"
+              "instead of random ones (not with --seed)"),
+    whole_number(Id::train, "--train", TRAINING_RUN_LIMIT, &Options::batch,
+                 [](Options& options, std::uint64_t runs) { options.training_runs = static_cast<long long>(runs); },
+                 "no dialogue: N training runs, 0 to 1000000000, then save\n"
+                 "the weights; standard input is not read"),
+    file_name(Id::save, "--save", &Options::save_name, nullptr, "save the weights to FILE instead of result.txt"),
+    flag(Id::exact, nullptr, "--exact", &Options::exact,
+         "save every value with 17 significant digits, so that\n"
+         "--load gives back every weight bit for bit"),
+    flag(Id::report, nullptr, "--report", &Options::report,
+         "write to standard error 'seed N' (or 'loaded FILE') first,\n"
+         "then after each training run 'training run K: mean squared\n"
+         "error A -> B', the mean over the outputs of the patterns\n"
+         "before and after it"),
+    file_name(Id::patterns, "--patterns", &Options::patterns_name, nullptr,
+              "train on the patterns in FILE instead of the built-in\n"
+              "twenty: one a line, six inputs then two targets, separated\n"
+              "by commas or blanks; '#' starts a comment line; targets\n"
+              "outside 0 to 1, which no sigmoid reaches, are warned of"),
+    flag(Id::print_patterns, nullptr, "--print-patterns", &Options::print_patterns,
+         "write the patterns in use in that form and exit"),
+    file_name(Id::curve, "--curve", &Options::curve_name, curve_name_writable,
+              "write the learning curve to FILE when the program ends:\n"
+              "the mean squared error at step 0 and at the end of every\n"
+              "pass and run; a picture if FILE ends in .svg (in any\n"
+              "case), else CSV; a name ending in .png, .pdf or the like\n"
+              "is refused"),
+    end_of_options(Id::end_of_options, "--", "end of the options"),
+};
+
+constexpr bool rows_in_order() {
+    for (std::size_t k = 0; k < sizeof OPTION_TABLE / sizeof OPTION_TABLE[0]; ++k) {
+        if (static_cast<std::size_t>(OPTION_TABLE[k].id) != k) {
             return false;
         }
-        options.seed = static_cast<std::uint32_t>(seed);
-    } else if (name == "--train") {
-        repeated = options.batch;
-        options.batch = true;
-        std::uint64_t runs = 0;
-        if (!parse_whole(value, TRAINING_RUN_LIMIT, runs)) {
-            problem = "--train needs a whole number from 0 to 1000000000, not " + quoted(value);
-            return false;
-        }
-        options.training_runs = static_cast<long long>(runs);
-    } else if (std::string* const file = file_value(options, name)) {
-        repeated = !file->empty();
-        if (value.empty()) {
-            problem = name + " needs the name of a file";
-            return false;
-        }
-        if (name == "--curve" && !curve_name_writable(value, problem)) {
-            return false;
-        }
-        *file = value;
-    } else {
-        problem = "unknown option " + quoted(name);
-        return false;
     }
     return true;
+}
+static_assert(rows_in_order(), "the rows of OPTION_TABLE must be in the order of Id");
+
+const Row& row(Id id) { return OPTION_TABLE[static_cast<std::size_t>(id)]; }
+
+std::string name(Id id) { return row(id).name; }
+
+// The row of an option by either of its names, or nullptr for no option.
+const Row* find_row(const std::string& name) {
+    for (const Row& r : OPTION_TABLE) {
+        if (name == r.name || (r.short_name != nullptr && name == r.short_name)) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the option of the row is in `options` already.
+bool given(const Options& options, const Row& r) {
+    switch (r.reading) {
+    case Reading::file_name:
+        return !(options.*r.file).empty();
+    case Reading::end_of_options:
+        return false;
+    case Reading::flag:
+    case Reading::whole_number:
+        break;
+    }
+    return options.*r.given;
+}
+
+bool given(const Options& options, Id id) { return given(options, row(id)); }
+
+// Puts the option and its value in `options`. False, with `problem` naming
+// the option, for a value it does not take.
+bool take_option(const Row& r, const std::string& value, Options& options, std::string& problem) {
+    if (r.reading == Reading::whole_number) {
+        std::uint64_t number = 0;
+        if (!parse_whole(value, r.largest, number)) {
+            problem = std::string(r.name) + " needs a whole number from 0 to " + std::to_string(r.largest) + ", not " +
+                      quoted(value);
+            return false;
+        }
+        r.store(options, number);
+    }
+    if (r.reading == Reading::file_name) {
+        if (value.empty()) {
+            problem = std::string(r.name) + " needs the name of a file";
+            return false;
+        }
+        if (r.check != nullptr && !r.check(value, problem)) {
+            return false;
+        }
+        options.*r.file = value;
+    }
+    if (r.given != nullptr) {
+        options.*r.given = true;
+    }
+    return true;
+}
+
+// The options that make no sense with --print-patterns, and with
+// --self-test, in the order in which the first one given is named.
+constexpr Id NOT_WITH_PRINT_PATTERNS[] = {Id::train,  Id::save, Id::exact, Id::curve,
+                                          Id::report, Id::load, Id::seed};
+constexpr Id NOT_WITH_SELF_TEST[] = {Id::help,  Id::version, Id::print_patterns, Id::train,
+                                     Id::save,  Id::exact,   Id::curve,          Id::report,
+                                     Id::load,  Id::patterns, Id::seed};
+
+std::string refused_pair(Id first, Id second, const std::string& why) {
+    return name(first) + " and " + name(second) + " cannot be used together: " + why;
 }
 
 // The pairs of options that make no sense together.
 bool check_pairs(const Options& options, std::string& problem) {
-    if (options.seeded && !options.load_name.empty()) {
-        problem = "--seed and --load cannot be used together: loaded weights are not random";
+    if (given(options, Id::seed) && given(options, Id::load)) {
+        problem = refused_pair(Id::seed, Id::load, "loaded weights are not random");
         return false;
     }
-    if (options.print_patterns) {
-        const char* other = options.batch                  ? "--train"
-                            : !options.save_name.empty()   ? "--save"
-                            : options.exact                ? "--exact"
-                            : !options.curve_name.empty()  ? "--curve"
-                            : options.report               ? "--report"
-                            : !options.load_name.empty()   ? "--load"
-                            : options.seeded               ? "--seed"
-                                                           : nullptr;
-        if (other != nullptr) {
-            problem = std::string("--print-patterns and ") + other +
-                      " cannot be used together: --print-patterns only writes the patterns";
+    for (const Id other : NOT_WITH_PRINT_PATTERNS) {
+        if (given(options, Id::print_patterns) && given(options, other)) {
+            problem = refused_pair(Id::print_patterns, other, name(Id::print_patterns) + " only writes the patterns");
             return false;
         }
     }
-    if (options.self_test) {
-        const char* other = options.help                   ? "--help"
-                            : options.version              ? "--version"
-                            : options.print_patterns       ? "--print-patterns"
-                            : options.batch                ? "--train"
-                            : !options.save_name.empty()   ? "--save"
-                            : options.exact                ? "--exact"
-                            : !options.curve_name.empty()  ? "--curve"
-                            : options.report               ? "--report"
-                            : !options.load_name.empty()   ? "--load"
-                            : !options.patterns_name.empty() ? "--patterns"
-                            : options.seeded               ? "--seed"
-                                                           : nullptr;
-        if (other != nullptr) {
-            problem = std::string("--self-test and ") + other +
-                      " cannot be used together: --self-test only checks this build";
+    for (const Id other : NOT_WITH_SELF_TEST) {
+        if (given(options, Id::self_test) && given(options, other)) {
+            problem = refused_pair(Id::self_test, other, name(Id::self_test) + " only checks this build");
             return false;
         }
     }
-    if (!options.curve_name.empty() && options.curve_name == options.save_name) {
-        problem = "--save and --curve name the same file, " + quoted(options.save_name);
+    if (given(options, Id::curve) && options.curve_name == options.save_name) {
+        problem = name(Id::save) + " and " + name(Id::curve) + " name the same file, " + quoted(options.save_name);
         return false;
     }
     return true;
 }
 
-}  // namespace
-
-const char* const USAGE =
+// --help before the options' lines and after them.
+const char* const USAGE_HEAD =
     "Usage: figurenet [OPTION]...\n"
     "Holds one neural network (6 inputs, two hidden layers of 10 sigmoid units,\n"
     "2 outputs) and asks, in turn, whether to exit, for a figure of six numbers,\n"
@@ -180,36 +266,8 @@ const char* const USAGE =
     "(the exit answer 1, or the end of the input) every weight is saved to\n"
     "result.txt in the working directory.\n"
     "\n"
-    "Options:\n"
-    "  -h, --help       print this help and exit\n"
-    "      --version    print the version and exit\n"
-    "      --self-test  check that this build computes the known answers and exit;\n"
-    "                   with no other option\n"
-    "      --seed N     seed the random starting weights with N, 0 to 4294967295\n"
-    "                   (leading zeros allowed), instead of the milliseconds since\n"
-    "                   the system started\n"
-    "      --load FILE  start from the weights in FILE, a file such as result.txt,\n"
-    "                   instead of random ones (not with --seed)\n"
-    "      --train N    no dialogue: N training runs, 0 to 1000000000, then save\n"
-    "                   the weights; standard input is not read\n"
-    "      --save FILE  save the weights to FILE instead of result.txt\n"
-    "      --exact      save every value with 17 significant digits, so that\n"
-    "                   --load gives back every weight bit for bit\n"
-    "      --report     write to standard error 'seed N' (or 'loaded FILE') first,\n"
-    "                   then after each training run 'training run K: mean squared\n"
-    "                   error A -> B', the mean over the outputs of the patterns\n"
-    "                   before and after it\n"
-    "      --patterns FILE  train on the patterns in FILE instead of the built-in\n"
-    "                   twenty: one a line, six inputs then two targets, separated\n"
-    "                   by commas or blanks; '#' starts a comment line; targets\n"
-    "                   outside 0 to 1, which no sigmoid reaches, are warned of\n"
-    "      --print-patterns  write the patterns in use in that form and exit\n"
-    "      --curve FILE  write the learning curve to FILE when the program ends:\n"
-    "                   the mean squared error at step 0 and at the end of every\n"
-    "                   pass and run; a picture if FILE ends in .svg (in any\n"
-    "                   case), else CSV; a name ending in .png, .pdf or the like\n"
-    "                   is refused\n"
-    "      --           end of the options\n"
+    "Options:\n";
+const char* const USAGE_TAIL =
     "\n"
     "Exit status:\n"
     "  0    done\n"
@@ -226,6 +284,35 @@ const char* const USAGE =
     "              29 lines, of 10 values (lines 1 to 18) or 2 (lines 19 to 29),\n"
     "              each value with six significant digits and followed by a comma\n";
 
+// The column where the options' help begins; names that reach it are
+// followed by two blanks.
+constexpr std::size_t HELP_COLUMN = 19;
+
+// The options' lines of --help, from the table.
+std::string options_help() {
+    std::string text;
+    for (const Row& r : OPTION_TABLE) {
+        std::string names = r.short_name != nullptr ? std::string("  ") + r.short_name + ", " : std::string(6, ' ');
+        names += r.name;
+        if (r.value_name != nullptr) {
+            names += std::string(" ") + r.value_name;
+        }
+        text += names + std::string(names.size() + 2 < HELP_COLUMN ? HELP_COLUMN - names.size() : 2, ' ');
+        for (const char* c = r.help; *c != '\0'; ++c) {
+            text += *c;
+            if (*c == '\n') {
+                text += std::string(HELP_COLUMN, ' ');
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string usage_text() { return USAGE_HEAD + options_help() + USAGE_TAIL; }
+
 std::string version_text() { return std::string("figurenet ") + FIGURENET_VERSION; }
 
 bool parse_options(const std::vector<std::string>& arguments, Options& options, std::string& problem) {
@@ -236,10 +323,6 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             problem = "unexpected argument " + quoted(argument) + "; figurenet takes options only";
             return false;
         }
-        if (argument == "--") {
-            options_ended = true;
-            continue;
-        }
         // --name VALUE or --name=VALUE
         std::string name = argument;
         std::string value;
@@ -249,19 +332,29 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        if (!takes_value(name) && attached) {
+        const Row* const r = find_row(name);
+        const bool takes_value = r != nullptr && r->value_name != nullptr;
+        if (!takes_value && attached) {
             problem = "option " + quoted(name) + " takes no value";
             return false;
         }
-        if (takes_value(name) && !attached) {
+        if (takes_value && !attached) {
             if (k + 1 == arguments.size()) {
                 problem = "option " + quoted(name) + " needs a value";
                 return false;
             }
             value = arguments[++k];
         }
-        bool repeated = false;
-        if (!take_option(name, value, options, repeated, problem)) {
+        if (r == nullptr) {
+            problem = "unknown option " + quoted(name);
+            return false;
+        }
+        if (r->reading == Reading::end_of_options) {
+            options_ended = true;
+            continue;
+        }
+        const bool repeated = given(options, *r);
+        if (!take_option(*r, value, options, problem)) {
             return false;
         }
         if (repeated) {

@@ -32,7 +32,7 @@ constexpr long long TRAINING_RUN_LIMIT = 1000000000;
 bool parse_options(const std::vector<std::string>& arguments, Options& options, std::string& problem);
 
 // The text of --help: the options, the exit statuses and the files.
-extern const char* const USAGE;
+std::string usage_text();
 
 // "figurenet X.Y.Z".
 std::string version_text();
