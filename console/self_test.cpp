@@ -83,7 +83,7 @@ std::string seed_one_run() {
         {"weights3[10][1]", weights3[10][1], -0x1.68eb24bc659d1p-6},
     };
     for (const Pinned& p : pinned) {
-        if (bits(p.value) != bits(p.expected)) {
+        if (bits_of(p.value) != bits_of(p.expected)) {
             return differs(p.name, hex_text(p.expected), hex_text(p.value));
         }
     }
@@ -141,7 +141,7 @@ std::string number_text() {
         double value = 0.0;
         std::string taken;
         const NumberRead result = read_number(*in.rdbuf(), value, taken);
-        if (result != NumberRead::value || bits(value) != bits(r.value)) {
+        if (result != NumberRead::value || bits_of(value) != bits_of(r.value)) {
             return differs("the value of " + quote_text(r.text.substr(0, QUOTE_LIMIT), r.text.size() > QUOTE_LIMIT),
                            hex_text(r.value), result == NumberRead::value ? hex_text(value) : "no value");
         }
@@ -163,7 +163,7 @@ std::string hex_text(double value) {
     if (std::isnan(value)) {
         return "nan";
     }
-    const std::uint64_t b = bits(value);
+    const std::uint64_t b = bits_of(value);
     const std::string sign = (b >> 63) != 0 ? "-" : "";
     if (std::isinf(value)) {
         return sign + "inf";
@@ -190,7 +190,7 @@ std::string exponential_difference(const KnownExponential* cases, std::size_t co
     std::string first;
     for (std::size_t k = 0; k < count; ++k) {
         const double computed = exponential(cases[k].x);
-        if (bits(computed) != bits(cases[k].expected)) {
+        if (bits_of(computed) != bits_of(cases[k].expected)) {
             if (wrong == 0) {
                 first = differs("e^" + hex_text(cases[k].x), hex_text(cases[k].expected), hex_text(computed));
             }

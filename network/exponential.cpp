@@ -28,8 +28,8 @@
 #include "network/exponential.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "network/bits.h"
 #include "network/exponential_kernel.h"
 #include "network/exponential_table.h"
 
@@ -155,24 +155,12 @@ void set_magnitude(Fixed& a, std::uint64_t bits, int n) {
     }
 }
 
-std::uint64_t bits_of(double x) {
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double from_bits(std::uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
 // 2^e for -1074 <= e <= 1023.
 double power_of_two(int e) {
     if (e >= -1022) {
-        return from_bits(static_cast<std::uint64_t>(e + 1023) << 52);
+        return double_of_bits(static_cast<std::uint64_t>(e + 1023) << 52);
     }
-    return from_bits(std::uint64_t{1} << (e + 1074));
+    return double_of_bits(std::uint64_t{1} << (e + 1074));
 }
 
 // The reduction: r = x - k ln 2 with 0 <= r < ln 2, in n fraction limbs, for
@@ -233,7 +221,7 @@ enum class Rounding { done, undecided };
 Rounding round_to_double(const Fixed& s, int k, int n, bool last, double& result) {
     // Keep `kept` bits of s (53, fewer for a subnormal result).
     if (k >= 1024) {
-        result = from_bits(0x7ff0000000000000ULL);
+        result = double_of_bits(0x7ff0000000000000ULL);
         return Rounding::done;
     }
     const int kept = k >= -1022 ? 53 : k + 1075;
@@ -283,7 +271,7 @@ double exponential_slowly(double x) {
         return x + x;  // NaN
     }
     if (x >= 710.0) {
-        return from_bits(0x7ff0000000000000ULL);  // +inf, and above ln(2^1024)
+        return double_of_bits(0x7ff0000000000000ULL);  // +inf, and above ln(2^1024)
     }
     if (x <= -746.0) {
         return 0.0;  // -inf, and below ln(2^-1075)

@@ -8,8 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
+#include "network/bits.h"
 #include "network/exponential_table.h"
 
 // The vector builds of the kernel must take on the instruction set of the
@@ -28,16 +28,8 @@ struct Lane;
 template <>
 struct Lane<double> {
     using Bits = std::uint64_t;
-    static EXPONENTIAL_INLINE Bits bits(double x) {
-        Bits b;
-        std::memcpy(&b, &x, sizeof b);
-        return b;
-    }
-    static EXPONENTIAL_INLINE double real(Bits b) {
-        double x;
-        std::memcpy(&x, &b, sizeof x);
-        return x;
-    }
+    static EXPONENTIAL_INLINE Bits bits(double x) { return bits_of(x); }
+    static EXPONENTIAL_INLINE double real(Bits b) { return double_of_bits(b); }
     static EXPONENTIAL_INLINE void fetch(Bits index, double& hi, double& lo) {
         const exponential_table::Entry& entry = exponential_table::POWERS[index];
         hi = entry.hi;

@@ -131,7 +131,7 @@ std::vector<double> values_of(const WeightSnapshot& w) {
 void expect_same_bits(const std::vector<double>& got, const std::vector<double>& expected, const std::string& what) {
     ASSERT_EQ(got.size(), expected.size()) << what;
     for (std::size_t k = 0; k < got.size(); ++k) {
-        ASSERT_EQ(bits(got[k]), bits(expected[k])) << what << ", value " << k + 1 << ": " << got[k] << " against " << expected[k];
+        ASSERT_EQ(bits_of(got[k]), bits_of(expected[k])) << what << ", value " << k + 1 << ": " << got[k] << " against " << expected[k];
     }
 }
 

@@ -36,9 +36,9 @@ TEST(Exponential, TheLanesGiveTheScalarBits) {
         }
         for (int i = 0; i < HIDDEN_COUNT; ++i) {
             const double scalar = exponential(arguments[at + i]);
-            ASSERT_EQ(bits(pairs[i]), bits(scalar)) << std::hexfloat << arguments[at + i];
+            ASSERT_EQ(bits_of(pairs[i]), bits_of(scalar)) << std::hexfloat << arguments[at + i];
             if (quads) {
-                ASSERT_EQ(bits(quad_lanes[i]), bits(scalar)) << std::hexfloat << arguments[at + i];
+                ASSERT_EQ(bits_of(quad_lanes[i]), bits_of(scalar)) << std::hexfloat << arguments[at + i];
             }
         }
     }

@@ -25,7 +25,7 @@ void expect_all_match(const std::vector<double>& arguments, const char* what) {
     for (const double x : arguments) {
         const double ours = exponential(x);
         const double theirs = mpfr_exponential(x);
-        if (bits(ours) != bits(theirs) && !(std::isnan(ours) && std::isnan(theirs))) {
+        if (bits_of(ours) != bits_of(theirs) && !(std::isnan(ours) && std::isnan(theirs))) {
             if (++mismatches <= 5) {
                 ADD_FAILURE() << what << ": exponential(" << std::hexfloat << x << ") = " << ours << ", MPFR "
                               << theirs;
@@ -47,8 +47,8 @@ TEST(ExponentialMpfr, EveryBinadeFromTwoToTheMinusSixtyToTwoToTheNine) {
         for (int k = 0; k < 4000; ++k) {
             // The binade's ends first, then random mantissas.
             const std::uint64_t mantissa = k == 0 ? 0U : k == 1 ? 0xfffffffffffffULL : sample_bits(state) >> 12;
-            arguments.push_back(from_bits(exponent | mantissa));
-            arguments.push_back(-from_bits(exponent | mantissa));
+            arguments.push_back(double_of_bits(exponent | mantissa));
+            arguments.push_back(-double_of_bits(exponent | mantissa));
         }
     }
     expect_all_match(arguments, "binades");
@@ -61,7 +61,7 @@ TEST(ExponentialMpfr, OverflowUnderflowAndTheSubnormalRange) {
     for (const double edge : {0x1.62e42fefa39efp+9, -0x1.6232bdd7abcd2p+9, -0x1.74385446d71c3p+9,
                               -0x1.74910d52d3051p+9, 708.0, -708.0}) {
         for (std::int64_t step = -2000; step <= 2000; ++step) {
-            arguments.push_back(from_bits(static_cast<std::uint64_t>(static_cast<std::int64_t>(bits(edge)) + step)));
+            arguments.push_back(double_of_bits(static_cast<std::uint64_t>(static_cast<std::int64_t>(bits_of(edge)) + step)));
         }
     }
     std::uint64_t state = 11U;
@@ -75,10 +75,10 @@ TEST(ExponentialMpfr, OverflowUnderflowAndTheSubnormalRange) {
 TEST(ExponentialMpfr, AgreesWithTheKnownValues) {
     // The special values and hard cases that the other tests pin are MPFR's.
     for (const KnownExponential& c : SPECIAL_CASES) {
-        EXPECT_EQ(bits(mpfr_exponential(c.x)), bits(c.expected)) << std::hexfloat << c.x;
+        EXPECT_EQ(bits_of(mpfr_exponential(c.x)), bits_of(c.expected)) << std::hexfloat << c.x;
     }
     for (const KnownExponential& c : HARD_CASES) {
-        EXPECT_EQ(bits(mpfr_exponential(c.x)), bits(c.expected)) << std::hexfloat << c.x;
+        EXPECT_EQ(bits_of(mpfr_exponential(c.x)), bits_of(c.expected)) << std::hexfloat << c.x;
     }
 }
 
@@ -93,7 +93,7 @@ TEST(ExponentialMpfr, TheSampleFingerprintIsMpfrs) {
 
 // Whether the low `count` bits of x's significand are 0: x has at most
 // 53 - count significant bits.
-bool low_bits_clear(double x, int count) { return (bits(x) & ((std::uint64_t{1} << count) - 1U)) == 0; }
+bool low_bits_clear(double x, int count) { return (bits_of(x) & ((std::uint64_t{1} << count) - 1U)) == 0; }
 
 // Each generated constant of the exponential against MPFR at 1024 bits,
 // bit for bit, and each with the size that the reduction needs of it.
@@ -106,7 +106,7 @@ TEST(ExponentialMpfr, TheConstantsAreMpfrs) {
 
     // 512 / ln 2 to the nearest double.
     mpfr_ui_div(exact, 512, ln2, MPFR_RNDN);
-    EXPECT_EQ(bits(table::INVERSE_STEP), bits(mpfr_get_d(exact, MPFR_RNDN)));
+    EXPECT_EQ(bits_of(table::INVERSE_STEP), bits_of(mpfr_get_d(exact, MPFR_RNDN)));
 
     // ln 2 / 512 as STEP_HIGH, to the nearest 34 bits, and the rest to the
     // nearest double.
@@ -114,10 +114,10 @@ TEST(ExponentialMpfr, TheConstantsAreMpfrs) {
     mpfr_t high;
     mpfr_init2(high, 34);
     mpfr_set(high, exact, MPFR_RNDN);
-    EXPECT_EQ(bits(table::STEP_HIGH), bits(mpfr_get_d(high, MPFR_RNDN)));
+    EXPECT_EQ(bits_of(table::STEP_HIGH), bits_of(mpfr_get_d(high, MPFR_RNDN)));
     EXPECT_TRUE(low_bits_clear(table::STEP_HIGH, 53 - 34));
     mpfr_sub(part, exact, high, MPFR_RNDN);
-    EXPECT_EQ(bits(table::STEP_LOW), bits(mpfr_get_d(part, MPFR_RNDN)));
+    EXPECT_EQ(bits_of(table::STEP_LOW), bits_of(mpfr_get_d(part, MPFR_RNDN)));
     mpfr_clear(high);
 
     // 2^(j/512) as hi, to the nearest 26 bits, and lo, the rest to the
@@ -131,8 +131,8 @@ TEST(ExponentialMpfr, TheConstantsAreMpfrs) {
         mpfr_set(hi, exact, MPFR_RNDN);
         mpfr_sub(part, exact, hi, MPFR_RNDN);
         const table::Entry& entry = table::POWERS[j];
-        EXPECT_EQ(bits(entry.hi), bits(mpfr_get_d(hi, MPFR_RNDN))) << "entry " << j;
-        EXPECT_EQ(bits(entry.lo), bits(mpfr_get_d(part, MPFR_RNDN))) << "entry " << j;
+        EXPECT_EQ(bits_of(entry.hi), bits_of(mpfr_get_d(hi, MPFR_RNDN))) << "entry " << j;
+        EXPECT_EQ(bits_of(entry.lo), bits_of(mpfr_get_d(part, MPFR_RNDN))) << "entry " << j;
         EXPECT_TRUE(low_bits_clear(entry.hi, 53 - 26)) << "entry " << j;
         EXPECT_LE(std::fabs(entry.lo), 0x1p-26) << "entry " << j;
         mpfr_sub_d(part, exact, entry.hi, MPFR_RNDN);

@@ -19,17 +19,17 @@ namespace {
 TEST(Exponential, SpecialValues) {
     for (const KnownExponential& c : SPECIAL_CASES) {
         const double result = exponential(c.x);
-        EXPECT_EQ(bits(result), bits(c.expected)) << std::hexfloat << "exponential(" << c.x << ") = " << result;
+        EXPECT_EQ(bits_of(result), bits_of(c.expected)) << std::hexfloat << "exponential(" << c.x << ") = " << result;
     }
     EXPECT_TRUE(std::isnan(exponential(NAN)));
     EXPECT_TRUE(std::isnan(exponential(-NAN)));
-    EXPECT_TRUE(std::isnan(exponential(from_bits(0x7ff0000000000001ULL))));  // a signalling NaN
+    EXPECT_TRUE(std::isnan(exponential(double_of_bits(0x7ff0000000000001ULL))));  // a signalling NaN
 }
 
 TEST(Exponential, HardToRoundArguments) {
     int count = 0;
     for (const KnownExponential& c : HARD_CASES) {
-        EXPECT_EQ(bits(exponential(c.x)), bits(c.expected)) << std::hexfloat << "exponential(" << c.x << ")";
+        EXPECT_EQ(bits_of(exponential(c.x)), bits_of(c.expected)) << std::hexfloat << "exponential(" << c.x << ")";
         ++count;
     }
     EXPECT_GE(count, 100);

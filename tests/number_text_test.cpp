@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,14 +208,14 @@ TEST(ReadNumber, NegativeZeroKeepsItsSign) {
         double value = 1.0;
         std::string text;
         ASSERT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value) << input;
-        EXPECT_EQ(bits(value), bits(-0.0)) << input;
+        EXPECT_EQ(bits_of(value), bits_of(-0.0)) << input;
     }
     for (const char* input : {"0", "+0", "0.0e-5"}) {
         std::istringstream in(input);
         double value = 1.0;
         std::string text;
         ASSERT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value) << input;
-        EXPECT_EQ(bits(value), bits(0.0)) << input;
+        EXPECT_EQ(bits_of(value), bits_of(0.0)) << input;
     }
     EXPECT_EQ(format_number(-0.0), "-0");
 }
@@ -309,7 +308,7 @@ TEST(ReadNumber, AMidpointWrittenInFullRoundsToEven) {
             std::string text;
             EXPECT_EQ(read_number(*in.rdbuf(), value, text), r.result) << r.text.size() << " " << r.text;
             if (r.result == NumberRead::value) {
-                EXPECT_EQ(bits(value), bits(r.value)) << std::hexfloat << r.value << " " << r.text;
+                EXPECT_EQ(bits_of(value), bits_of(r.value)) << std::hexfloat << r.value << " " << r.text;
             }
             EXPECT_EQ(in.rdbuf()->sgetc(), ',');
         }
@@ -342,7 +341,7 @@ TEST(ReadNumber, TwoHundredThousandDigitsWithAMatchingExponent) {
         double value = -99.0;
         std::string text;
         EXPECT_EQ(read_number(*in.rdbuf(), value, text), NumberRead::value) << c.input.substr(0, 20);
-        EXPECT_EQ(bits(value), bits(c.value)) << c.input.substr(0, 20) << "..." << c.input.substr(c.input.size() - 12);
+        EXPECT_EQ(bits_of(value), bits_of(c.value)) << c.input.substr(0, 20) << "..." << c.input.substr(c.input.size() - 12);
         EXPECT_EQ(in.rdbuf()->sgetc(), '\n');
     }
 }
@@ -434,7 +433,7 @@ double program_reads(const std::string& text) {
 // Whether the C library's strtod rounds correctly where mingw-w64's does not
 // (it reads this as 3.8392238435728152e-239, the double above).
 bool strtod_rounds_correctly() {
-    return bits(std::strtod("3839223843572815e-254", nullptr)) == bits(3.839223843572815e-239);
+    return bits_of(std::strtod("3839223843572815e-254", nullptr)) == bits_of(3.839223843572815e-239);
 }
 
 // The reference reader: the C library's strtod, a conversion of its own,
@@ -459,15 +458,12 @@ TEST(FormatShortest, ReadsBackAsTheSameBitsWithTheFewestDigits) {
     };
     std::vector<double> values;
     for (int k = 0; k < 60000; ++k) {
-        std::uint64_t word = next();
-        double value = 0.0;
-        std::memcpy(&value, &word, sizeof value);
+        const std::uint64_t word = next();
+        const double value = double_of_bits(word);
         if (std::isfinite(value)) {
             values.push_back(value);
         }
-        word &= 0x800fffffffffffffULL;  // a subnormal
-        std::memcpy(&value, &word, sizeof value);
-        values.push_back(value);
+        values.push_back(double_of_bits(word & 0x800fffffffffffffULL));  // a subnormal
     }
     for (int k = 0; k < 5000; ++k) {
         values.push_back(static_cast<double>(next() % 2000000000000000ULL) / 1000.0);
@@ -482,12 +478,12 @@ TEST(FormatShortest, ReadsBackAsTheSameBitsWithTheFewestDigits) {
     }
     for (const double value : values) {
         const std::string text = format_shortest(value);
-        ASSERT_EQ(bits(c_library_reads(text)), bits(value)) << text;
+        ASSERT_EQ(bits_of(c_library_reads(text)), bits_of(value)) << text;
         std::istringstream in(text);
         double back = 0.0;
         std::string taken;
         ASSERT_EQ(read_number(*in.rdbuf(), back, taken), NumberRead::value) << text;
-        ASSERT_EQ(bits(back), bits(value)) << text;
+        ASSERT_EQ(bits_of(back), bits_of(value)) << text;
         ASSERT_EQ(in.rdbuf()->sgetc(), EOF) << text;
 
         std::string digits;
@@ -510,7 +506,7 @@ TEST(FormatShortest, ReadsBackAsTheSameBitsWithTheFewestDigits) {
         for (const long long m : {middle - 1, middle, middle + 1}) {
             const std::string candidate = std::string(value < 0 ? "-" : "") + std::to_string(m) + "e" +
                                           std::to_string(fewer_exponent - static_cast<int>(fewer.size()) + 1);
-            ASSERT_NE(bits(c_library_reads(candidate)), bits(value)) << text << " but also " << candidate;
+            ASSERT_NE(bits_of(c_library_reads(candidate)), bits_of(value)) << text << " but also " << candidate;
         }
     }
 }

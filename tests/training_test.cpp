@@ -269,7 +269,7 @@ TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
     inputs[0] = 42.0;
     outputs[1] = -7.0;
     hidden2[9] = 3.0;
-    EXPECT_EQ(bits(mean_squared_error()), bits(table_order_mean_squared_error(w)));
+    EXPECT_EQ(bits_of(mean_squared_error()), bits_of(table_order_mean_squared_error(w)));
     EXPECT_EQ(inputs[0], 42.0);
     EXPECT_EQ(outputs[1], -7.0);
     EXPECT_EQ(hidden2[9], 3.0);
@@ -299,7 +299,7 @@ TEST(MeanSquaredError, IsTheTableOrderSumOnManyNetworks) {
             if (runs > 0) {
                 run_training();
             }
-            EXPECT_EQ(bits(mean_squared_error()), bits(table_order_mean_squared_error(take_weights())))
+            EXPECT_EQ(bits_of(mean_squared_error()), bits_of(table_order_mean_squared_error(take_weights())))
                 << "seed " << seed << " after " << runs << " runs";
         }
     }

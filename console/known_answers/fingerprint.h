@@ -3,25 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
+#include "network/bits.h"
 #include "network/network.h"
-
-inline std::uint64_t bits(double x) {
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-inline double from_bits(std::uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
 
 constexpr std::uint64_t HASH_START = 0xcbf29ce484222325ULL;
 
-inline std::uint64_t add_to_hash(std::uint64_t hash, double value) { return (hash ^ bits(value)) * 0x100000001b3ULL; }
+inline std::uint64_t add_to_hash(std::uint64_t hash, double value) { return (hash ^ bits_of(value)) * 0x100000001b3ULL; }
 
 inline std::uint64_t add_to_hash(std::uint64_t hash, const double* values, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) {
