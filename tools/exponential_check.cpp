@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "exponential_mpfr.h"
 #include "console/known_answers/exponential_sample.h"
+#include "network/bits.h"
 #include "network/exponential.h"
 
 int main(int argc, char** argv) {
@@ -35,11 +35,11 @@ int main(int argc, char** argv) {
                 } else {
                     const std::uint64_t binade = 1023U - 60U + (r >> 1) % 71U;
                     const std::uint64_t b = (r & 1U) << 63 | binade << 52 | (sample_bits(state) >> 12);
-                    std::memcpy(&x, &b, sizeof x);
+                    x = double_of_bits(b);
                 }
                 const double ours = exponential(x);
                 const double theirs = mpfr_exponential(x);
-                if (std::memcmp(&ours, &theirs, sizeof ours) != 0 && !(std::isnan(ours) && std::isnan(theirs))) {
+                if (bits_of(ours) != bits_of(theirs) && !(std::isnan(ours) && std::isnan(theirs))) {
                     if (mismatches.fetch_add(1) < 20) {
                         std::printf("mismatch: exp(%a) = %a, MPFR %a\n", x, ours, theirs);
                     }

@@ -12,13 +12,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <mpfr.h>
 
+#include "network/bits.h"
 #include "network/exponential.h"
 #include "network/exponential_kernel.h"
 
@@ -28,12 +28,6 @@ struct Hard {
     double x;
     double distance;  // from the midpoint, in ulps of the result
 };
-
-double from_bits(std::uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
 
 std::uint64_t next(std::uint64_t& state) {  // splitmix64
     std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
@@ -77,7 +71,7 @@ int main() {
                     x = (static_cast<double>(r >> 11) * 0x1p-53 - 0.5) * 80.0;
                 } else {
                     const int binade = static_cast<int>((r >> 1) % 70U) - 60;  // 2^-60 .. 2^9
-                    x = from_bits((static_cast<std::uint64_t>(1023 + binade) << 52) | (r >> 12));
+                    x = double_of_bits((static_cast<std::uint64_t>(1023 + binade) << 52) | (r >> 12));
                     x = (r & 2U) != 0 ? -x : x;
                     if (x > 708.0 || x < -708.0) {
                         continue;
