@@ -141,6 +141,8 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         // Of several that clash, the one named is the first of a fixed order, not of the command line.
         {{"--self-test", "--seed", "1", "--report", "--help"},
          "--self-test and --help cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--version", "--help"},
+         "--self-test and --help cannot be used together: --self-test only checks this build"},
         {{"--seed", "1", "--self-test", "--curve", "c.svg", "--patterns", "p.txt"},
          "--self-test and --curve cannot be used together: --self-test only checks this build"},
         {{"--print-patterns", "--seed", "1", "--report", "--train", "1"},
