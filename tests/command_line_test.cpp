@@ -184,6 +184,43 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
     }
 }
 
+// Of two options that clash with --self-test or --print-patterns, the one
+// named is the earlier in a fixed order, wherever each stands on the command
+// line: each case types the later one first.
+TEST_F(CommandLine, OfSeveralClashingOptionsTheFirstInAFixedOrderIsNamed) {
+    struct Case {
+        const char* with;
+        std::vector<std::string> others;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"--self-test", {"--version", "--help"}, "--help"},
+        {"--self-test", {"--print-patterns", "--version"}, "--version"},
+        {"--self-test", {"--save", "s.txt", "--train", "1"}, "--train"},
+        {"--self-test", {"--exact", "--save", "s.txt"}, "--save"},
+        {"--self-test", {"--curve", "c.svg", "--exact"}, "--exact"},
+        {"--self-test", {"--report", "--curve", "c.svg"}, "--curve"},
+        {"--self-test", {"--load", "l.txt", "--report"}, "--report"},
+        {"--self-test", {"--patterns", "p.txt", "--load", "l.txt"}, "--load"},
+        {"--self-test", {"--seed", "1", "--patterns", "p.txt"}, "--patterns"},
+        {"--print-patterns", {"--save", "s.txt", "--train", "1"}, "--train"},
+        {"--print-patterns", {"--exact", "--save", "s.txt"}, "--save"},
+        {"--print-patterns", {"--curve", "c.svg", "--exact"}, "--exact"},
+        {"--print-patterns", {"--report", "--curve", "c.svg"}, "--curve"},
+        {"--print-patterns", {"--load", "l.txt", "--report"}, "--report"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.others;
+        arguments.push_back(c.with);
+        const std::string why = std::string(c.with) == "--self-test" ? "--self-test only checks this build"
+                                                                     : "--print-patterns only writes the patterns";
+        const std::string message = std::string(c.with) + " and " + c.named + " cannot be used together: " + why;
+        const ProcessResult r = run(arguments);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_EQ(r.err, "figurenet: " + message + HINT);
+    }
+}
+
 TEST_F(CommandLine, OptionsThatEndTheRunAtOnce) {
     // Help and version start no dialogue and touch no file.
     for (const std::vector<std::string>& arguments :
