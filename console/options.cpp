@@ -49,7 +49,9 @@ bool curve_name_writable(const std::string& name, std::string& problem) {
 // The option table: every option once, in the order --help lists them. A
 // row gives the option's names, the name of its value if it takes one, how
 // the value is read and where it goes in Options, and its lines in --help.
-// The parser, the rules of the pairs and the help text all read it.
+// The parser, the rules of the pairs and the help text all read it. A new
+// option is a field in Options, an Id, a row, and any pair it makes no sense
+// in (check_pairs).
 
 // Each row's name for the rules that name an option; must stay in the
 // order of the rows (checked below).
@@ -78,10 +80,10 @@ enum class Reading {
 
 struct Row {
     Id id;
+    Reading reading;
     const char* short_name;  // "-h", or nullptr
     const char* name;
     const char* value_name;  // "N" or "FILE", or nullptr for an option without a value
-    Reading reading;
     bool Options::*given;
     std::uint64_t largest;
     void (*store)(Options&, std::uint64_t);
@@ -91,21 +93,21 @@ struct Row {
 };
 
 constexpr Row flag(Id id, const char* short_name, const char* name, bool Options::*given, const char* help) {
-    return {id, short_name, name, nullptr, Reading::flag, given, 0, nullptr, nullptr, nullptr, help};
+    return {id, Reading::flag, short_name, name, nullptr, given, 0, nullptr, nullptr, nullptr, help};
 }
 
 constexpr Row whole_number(Id id, const char* name, std::uint64_t largest, bool Options::*given,
                            void (*store)(Options&, std::uint64_t), const char* help) {
-    return {id, nullptr, name, "N", Reading::whole_number, given, largest, store, nullptr, nullptr, help};
+    return {id, Reading::whole_number, nullptr, name, "N", given, largest, store, nullptr, nullptr, help};
 }
 
 constexpr Row file_name(Id id, const char* name, std::string Options::*file,
                         bool (*check)(const std::string&, std::string&), const char* help) {
-    return {id, nullptr, name, "FILE", Reading::file_name, nullptr, 0, nullptr, file, check, help};
+    return {id, Reading::file_name, nullptr, name, "FILE", nullptr, 0, nullptr, file, check, help};
 }
 
 constexpr Row end_of_options(Id id, const char* name, const char* help) {
-    return {id, nullptr, name, nullptr, Reading::end_of_options, nullptr, 0, nullptr, nullptr, nullptr, help};
+    return {id, Reading::end_of_options, nullptr, name, nullptr, nullptr, 0, nullptr, nullptr, nullptr, help};
 }
 
 constexpr Row OPTION_TABLE[] = {
@@ -122,7 +124,7 @@ constexpr Row OPTION_TABLE[] = {
     file_name(Id::load, "--load", &Options::load_name, nullptr,
               "start from the weights in FILE, a file such as result.txt,\n"
               "instead of random ones (not with --seed)"),
-    whole_number(Id::train, "--train", TRAINING_RUN_LIMIT, &Options::batch,
+    whole_number(Id::train, "--train", static_cast<std::uint64_t>(TRAINING_RUN_LIMIT), &Options::batch,
                  [](Options& options, std::uint64_t runs) { options.training_runs = static_cast<long long>(runs); },
                  "no dialogue: N training runs, 0 to 1000000000, then save\n"
                  "the weights; standard input is not read"),
