@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/pattern_file.h"
+#include "formats/pattern_file.h"
 
 namespace {
 

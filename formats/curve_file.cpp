@@ -1,10 +1,10 @@
-#include "console/curve_file.h"
+#include "formats/curve_file.h"
 
 #include <cmath>
 #include <functional>
 #include <vector>
 
-#include "console/number_text.h"
+#include "formats/number_text.h"
 
 namespace {
 

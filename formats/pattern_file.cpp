@@ -1,7 +1,7 @@
-#include "console/pattern_file.h"
+#include "formats/pattern_file.h"
 
-#include "console/file_input.h"
-#include "console/number_text.h"
+#include "formats/file_input.h"
+#include "formats/number_text.h"
 #include "training/training.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/weight_file.h"
+#include "formats/weight_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <streambuf>
 #include <string>
 
-#include "console/file_input.h"
-#include "console/number_text.h"
+#include "formats/file_input.h"
+#include "formats/number_text.h"
 #include "platform/save.h"
 #include "network/network.h"
 
