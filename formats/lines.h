@@ -2,7 +2,8 @@
 // what ends a line, LF or CRLF, counts the lines, and names the place of a
 // fault in the words every loader's messages use ("line 3, value 2: ...").
 // It reads nothing ahead of the buffer's own position, so a loader reads its
-// values straight from the same buffer between the reader's calls.
+// values straight from the same buffer between the reader's calls. The calls
+// made at every value are defined here, so that they inline into the loaders.
 #pragma once
 
 #include <streambuf>
@@ -13,7 +14,7 @@ constexpr int END_OF_INPUT = std::char_traits<char>::eof();
 
 // Whether `c` ends what a line holds: a line feed, a carriage return (before
 // a line feed or not), or the end of the input.
-bool ends_line(int c);
+inline bool ends_line(int c) { return c == '\n' || c == '\r' || c == END_OF_INPUT; }
 
 // "line N", the start of a message about the whole line N.
 std::string at_line(long long line);
@@ -38,7 +39,10 @@ public:
     // one line feed: '\r' only for a carriage return that no line feed
     // follows. A carriage return is taken to see what follows it, so this is
     // called only where a carriage return ends the read in any case.
-    int head();
+    int head() {
+        const int c = in_.sgetc();
+        return c == '\r' && in_.snextc() == '\n' ? '\n' : c;
+    }
 
     enum class End { taken, bare_carriage_return, none };
 
@@ -46,7 +50,21 @@ public:
     // line: taken. bare_carriage_return, the carriage return taken and the
     // line not counted, when no line feed follows it; none, nothing taken,
     // when the head is no line end (the end of the input among them).
-    End take_line_end();
+    End take_line_end() {
+        int c = in_.sgetc();
+        if (c == '\r') {
+            c = in_.snextc();
+            if (c != '\n') {
+                return End::bare_carriage_return;
+            }
+        }
+        if (c != '\n') {
+            return End::none;
+        }
+        in_.sbumpc();
+        ++number_;
+        return End::taken;
+    }
 
     // Takes the rest of the line, its line feed included, and counts it; a
     // carriage return on the way is taken as any other character.
