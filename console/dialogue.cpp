@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "console/number_text.h"
+#include "formats/number_text.h"
 #include "platform/signals.h"
 #include "network/network.h"
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "console/input.h"
-#include "console/number_text.h"
 #include "console/options.h"
 #include "console/output.h"
-#include "console/pattern_file.h"
 #include "console/program.h"
 #include "console/self_test.h"
-#include "console/weight_file.h"
+#include "formats/number_text.h"
+#include "formats/pattern_file.h"
+#include "formats/weight_file.h"
 #include "platform/names.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"

@@ -1,7 +1,7 @@
 #include "console/options.h"
 
-#include "console/curve_file.h"
-#include "console/number_text.h"
+#include "formats/curve_file.h"
+#include "formats/number_text.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "console/curve_file.h"
 #include "console/dialogue.h"
-#include "console/number_text.h"
 #include "console/progress.h"
+#include "formats/curve_file.h"
+#include "formats/number_text.h"
 #include "platform/save.h"
 #include "platform/signals.h"
 

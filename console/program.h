@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "console/weight_file.h"
+#include "formats/weight_file.h"
 #include "training/training.h"
 
 struct ProgramStart {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/number_text.h"
+#include "formats/number_text.h"
 #include "network/exponential.h"
 #include "network/network.h"
 #include "training/training.h"

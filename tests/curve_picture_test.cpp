@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/curve_file.h"
+#include "formats/curve_file.h"
 #include "training/training.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/program.h"
-#include "console/weight_file.h"
+#include "formats/weight_file.h"
 #include "network/network.h"
 #include "dialogue_text.h"
 #include "support.h"

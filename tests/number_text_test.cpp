@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "console/known_answers/fingerprint.h"
-#include "console/number_text.h"
+#include "formats/number_text.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/pattern_file.h"
+#include "formats/pattern_file.h"
+#include "training/training.h"
 
 namespace {
 
@@ -92,6 +93,26 @@ TEST(PatternFile, TargetsOutsideZeroToOneAreTakenAndTheFirstNamed) {
     std::string warning;
     EXPECT_FALSE(read_pattern_file(file, rows, problem, warning));
     EXPECT_EQ(warning, "");
+}
+
+TEST(PatternFile, AMillionPatternsAreTakenAndOneMoreIsRefusedAtItsLine) {
+    // A comment and a blank line first, so that the line named counts the
+    // lines of the file, not the patterns.
+    std::string text = "# a comment\r\n\r\n";
+    for (std::size_t p = 0; p < PATTERN_LIMIT; ++p) {
+        text += "0 0 0 0 0 0 0 1\n";
+    }
+    std::vector<double> rows;
+    std::string problem;
+    std::string warning;
+    std::stringbuf whole(text);
+    ASSERT_TRUE(read_pattern_file(whole, rows, problem, warning)) << problem;
+    EXPECT_EQ(rows.size(), std::size_t{1000000} * 8);
+    EXPECT_EQ(warning, "");
+    std::stringbuf one_more(text + "0 0 0 0 0 0 0 1\n");
+    EXPECT_FALSE(read_pattern_file(one_more, rows, problem, warning));
+    EXPECT_EQ(problem, "line 1000003: more than 1000000 patterns");
+    EXPECT_TRUE(rows.empty());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/program.h"
-#include "console/weight_file.h"
+#include "formats/weight_file.h"
 #include "network/network.h"
 #include "support.h"
 

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "console/program.h"
-#include "console/weight_file.h"
+#include "formats/weight_file.h"
 #include "dialogue_text.h"
 #include "platform/signals.h"
 #include "platform/unix/signal_state.h"

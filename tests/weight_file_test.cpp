@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "console/program.h"
-#include "console/number_text.h"
-#include "console/weight_file.h"
+#include "formats/number_text.h"
+#include "formats/weight_file.h"
 #include "platform/save.h"
 #include "network/network.h"
 #include "saving.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/weight_file.h"
+#include "formats/weight_file.h"
 #include "network/network.h"
 
 namespace {

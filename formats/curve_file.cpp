@@ -1,10 +1,16 @@
-#include "console/curve_file.h"
+#include "formats/curve_file.h"
 
 #include <cmath>
 #include <functional>
 #include <vector>
 
-#include "console/number_text.h"
+#include "formats/number_text.h"
+#include "formats/svg.h"
+
+using svg::escaped;
+using svg::line;
+using svg::pixel;
+using svg::text_at;
 
 namespace {
 
@@ -21,37 +27,6 @@ constexpr std::size_t VERTEX_LIMIT = 2000;
 constexpr long long BOUNDARY_LIMIT = 40;
 // Names over the runs fit side by side up to this many.
 constexpr long long RUN_LABEL_LIMIT = 10;
-
-// A coordinate with one decimal, the same text everywhere.
-std::string pixel(double value) {
-    const bool negative = value < 0;
-    const long long tenths = std::llround((negative ? -value : value) * 10.0);
-    return (negative && tenths != 0 ? "-" : "") + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-}
-
-// What a text node or attribute may hold of a name.
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
 
 // 1, 2 or 5 times a power of ten, at least `rough`.
 double nice_step(double rough) {
@@ -152,17 +127,6 @@ std::vector<std::size_t> vertices(const LearningCurve& curve, const Axes& axes) 
         k = end;
     }
     return chosen;
-}
-
-void text_at(std::string& svg, double x, double y, const std::string& anchor, const std::string& style,
-             const std::string& text) {
-    svg += "<text x=\"" + pixel(x) + "\" y=\"" + pixel(y) + "\" text-anchor=\"" + anchor + "\"" + style + ">" +
-           escaped(text) + "</text>\n";
-}
-
-void line(std::string& svg, double x1, double y1, double x2, double y2, const std::string& style) {
-    svg += "<line x1=\"" + pixel(x1) + "\" y1=\"" + pixel(y1) + "\" x2=\"" + pixel(x2) + "\" y2=\"" + pixel(y2) +
-           "\" " + style + "/>\n";
 }
 
 }  // namespace

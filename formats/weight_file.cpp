@@ -1,4 +1,4 @@
-#include "console/weight_file.h"
+#include "formats/weight_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +7,9 @@
 #include <streambuf>
 #include <string>
 
-#include "console/file_input.h"
-#include "console/number_text.h"
+#include "formats/file_input.h"
+#include "formats/lines.h"
+#include "formats/number_text.h"
 #include "platform/save.h"
 #include "network/network.h"
 
@@ -24,7 +25,6 @@ void write_matrix(std::ostream& weight_file, const double (&matrix)[Rows][Cols],
     }
 }
 
-constexpr int END = std::char_traits<char>::eof();
 constexpr int LINE_COUNT = INPUT_COUNT + 1 + HIDDEN_COUNT + 1 + HIDDEN_COUNT + 1;
 
 // Line `line` (from 1) of the file: the row it fills and how many values.
@@ -44,32 +44,13 @@ double* row_of(WeightSnapshot& loaded, int line, int& width) {
     return loaded.w3[index - (INPUT_COUNT + 1 + HIDDEN_COUNT + 1)];
 }
 
-bool ends_line(int c) { return c == '\n' || c == '\r' || c == END; }
-
 bool ends_value(int c) { return c == ',' || ends_line(c); }
-
-std::string place(int line, int value) {
-    return "line " + std::to_string(line) + ", value " + std::to_string(value) + ": ";
-}
-
-// The character at the head of the input, with a CRLF line end seen as one
-// line feed: '\r' only for a carriage return that no line feed follows. A
-// carriage return is taken to see what follows it, so this is called only
-// where a carriage return ends the read in any case.
-int head_of_line(std::streambuf& file) {
-    const int c = file.sgetc();
-    return c == '\r' && file.snextc() == '\n' ? '\n' : c;
-}
-
-std::string bare_carriage_return(int line) {
-    return "line " + std::to_string(line) + ": a carriage return must be followed by a line feed";
-}
 
 std::string values(int count) { return std::to_string(count) + (count == 1 ? " value" : " values"); }
 
 // What stands where a line should have ended or a value begun.
 std::string found(int c) {
-    if (c == END) {
+    if (c == END_OF_INPUT) {
         return "the file ends";
     }
     if (c == '\n') {
@@ -90,10 +71,8 @@ struct CommaSigns {
     void see(const std::string& text) { point = point || text.find('.') != std::string::npos; }
 
     // Takes the rest of the line, as far as its line end, into the signs.
-    void take_rest(std::streambuf& file) {
-        for (int c = file.sgetc(); !ends_line(c); c = file.snextc()) {
-            point = point || c == '.';
-        }
+    void take_rest(LineReader& lines) {
+        lines.take_rest([this](int c) { point = point || c == '.'; });
     }
 
     bool decimal_comma_likely() const { return digit_after_comma && !point; }
@@ -107,33 +86,33 @@ std::string with_reminder(const std::string& problem, const CommaSigns& signs) {
 
 // Reads one value and its comma into `value`, and what they show into
 // `signs`. False with `problem` set.
-bool read_value(std::streambuf& file, int line, int index, int width, double& value, CommaSigns& signs,
-                std::string& problem) {
-    const int first = head_of_line(file);
+bool read_value(LineReader& lines, int index, int width, double& value, CommaSigns& signs, std::string& problem) {
+    std::streambuf& file = lines.buffer();
+    const int first = lines.head();
     if (first == '\r') {
-        problem = bare_carriage_return(line);
+        problem = lines.bare_carriage_return();
         return false;
     }
     if (ends_line(first) || is_whitespace(first)) {
-        problem = place(line, index) + (ends_line(first) ? found(first) + " after " + values(index - 1) +
-                                                               "; this line needs " + std::to_string(width)
-                                                         : "a blank stands where the value should begin");
+        problem = lines.at_value(index) + (ends_line(first) ? found(first) + " after " + values(index - 1) +
+                                                                  "; this line needs " + std::to_string(width)
+                                                            : "a blank stands where the value should begin");
         return false;
     }
     std::string text;
     const NumberRead result = read_number(file, value, text);
     if (result != NumberRead::value) {
         // Quoted as far as its comma or the end of its line.
-        problem = place(line, index) + unreadable_value(file, text, result, ends_value);
+        problem = lines.at_value(index) + unreadable_value(file, text, result, ends_value);
         return false;
     }
     signs.see(text);
     if (file.sgetc() != ',') {
-        const int c = head_of_line(file);
-        problem = c == '\r' ? bare_carriage_return(line)
-                            : place(line, index) + "a comma must follow the value, but " + found(c);
+        const int c = lines.head();
+        problem = c == '\r' ? lines.bare_carriage_return()
+                            : lines.at_value(index) + "a comma must follow the value, but " + found(c);
         if (c == ';') {
-            signs.take_rest(file);
+            signs.take_rest(lines);
             problem = with_reminder(problem, signs);
         }
         return false;
@@ -144,24 +123,22 @@ bool read_value(std::streambuf& file, int line, int index, int width, double& va
 }
 
 // Takes the line end, LF or CRLF, after the last value of a line.
-bool read_line_end(std::streambuf& file, int line, int width, CommaSigns& signs, std::string& problem) {
-    int c = file.sgetc();
-    if (c == '\r') {
-        c = file.snextc();
-        if (c != '\n') {
-            problem = bare_carriage_return(line);
-            return false;
-        }
-    }
-    if (c == '\n') {
-        file.sbumpc();
+bool read_line_end(LineReader& lines, int width, CommaSigns& signs, std::string& problem) {
+    switch (lines.take_line_end()) {
+    case LineReader::End::taken:
         return true;
+    case LineReader::End::bare_carriage_return:
+        problem = lines.bare_carriage_return();
+        return false;
+    case LineReader::End::none:
+        break;
     }
-    problem = place(line, width + 1) +
-              (c == END ? "the file ends before the line does"
-                        : "this line has only " + values(width) + ", but " + found(c));
+    const int c = lines.peek();
+    problem = lines.at_value(width + 1) +
+              (c == END_OF_INPUT ? "the file ends before the line does"
+                                 : "this line has only " + values(width) + ", but " + found(c));
     if (is_digit(c)) {
-        signs.take_rest(file);
+        signs.take_rest(lines);
         problem = with_reminder(problem, signs);
     }
     return false;
@@ -171,26 +148,27 @@ bool read_line_end(std::streambuf& file, int line, int width, CommaSigns& signs,
 
 bool read_weight_file(std::streambuf& file, std::string& problem) {
     WeightSnapshot loaded{};
+    LineReader lines(file);
     for (int line = 1; line <= LINE_COUNT; ++line) {
-        if (file.sgetc() == END) {
+        if (lines.peek() == END_OF_INPUT) {
             problem = line == 1 ? "the file is empty; a weight file has 29 lines"
-                                : "line " + std::to_string(line) + ": the file ends here; a weight file has 29 lines";
+                                : lines.at_line() + ": the file ends here; a weight file has 29 lines";
             return false;
         }
         int width = 0;
         double* const row = row_of(loaded, line, width);
         CommaSigns signs;
         for (int index = 1; index <= width; ++index) {
-            if (!read_value(file, line, index, width, row[index - 1], signs, problem)) {
+            if (!read_value(lines, index, width, row[index - 1], signs, problem)) {
                 return false;
             }
         }
-        if (!read_line_end(file, line, width, signs, problem)) {
+        if (!read_line_end(lines, width, signs, problem)) {
             return false;
         }
     }
-    if (file.sgetc() != END) {
-        problem = "line 30: a weight file has only 29 lines";
+    if (lines.peek() != END_OF_INPUT) {
+        problem = lines.at_line() + ": a weight file has only 29 lines";
         return false;
     }
     put_weights(loaded);

@@ -1,15 +1,13 @@
-#include "console/pattern_file.h"
+#include "formats/pattern_file.h"
 
-#include "console/file_input.h"
-#include "console/number_text.h"
+#include "formats/file_input.h"
+#include "formats/lines.h"
+#include "formats/number_text.h"
 #include "training/training.h"
 
 namespace {
 
-constexpr int END = std::char_traits<char>::eof();
-
 bool is_space(int c) { return c == ' ' || c == '\t'; }
-bool ends_line(int c) { return c == '\n' || c == '\r' || c == END; }
 
 bool ends_value(int c) { return c == ',' || is_space(c) || ends_line(c); }
 
@@ -21,36 +19,20 @@ int skip_spaces(std::streambuf& file) {
     return c;
 }
 
-// Takes the rest of a line, its line end included.
-void skip_line(std::streambuf& file) {
-    int c = file.sgetc();
-    while (c != '\n' && c != END) {
-        c = file.snextc();
-    }
-    if (c == '\n') {
-        file.sbumpc();
-    }
-}
-
-std::string at_line(long long line) { return "line " + std::to_string(line); }
-
-std::string at_value(long long line, int value) { return at_line(line) + ", value " + std::to_string(value) + ": "; }
-
 // Reads one value of a pattern line, its text (the first 64 characters)
 // into `text`; false with `problem` set.
-bool read_value(std::streambuf& file, long long line, int index, double& value, std::string& text,
-                std::string& problem) {
-    const NumberRead result = read_number(file, value, text);
+bool read_value(LineReader& lines, int index, double& value, std::string& text, std::string& problem) {
+    const NumberRead result = read_number(lines.buffer(), value, text);
     if (result == NumberRead::value) {
         return true;
     }
     // Quoted as far as the next separator or the end of its line.
-    problem = at_value(line, index) + unreadable_value(file, text, result, ends_value);
+    problem = lines.at_value(index) + unreadable_value(lines.buffer(), text, result, ends_value);
     return false;
 }
 
-std::string count_problem(long long line, int count) {
-    return at_line(line) + ": " + std::to_string(count) + (count == 1 ? " value" : " values") +
+std::string count_problem(const LineReader& lines, int count) {
+    return lines.at_line() + ": " + std::to_string(count) + (count == 1 ? " value" : " values") +
            "; a pattern has six inputs and two targets";
 }
 
@@ -86,10 +68,8 @@ public:
     }
 
     // Takes the rest of the line, as far as its line end, into the signs.
-    void take_rest(std::streambuf& file) {
-        for (int c = file.sgetc(); !ends_line(c); c = file.snextc()) {
-            see(c);
-        }
+    void take_rest(LineReader& lines) {
+        lines.take_rest([this](int c) { see(c); });
     }
 
 private:
@@ -117,25 +97,26 @@ struct TargetsOutside {
 
 // Reads the values of one pattern line, whose first character is not a
 // blank, into `row`. Takes the line end. False with `problem` set.
-bool read_row(std::streambuf& file, long long line, double (&row)[PATTERN_WIDTH], std::string& problem) {
+bool read_row(LineReader& lines, double (&row)[PATTERN_WIDTH], std::string& problem) {
+    std::streambuf& file = lines.buffer();
     CommaSigns signs;
     int count = 0;
     for (;;) {
         int c = skip_spaces(file);
         if (c == ',') {
-            problem = at_value(line, count + 1) + "a comma stands where a value should be";
+            problem = lines.at_value(count + 1) + "a comma stands where a value should be";
             return false;
         }
         if (ends_line(c)) {
             break;
         }
         if (count == PATTERN_WIDTH) {
-            signs.take_rest(file);
-            problem = with_reminder(at_value(line, count + 1) + "a pattern has only six inputs and two targets", signs);
+            signs.take_rest(lines);
+            problem = with_reminder(lines.at_value(count + 1) + "a pattern has only six inputs and two targets", signs);
             return false;
         }
         std::string text;
-        if (!read_value(file, line, count + 1, row[count], text, problem)) {
+        if (!read_value(lines, count + 1, row[count], text, problem)) {
             return false;
         }
         signs.see(text);
@@ -154,9 +135,9 @@ bool read_row(std::streambuf& file, long long line, double (&row)[PATTERN_WIDTH]
         if (!blank && !comma && !ends_line(c)) {
             // The number stopped at a character that cannot end it.
             const std::string follows = quote_text(std::string(1, static_cast<char>(c)), false);
-            signs.take_rest(file);
+            signs.take_rest(lines);
             problem = with_reminder(
-                at_value(line, count) + follows + " follows the value; values are separated by commas or blanks", signs);
+                lines.at_value(count) + follows + " follows the value; values are separated by commas or blanks", signs);
             return false;
         }
         if (is_space(c)) {
@@ -164,19 +145,13 @@ bool read_row(std::streambuf& file, long long line, double (&row)[PATTERN_WIDTH]
         }
     }
     if (count != PATTERN_WIDTH) {
-        problem = with_reminder(count_problem(line, count), signs);
+        problem = with_reminder(count_problem(lines, count), signs);
         return false;
     }
-    int c = file.sgetc();
-    if (c == '\r') {
-        c = file.snextc();
-        if (c != '\n') {
-            problem = at_line(line) + ": a carriage return must be followed by a line feed";
-            return false;
-        }
-    }
-    if (c == '\n') {
-        file.sbumpc();
+    // The line ends here, or the file does.
+    if (lines.take_line_end() == LineReader::End::bare_carriage_return) {
+        problem = lines.bare_carriage_return();
+        return false;
     }
     return true;
 }
@@ -203,25 +178,27 @@ bool read_pattern_file(std::streambuf& file, std::vector<double>& rows, std::str
     warning.clear();
     std::vector<double> read;
     TargetsOutside outside;
-    for (long long line = 1; file.sgetc() != END; ++line) {
+    LineReader lines(file);
+    while (lines.peek() != END_OF_INPUT) {
+        const long long line = lines.number();
         const int first = skip_spaces(file);
         if (first == '#' || first == '\n' || first == '\r') {
-            if (first == '\r' && file.snextc() != '\n') {
-                problem = at_line(line) + ": a carriage return must be followed by a line feed";
+            if (lines.head() == '\r') {
+                problem = lines.bare_carriage_return();
                 return false;
             }
-            skip_line(file);
+            lines.skip_line();
             continue;
         }
-        if (first == END) {
+        if (first == END_OF_INPUT) {
             break;
         }
         if (read.size() / PATTERN_WIDTH == PATTERN_LIMIT) {
-            problem = at_line(line) + ": more than " + std::to_string(PATTERN_LIMIT) + " patterns";
+            problem = lines.at_line() + ": more than " + std::to_string(PATTERN_LIMIT) + " patterns";
             return false;
         }
         double row[PATTERN_WIDTH];
-        if (!read_row(file, line, row, problem)) {
+        if (!read_row(lines, row, problem)) {
             return false;
         }
         note_targets(row, line, outside);

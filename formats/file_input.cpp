@@ -1,4 +1,4 @@
-#include "console/file_input.h"
+#include "formats/file_input.h"
 
 #include <cerrno>
 #include <cstdio>
