@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
     start.curve_name = options.curve_name;
     start.batch = options.batch;
     start.training_runs = options.training_runs;
+    start.settings.rate = options.rate;
+    start.settings.steps = options.steps;
     start.progress = options.batch && standard_error_is_terminal();
     const int status = ended(run_program(in, std::cout, std::cerr, start));
     end_by_signal_if_caught();

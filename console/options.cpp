@@ -1,5 +1,8 @@
 #include "console/options.h"
 
+#include <cmath>
+#include <sstream>
+
 #include "formats/curve_file.h"
 #include "formats/number_text.h"
 
@@ -24,6 +27,23 @@ bool parse_whole(const std::string& text, std::uint64_t largest, std::uint64_t& 
 }
 
 std::string quoted(const std::string& text) { return quote_name(text); }
+
+// A learning rate in the figure's number form, the whole text, positive and
+// finite.
+bool parse_rate(const std::string& text, double& rate) {
+    std::stringbuf in(text);
+    double value = 0;
+    std::string taken;
+    if (text.empty() || is_whitespace(static_cast<unsigned char>(text[0])) ||
+        read_number(in, value, taken) != NumberRead::value || in.sgetc() != std::char_traits<char>::eof()) {
+        return false;
+    }
+    if (!(value > 0) || !std::isfinite(value)) {
+        return false;
+    }
+    rate = value;
+    return true;
+}
 
 // Endings of pictures and documents that a person may give --curve and that
 // it cannot write: it writes an SVG picture or CSV.
@@ -62,6 +82,8 @@ enum class Id {
     seed,
     load,
     train,
+    steps,
+    rate,
     save,
     exact,
     report,
@@ -73,7 +95,8 @@ enum class Id {
 
 enum class Reading {
     flag,            // no value: `given` is set
-    whole_number,    // N, a decimal from 0 to `largest`: `store` keeps it, `given` is set
+    whole_number,    // N, a decimal from `smallest` to `largest`: `store` keeps it, `given` is set
+    rate,            // R, a positive finite number in the figure's form: kept in Options::rate, `given` is set
     file_name,       // FILE, not empty, kept in `file` unless `check` refuses it
     end_of_options,  // what follows is no option
 };
@@ -85,6 +108,7 @@ struct Row {
     const char* name;
     const char* value_name;  // "N" or "FILE", or nullptr for an option without a value
     bool Options::*given;
+    std::uint64_t smallest;
     std::uint64_t largest;
     void (*store)(Options&, std::uint64_t);
     std::string Options::*file;
@@ -93,21 +117,25 @@ struct Row {
 };
 
 constexpr Row flag(Id id, const char* short_name, const char* name, bool Options::*given, const char* help) {
-    return {id, Reading::flag, short_name, name, nullptr, given, 0, nullptr, nullptr, nullptr, help};
+    return {id, Reading::flag, short_name, name, nullptr, given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
-constexpr Row whole_number(Id id, const char* name, std::uint64_t largest, bool Options::*given,
-                           void (*store)(Options&, std::uint64_t), const char* help) {
-    return {id, Reading::whole_number, nullptr, name, "N", given, largest, store, nullptr, nullptr, help};
+constexpr Row whole_number(Id id, const char* name, std::uint64_t smallest, std::uint64_t largest,
+                           bool Options::*given, void (*store)(Options&, std::uint64_t), const char* help) {
+    return {id, Reading::whole_number, nullptr, name, "N", given, smallest, largest, store, nullptr, nullptr, help};
+}
+
+constexpr Row rate(Id id, const char* name, bool Options::*given, const char* help) {
+    return {id, Reading::rate, nullptr, name, "R", given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
 constexpr Row file_name(Id id, const char* name, std::string Options::*file,
                         bool (*check)(const std::string&, std::string&), const char* help) {
-    return {id, Reading::file_name, nullptr, name, "FILE", nullptr, 0, nullptr, file, check, help};
+    return {id, Reading::file_name, nullptr, name, "FILE", nullptr, 0, 0, nullptr, file, check, help};
 }
 
 constexpr Row end_of_options(Id id, const char* name, const char* help) {
-    return {id, Reading::end_of_options, nullptr, name, nullptr, nullptr, 0, nullptr, nullptr, nullptr, help};
+    return {id, Reading::end_of_options, nullptr, name, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
 constexpr Row OPTION_TABLE[] = {
@@ -116,7 +144,7 @@ constexpr Row OPTION_TABLE[] = {
     flag(Id::self_test, nullptr, "--self-test", &Options::self_test,
          "check that this build computes the known answers and exit;\n"
          "with no other option"),
-    whole_number(Id::seed, "--seed", 0xffffffffU, &Options::seeded,
+    whole_number(Id::seed, "--seed", 0, 0xffffffffU, &Options::seeded,
                  [](Options& options, std::uint64_t seed) { options.seed = static_cast<std::uint32_t>(seed); },
                  "seed the random starting weights with N, 0 to 4294967295\n"
                  "(leading zeros allowed), instead of the milliseconds since\n"
@@ -124,10 +152,16 @@ constexpr Row OPTION_TABLE[] = {
     file_name(Id::load, "--load", &Options::load_name, nullptr,
               "start from the weights in FILE, a file such as result.txt,\n"
               "instead of random ones (not with --seed)"),
-    whole_number(Id::train, "--train", static_cast<std::uint64_t>(TRAINING_RUN_LIMIT), &Options::batch,
+    whole_number(Id::train, "--train", 0, static_cast<std::uint64_t>(TRAINING_RUN_LIMIT), &Options::batch,
                  [](Options& options, std::uint64_t runs) { options.training_runs = static_cast<long long>(runs); },
                  "no dialogue: N training runs, 0 to 1000000000, then save\n"
                  "the weights; standard input is not read"),
+    whole_number(Id::steps, "--steps", 1, static_cast<std::uint64_t>(TRAINING_STEP_LIMIT), &Options::stepped,
+                 [](Options& options, std::uint64_t steps) { options.steps = static_cast<long long>(steps); },
+                 "N steps a training run, 1 to 1000000000, instead of 10000"),
+    rate(Id::rate, "--rate", &Options::rated,
+         "the learning rate R, a positive number such as 0.5, instead\n"
+         "of 0.2"),
     file_name(Id::save, "--save", &Options::save_name, nullptr, "save the weights to FILE instead of result.txt"),
     flag(Id::exact, nullptr, "--exact", &Options::exact,
          "save every value with 17 significant digits, so that\n"
@@ -186,6 +220,7 @@ bool given(const Options& options, const Row& r) {
         return false;
     case Reading::flag:
     case Reading::whole_number:
+    case Reading::rate:
         break;
     }
     return options.*r.given;
@@ -198,12 +233,17 @@ bool given(const Options& options, Id id) { return given(options, row(id)); }
 bool take_option(const Row& r, const std::string& value, Options& options, std::string& problem) {
     if (r.reading == Reading::whole_number) {
         std::uint64_t number = 0;
-        if (!parse_whole(value, r.largest, number)) {
-            problem = std::string(r.name) + " needs a whole number from 0 to " + std::to_string(r.largest) + ", not " +
-                      quoted(value);
+        if (!parse_whole(value, r.largest, number) || number < r.smallest) {
+            problem = std::string(r.name) + " needs a whole number from " + std::to_string(r.smallest) + " to " +
+                      std::to_string(r.largest) + ", not " + quoted(value);
             return false;
         }
         r.store(options, number);
+    }
+    if (r.reading == Reading::rate && !parse_rate(value, options.rate)) {
+        problem = std::string(r.name) + " needs a positive number such as 0.5, with a point as the decimal separator, not " +
+                  quoted(value);
+        return false;
     }
     if (r.reading == Reading::file_name) {
         if (value.empty()) {
@@ -223,11 +263,12 @@ bool take_option(const Row& r, const std::string& value, Options& options, std::
 
 // The options that make no sense with --print-patterns, and with
 // --self-test, in the order in which the first one given is named.
-constexpr Id NOT_WITH_PRINT_PATTERNS[] = {Id::train,  Id::save, Id::exact, Id::curve,
-                                          Id::report, Id::load, Id::seed};
+constexpr Id NOT_WITH_PRINT_PATTERNS[] = {Id::train, Id::save, Id::exact, Id::curve, Id::report,
+                                          Id::load,  Id::seed, Id::steps, Id::rate};
 constexpr Id NOT_WITH_SELF_TEST[] = {Id::help,  Id::version, Id::print_patterns, Id::train,
                                      Id::save,  Id::exact,   Id::curve,          Id::report,
-                                     Id::load,  Id::patterns, Id::seed};
+                                     Id::load,  Id::patterns, Id::seed,           Id::steps,
+                                     Id::rate};
 
 std::string refused_pair(Id first, Id second, const std::string& why) {
     return name(first) + " and " + name(second) + " cannot be used together: " + why;

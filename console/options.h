@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "training/training.h"
+
 struct Options {
     bool help = false;
     bool version = false;
@@ -15,6 +17,10 @@ struct Options {
     std::string load_name;        // --load FILE: start from the weights in FILE
     bool batch = false;           // --train N: N training runs, no dialogue
     long long training_runs = 0;
+    bool stepped = false;         // --steps N: the steps of a training run
+    long long steps = TRAINING_STEPS;
+    bool rated = false;           // --rate R: the learning rate
+    double rate = LEARNING_RATE;
     std::string save_name;        // --save FILE: save there, not to result.txt
     bool exact = false;           // --exact: 17 significant digits in the files
     std::string patterns_name;    // --patterns FILE: train on the patterns in FILE
@@ -22,8 +28,9 @@ struct Options {
     std::string curve_name;       // --curve FILE: the learning curve, CSV or SVG
 };
 
-// The most training runs --train takes.
+// The most training runs --train takes, and the most steps a run.
 constexpr long long TRAINING_RUN_LIMIT = 1000000000;
+constexpr long long TRAINING_STEP_LIMIT = 1000000000;
 
 // Reads the arguments that follow the program's name. On a usage error
 // (an unknown option, a missing or bad value, an option given twice, a

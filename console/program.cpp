@@ -165,9 +165,9 @@ const char* signal_words(Caught signal) {
 void train_one_run(TrainingRuns& runs) {
     const double before = runs.report ? mean_squared_error() : 0.0;
     if (runs.curve != nullptr) {
-        run_training(*runs.curve);
+        run_training(runs.settings, *runs.curve);
     } else {
-        run_training();
+        run_training(runs.settings);
     }
     ++runs.done;
     if (runs.report) {
@@ -191,9 +191,9 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         init_weights();
     }
     LearningCurve curve;
-    TrainingRuns runs{err, start.report, start.curve_name.empty() ? nullptr : &curve};
+    TrainingRuns runs{err, start.settings, start.report, start.curve_name.empty() ? nullptr : &curve};
     if (runs.curve != nullptr) {
-        start_curve(curve);
+        start_curve(curve, start.settings.steps);
     }
 
     // The middle begins: a signal from here on is noted and acted on.

@@ -23,6 +23,7 @@ struct ProgramStart {
     std::string curve_name;               // the learning curve's file, or none
     bool batch = false;                   // training runs without the dialogue
     long long training_runs = 0;          // how many, in a batch
+    TrainingSettings settings;            // each run's learning rate and steps
     bool progress = false;                // a batch redraws a progress line on the error stream
 };
 
@@ -42,6 +43,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
 // The training runs of one program, with what each run reports.
 struct TrainingRuns {
     std::ostream& err;
+    TrainingSettings settings;
     bool report = false;
     LearningCurve* curve = nullptr;  // measured along the runs, or not at all
     long long done = 0;

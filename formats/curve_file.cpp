@@ -172,7 +172,7 @@ bool curve_csv(const LearningCurve& curve, int digits, const std::function<bool(
 
 std::string curve_svg(const LearningCurve& curve, const std::string& origin, std::size_t patterns) {
     const Axes axes = axes_for(curve);
-    const long long runs = curve.steps_done / TRAINING_STEPS;
+    const long long runs = curve.steps_done / curve.run_steps;
     const std::string font = " font-family=\"sans-serif\"";
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + pixel(WIDTH) + "\" height=\"" + pixel(HEIGHT) +
@@ -183,7 +183,7 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
     svg += "<rect x=\"0\" y=\"0\" width=\"" + pixel(WIDTH) + "\" height=\"" + pixel(HEIGHT) + "\" fill=\"white\"/>\n";
     text_at(svg, WIDTH / 2, 32, "middle", font + " font-size=\"20\" font-weight=\"bold\"", title);
     std::string subtitle = std::to_string(runs) + (runs == 1 ? " training run" : " training runs") + " of " +
-                           std::to_string(TRAINING_STEPS) + " steps";
+                           std::to_string(curve.run_steps) + (curve.run_steps == 1 ? " step" : " steps");
     if (!curve.errors.empty()) {
         subtitle += "; the error went from " + format_number(curve.errors.front()) + " to " +
                     format_number(curve.errors.back());
@@ -224,7 +224,7 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
                                                         static_cast<double>(runs) / BOUNDARY_LIMIT))
                                                   : 1;
     for (long long run = every; run < runs; run += every) {
-        const double x = axes.x(static_cast<double>(run * TRAINING_STEPS));
+        const double x = axes.x(static_cast<double>(run * curve.run_steps));
         line(svg, x, TOP, x, BOTTOM, "stroke=\"#e39b3c\" stroke-dasharray=\"4 4\"");
     }
     // The frame and the axis names.
@@ -243,7 +243,7 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
     // A few runs are named, each over its stretch of steps.
     if (runs > 1 && runs <= RUN_LABEL_LIMIT) {
         for (long long run = 0; run < runs; ++run) {
-            const double middle = (static_cast<double>(run) + 0.5) * TRAINING_STEPS;
+            const double middle = (static_cast<double>(run) + 0.5) * static_cast<double>(curve.run_steps);
             text_at(svg, axes.x(middle), TOP + 16, "middle", font + " font-size=\"11\" fill=\"#b36b00\"",
                     "run " + std::to_string(run + 1));
         }
@@ -263,7 +263,7 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
     // A dot where each of a few runs ends, with the error reached.
     if (runs <= BOUNDARY_LIMIT) {
         for (std::size_t k = 0; k < curve.steps.size(); ++k) {
-            if (curve.steps[k] == 0 || curve.steps[k] % TRAINING_STEPS != 0 || !std::isfinite(curve.errors[k])) {
+            if (curve.steps[k] == 0 || curve.steps[k] % curve.run_steps != 0 || !std::isfinite(curve.errors[k])) {
                 continue;
             }
             svg += "<circle cx=\"" + pixel(axes.x(static_cast<double>(curve.steps[k]))) + "\" cy=\"" +

@@ -94,6 +94,7 @@ void backpropagate();
 
 // One on-line step for each of `count` patterns in turn, each INPUT_COUNT
 // inputs followed by OUTPUT_COUNT desired outputs: the pattern goes into
-// inputs and targets, then forward_pass and backpropagate. On return every
-// update is in the weights, and the arrays are as those calls leave them.
-void train_patterns(const double* patterns, std::size_t count);
+// inputs and targets, then forward_pass and backpropagate, at the learning
+// rate `rate`. On return every update is in the weights, and the arrays are
+// as those calls leave them.
+void train_patterns(const double* patterns, std::size_t count, double rate = LEARNING_RATE);

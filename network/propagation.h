@@ -8,5 +8,5 @@
 namespace scalar {
 void forward_pass();
 void backpropagate();
-void train_patterns(const double* patterns, std::size_t count);
+void train_patterns(const double* patterns, std::size_t count, double rate);
 }  // namespace scalar

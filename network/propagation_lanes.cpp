@@ -178,18 +178,30 @@ LANES_INLINE Ten back_sums(Pair delta, const double (&weights)[HIDDEN_COUNT + 1]
     return join<Ten>(sums);
 }
 
+// The learning rate of the steps: the default one a constant, so that the
+// fused loop multiplies by it as by any constant (a rate held in a register
+// cost a tenth of a step's time there), or any other one given.
+struct DefaultRate {
+    static constexpr double value = LEARNING_RATE;
+};
+struct GivenRate {
+    double value;
+};
+
 // W[j][i] += (rate * delta[i]) * source[j], then the bias row W[N][i] +=
 // rate * delta[i]. No update reads a weight that another has changed.
-template <class Ten, int N>
-LANES_INLINE void update(const Ten& delta, const double* source, double (&weights)[N + 1][HIDDEN_COUNT]) {
-    const Ten step = LEARNING_RATE * delta;
+template <class Ten, int N, class Rate>
+LANES_INLINE void update(const Rate& rate, const Ten& delta, const double* source,
+                         double (&weights)[N + 1][HIDDEN_COUNT]) {
+    const Ten step = rate.value * delta;
     for (int j = 0; j < N; ++j) {
         store_ten(weights[j], load_ten<Ten>(weights[j]) + step * source[j]);
     }
     store_ten(weights[N], load_ten<Ten>(weights[N]) + step);
 }
-LANES_INLINE void update_output_weights(Pair delta, const double (&source)[HIDDEN_COUNT]) {
-    const Pair step = LEARNING_RATE * delta;
+template <class Rate>
+LANES_INLINE void update_output_weights(const Rate& rate, Pair delta, const double (&source)[HIDDEN_COUNT]) {
+    const Pair step = rate.value * delta;
     for (int j = 0; j < HIDDEN_COUNT; ++j) {
         store_pair(weights3[j], load_pair(weights3[j]) + step * source[j]);
     }
@@ -222,9 +234,9 @@ template <class Ten>
 LANES_INLINE void backpropagate_body() {
     const Ten d1 = error_terms(load_ten<Ten>(hidden1), load_ten<Ten>(hidden2), load_pair(outputs), load_pair(targets));
     // Phase 2: the updates, output side first.
-    update_output_weights(load_pair(delta_out), hidden2);
-    update<Ten, HIDDEN_COUNT>(load_ten<Ten>(delta_hidden2), hidden1, weights2);
-    update<Ten, INPUT_COUNT>(d1, inputs, weights1);
+    update_output_weights(DefaultRate{}, load_pair(delta_out), hidden2);
+    update<Ten, HIDDEN_COUNT>(DefaultRate{}, load_ten<Ten>(delta_hidden2), hidden1, weights2);
+    update<Ten, INPUT_COUNT>(DefaultRate{}, d1, inputs, weights1);
 }
 
 // The steps of train_patterns, each the forward pass and the step on one
@@ -278,13 +290,13 @@ LANES_INLINE Pair updated_output_net_input(Pair step, const Ten& source) {
 // One step of train_patterns on `pattern`. With `Owed`, the step before
 // (on `previous`, with delta_hidden1 `owed_delta`) left its updates to this
 // one. Returns this step's delta_hidden1.
-template <class Ten, bool Owed>
-LANES_INLINE Ten train_step(const double* pattern, const double* previous, const Ten& owed_delta) {
+template <class Ten, bool Owed, class Rate>
+LANES_INLINE Ten train_step(const Rate& rate, const double* pattern, const double* previous, const Ten& owed_delta) {
     std::memcpy(inputs, pattern, sizeof inputs);
     std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
     Ten net1;
     if (Owed) {
-        net1 = updated_net_input<Ten, INPUT_COUNT>(LEARNING_RATE * owed_delta, previous, pattern, weights1);
+        net1 = updated_net_input<Ten, INPUT_COUNT>(rate.value * owed_delta, previous, pattern, weights1);
     } else {
         net1 = net_input<Ten, INPUT_COUNT>(pattern, weights1);
     }
@@ -292,7 +304,7 @@ LANES_INLINE Ten train_step(const double* pattern, const double* previous, const
     const auto decided1 = activate_fast(net1, h1);
     Ten net2;
     if (Owed) {
-        net2 = updated_net_input<Ten, HIDDEN_COUNT>(LEARNING_RATE * load_ten<Ten>(delta_hidden2), hidden1, h1,
+        net2 = updated_net_input<Ten, HIDDEN_COUNT>(rate.value * load_ten<Ten>(delta_hidden2), hidden1, h1,
                                                     weights2);
     } else {
         net2 = net_input<Ten>(h1, weights2);
@@ -302,7 +314,7 @@ LANES_INLINE Ten train_step(const double* pattern, const double* previous, const
     const auto decided2 = activate_fast(net2, h2);
     Pair net3;
     if (Owed) {
-        net3 = updated_output_net_input(LEARNING_RATE * load_pair(delta_out), h2);
+        net3 = updated_output_net_input(rate.value * load_pair(delta_out), h2);
     } else {
         net3 = output_net_input(h2);
     }
@@ -323,20 +335,20 @@ LANES_INLINE Ten train_step(const double* pattern, const double* previous, const
     return error_terms(h1, h2, out, load_pair(pattern + INPUT_COUNT));
 }
 
-template <class Ten>
-LANES_INLINE void train_body(const double* pattern, std::size_t count) {
+template <class Ten, class Rate>
+LANES_INLINE void train_body(const double* pattern, std::size_t count, const Rate& rate) {
     constexpr std::size_t WIDTH = INPUT_COUNT + OUTPUT_COUNT;
     if (count == 0) {
         return;
     }
     const double* const end = pattern + count * WIDTH;
-    Ten owed_delta = train_step<Ten, false>(pattern, pattern, Ten{});
+    Ten owed_delta = train_step<Ten, false>(rate, pattern, pattern, Ten{});
     for (const double* next = pattern + WIDTH; next != end; pattern = next, next += WIDTH) {
-        owed_delta = train_step<Ten, true>(next, pattern, owed_delta);
+        owed_delta = train_step<Ten, true>(rate, next, pattern, owed_delta);
     }
-    update_output_weights(load_pair(delta_out), hidden2);
-    update<Ten, HIDDEN_COUNT>(load_ten<Ten>(delta_hidden2), hidden1, weights2);
-    update<Ten, INPUT_COUNT>(owed_delta, pattern, weights1);
+    update_output_weights(rate, load_pair(delta_out), hidden2);
+    update<Ten, HIDDEN_COUNT>(rate, load_ten<Ten>(delta_hidden2), hidden1, weights2);
+    update<Ten, INPUT_COUNT>(rate, owed_delta, pattern, weights1);
 }
 
 // The lane builds: the pair lanes (16-byte vectors) wherever the compiler
@@ -347,15 +359,25 @@ LANES_INLINE void train_body(const double* pattern, std::size_t count) {
 namespace pair_lanes {
 void forward_pass() { forward_body<PairTen>(); }
 void backpropagate() { backpropagate_body<PairTen>(); }
-void train_patterns(const double* patterns, std::size_t count) { train_body<PairTen>(patterns, count); }
+void train_patterns(const double* patterns, std::size_t count, double rate) {
+    if (rate == LEARNING_RATE) {
+        train_body<PairTen>(patterns, count, DefaultRate{});
+    } else {
+        train_body<PairTen>(patterns, count, GivenRate{rate});
+    }
+}
 }  // namespace pair_lanes
 
 #if FIGURENET_AVX2
 namespace quad_lanes {
 __attribute__((target("avx2"))) void forward_pass() { forward_body<QuadTen>(); }
 __attribute__((target("avx2"))) void backpropagate() { backpropagate_body<QuadTen>(); }
-__attribute__((target("avx2"))) void train_patterns(const double* patterns, std::size_t count) {
-    train_body<QuadTen>(patterns, count);
+__attribute__((target("avx2"))) void train_patterns(const double* patterns, std::size_t count, double rate) {
+    if (rate == LEARNING_RATE) {
+        train_body<QuadTen>(patterns, count, DefaultRate{});
+    } else {
+        train_body<QuadTen>(patterns, count, GivenRate{rate});
+    }
 }
 }  // namespace quad_lanes
 bool avx2_present() {
@@ -370,7 +392,7 @@ bool has_quad_lanes() {
 namespace quad_lanes {
 void forward_pass() {}
 void backpropagate() {}
-void train_patterns(const double*, std::size_t) {}
+void train_patterns(const double*, std::size_t, double) {}
 }  // namespace quad_lanes
 bool has_quad_lanes() { return false; }
 #endif
@@ -422,16 +444,16 @@ void backpropagate() {
     }
 }
 
-void train_patterns(const double* patterns, std::size_t count) {
+void train_patterns(const double* patterns, std::size_t count, double rate) {
     switch (propagation_in_use()) {
         case Propagation::quad_lanes:
-            quad_lanes::train_patterns(patterns, count);
+            quad_lanes::train_patterns(patterns, count, rate);
             return;
         case Propagation::scalar:
-            scalar::train_patterns(patterns, count);
+            scalar::train_patterns(patterns, count, rate);
             return;
         default:
-            pair_lanes::train_patterns(patterns, count);
+            pair_lanes::train_patterns(patterns, count, rate);
             return;
     }
 }

@@ -53,9 +53,9 @@ void back_sums(const double (&delta)[M], const double (&weights)[HIDDEN_COUNT + 
 // W[j][i] += (rate * delta[i]) * source[j], then the bias row W[N][i] +=
 // rate * delta[i]. No update reads a weight that another has changed.
 template <int N, int M>
-void update(const double (&delta)[M], const double (&source)[N], double (&weights)[N + 1][M]) {
+void update(double rate, const double (&delta)[M], const double (&source)[N], double (&weights)[N + 1][M]) {
     for (int i = 0; i < M; ++i) {
-        const double step = LEARNING_RATE * delta[i];
+        const double step = rate * delta[i];
         for (int j = 0; j < N; ++j) {
             weights[j][i] = weights[j][i] + step * source[j];
         }
@@ -97,21 +97,23 @@ void forward_pass() {
     activate(output_net, outputs);
 }
 
-void backpropagate() {
+void backpropagate(double rate) {
     error_terms();
     // Phase 2: the updates, output side first.
-    update(delta_out, hidden2, weights3);
-    update(delta_hidden2, hidden1, weights2);
-    update(delta_hidden1, inputs, weights1);
+    update(rate, delta_out, hidden2, weights3);
+    update(rate, delta_hidden2, hidden1, weights2);
+    update(rate, delta_hidden1, inputs, weights1);
 }
 
-void train_patterns(const double* patterns, std::size_t count) {
+void backpropagate() { backpropagate(LEARNING_RATE); }
+
+void train_patterns(const double* patterns, std::size_t count, double rate) {
     constexpr std::size_t WIDTH = INPUT_COUNT + OUTPUT_COUNT;
     for (const double* pattern = patterns; pattern != patterns + count * WIDTH; pattern += WIDTH) {
         std::memcpy(inputs, pattern, sizeof inputs);
         std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
         forward_pass();
-        backpropagate();
+        backpropagate(rate);
     }
 }
 

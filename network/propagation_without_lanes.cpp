@@ -13,4 +13,6 @@ void forward_pass() { scalar::forward_pass(); }
 
 void backpropagate() { scalar::backpropagate(); }
 
-void train_patterns(const double* patterns, std::size_t count) { scalar::train_patterns(patterns, count); }
+void train_patterns(const double* patterns, std::size_t count, double rate) {
+    scalar::train_patterns(patterns, count, rate);
+}

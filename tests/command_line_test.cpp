@@ -90,6 +90,31 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         {{"--train", "1000000001"}, "--train needs a whole number from 0 to 1000000000, not \"1000000001\""},
         {{"--train=", "1"}, "--train needs a whole number from 0 to 1000000000, not \"\""},
         {{"--train", "1", "--train", "1"}, "option \"--train\" is given twice"},
+        {{"--steps", "x"}, "--steps needs a whole number from 1 to 1000000000, not \"x\""},
+        {{"--steps", "0"}, "--steps needs a whole number from 1 to 1000000000, not \"0\""},
+        {{"--steps", "00"}, "--steps needs a whole number from 1 to 1000000000, not \"00\""},
+        {{"--steps", "1000000001"}, "--steps needs a whole number from 1 to 1000000000, not \"1000000001\""},
+        {{"--steps", "-1"}, "--steps needs a whole number from 1 to 1000000000, not \"-1\""},
+        {{"--steps", " 1"}, "--steps needs a whole number from 1 to 1000000000, not \" 1\""},
+        {{"--steps", ""}, "--steps needs a whole number from 1 to 1000000000, not \"\""},
+        {{"--rate", "0"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"0\""},
+        {{"--rate", "-0.5"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"-0.5\""},
+        {{"--rate", "+0"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"+0\""},
+        {{"--rate", "0,5"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"0,5\""},
+        {{"--rate", "nan"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"nan\""},
+        {{"--rate", "inf"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"inf\""},
+        {{"--rate", "1e999"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"1e999\""},
+        {{"--rate", "1e-999"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"1e-999\""},
+        {{"--rate", "0.5x"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"0.5x\""},
+        {{"--rate", " 0.5"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \" 0.5\""},
+        {{"--rate", "0.5 "}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"0.5 \""},
+        {{"--rate", ""}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"\""},
+        {{"--rate", "e5"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"e5\""},
+        {{"--rate", "."}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \".\""},
+        {{"--rate", "1", "--rate", "1"}, "option \"--rate\" is given twice"},
+        {{"--steps", "1", "--steps", "1"}, "option \"--steps\" is given twice"},
+        {{"--print-patterns", "--rate", "1"}, "--print-patterns and --rate cannot be used together: --print-patterns only writes the patterns"},
+        {{"--self-test", "--steps", "5"}, "--self-test and --steps cannot be used together: --self-test only checks this build"},
         {{"--save"}, "option \"--save\" needs a value"},
         {{"--save="}, "--save needs the name of a file"},
         {{"--save", "a", "--save", "b"}, "option \"--save\" is given twice"},
@@ -266,6 +291,9 @@ const std::string HELP_TEXT =
     "                   instead of random ones (not with --seed)\n"
     "      --train N    no dialogue: N training runs, 0 to 1000000000, then save\n"
     "                   the weights; standard input is not read\n"
+    "      --steps N    N steps a training run, 1 to 1000000000, instead of 10000\n"
+    "      --rate R     the learning rate R, a positive number such as 0.5, instead\n"
+    "                   of 0.2\n"
     "      --save FILE  save the weights to FILE instead of result.txt\n"
     "      --exact      save every value with 17 significant digits, so that\n"
     "                   --load gives back every weight bit for bit\n"

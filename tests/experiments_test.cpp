@@ -72,14 +72,15 @@ Patterns built_in_patterns() {
     return rows;
 }
 
-void reference_run(WeightSnapshot& w, const Patterns& patterns) {
-    for (int step = 0; step < TRAINING_STEPS; ++step) {
+void reference_run(WeightSnapshot& w, const Patterns& patterns, long long steps = TRAINING_STEPS,
+                   double rate = LEARNING_RATE) {
+    for (long long step = 0; step < steps; ++step) {
         const std::vector<double>& p = patterns[static_cast<std::size_t>(step) % patterns.size()];
         double in[INPUT_COUNT];
         double target[OUTPUT_COUNT];
         std::memcpy(in, p.data(), sizeof in);
         std::memcpy(target, p.data() + INPUT_COUNT, sizeof target);
-        reference_step(w, in, target);
+        reference_step(w, in, target, exponential, rate);
     }
 }
 
@@ -170,6 +171,68 @@ TEST_F(Experiments, ExactTrainingRunsAreThePlainNetworksRunsBitForBit) {
         }
         expect_same_bits(values_of(read_file("result.txt")), values_of(w), what);
     }
+}
+
+TEST_F(Experiments, RunsOfOtherStepsAndRatesAreThePlainNetworksBitForBit) {
+    // In a batch and in the dialogue (each yes one run of those steps), for
+    // rates that the default path does not take and the default rate too.
+    struct Case {
+        std::uint32_t seed;
+        int runs;
+        const char* steps;
+        const char* rate;
+        long long step_count;
+        double rate_value;
+    };
+    const Case cases[] = {
+        {1, 1, "1", "0.2", 1, 0.2},        {7, 2, "33", "0.5", 33, 0.5},   {31, 3, "1000", "2", 1000, 2.0},
+        {5, 1, "10000", "1e-3", 10000, 1e-3}, {9, 2, "21", ".35", 21, 0.35}, {3, 1, "25", "0.2", 25, 0.2},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "seed " + std::to_string(c.seed) + ", " + c.steps + " steps at " + c.rate;
+        WeightSnapshot w = seeded_weights(c.seed);
+        for (int k = 0; k < c.runs; ++k) {
+            reference_run(w, built_in_patterns(), c.step_count, c.rate_value);
+        }
+        const std::vector<std::string> settings = {"--seed", std::to_string(c.seed), "--steps", c.steps, "--rate",
+                                                   c.rate, "--exact"};
+        std::vector<std::string> batch = settings;
+        batch.insert(batch.end(), {"--train", std::to_string(c.runs), "--save", "batch.txt"});
+        const ProcessResult r = run(batch);
+        EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+        expect_same_bits(values_of(read_file("batch.txt")), values_of(w), what + ", batch");
+        std::string answers;
+        for (int k = 0; k < c.runs; ++k) {
+            answers += "0\n" + QUERY + "1\n";
+        }
+        std::vector<std::string> dialogue = settings;
+        dialogue.insert(dialogue.end(), {"--save", "dialogue.txt"});
+        const ProcessResult d = run(dialogue, answers + "1\n");
+        EXPECT_EQ(d.status, 0) << what << ": " << d.err;
+        EXPECT_EQ(read_file("dialogue.txt"), read_file("batch.txt")) << what;
+    }
+}
+
+TEST_F(Experiments, TheCurveMarksRunsOfTheirOwnSteps) {
+    // Runs of 30 steps over the twenty patterns: a point at 20 and at 30 in
+    // each, and the picture's boundaries every 30 steps.
+    ASSERT_EQ(run({"--seed", "1", "--train", "4", "--steps", "30", "--curve", "c.csv"}).status, 0);
+    std::string steps;
+    for (const auto& row : curve_rows(read_file("c.csv"))) {
+        steps += std::to_string(row.step) + " ";
+    }
+    EXPECT_EQ(steps, "0 20 30 50 60 80 90 110 120 ");
+    ASSERT_EQ(run({"--seed", "1", "--train", "4", "--steps", "30", "--curve", "c.svg"}).status, 0);
+    const std::string svg = read_file("c.svg");
+    EXPECT_NE(svg.find(">4 training runs of 30 steps; "), std::string::npos) << svg;
+    std::size_t boundaries = 0;
+    for (std::size_t at = svg.find("stroke-dasharray"); at != std::string::npos;
+         at = svg.find("stroke-dasharray", at + 1)) {
+        ++boundaries;
+    }
+    EXPECT_EQ(boundaries, 3U);
+    ASSERT_EQ(run({"--seed", "1", "--train", "1", "--steps", "1", "--curve", "one.svg"}).status, 0);
+    EXPECT_NE(read_file("one.svg").find(">1 training run of 1 step; "), std::string::npos);
 }
 
 TEST_F(Experiments, AResumedRunIsTheUnbrokenOne) {

@@ -428,6 +428,34 @@ TEST(TrainPatterns, LeavesWhatThePlainLoopOfStepsLeavesBitForBit) {
     }
 }
 
+TEST(TrainPatterns, AnyRateIsThePlainStepsAtThatRateInEveryBuild) {
+    // The plain network of the tests at that rate, a step at a time; the
+    // hard cases put in undecided exponentials, which take the exact path.
+    for (const Propagation build : EVERY_PROPAGATION) {
+        const ForcedPropagation forced(build);
+        if (!forced.present()) {
+            continue;
+        }
+        for (const double rate : {0.7, 1e-3, 0.2, 3.0}) {
+            for (std::uint32_t seed = 0; seed < 6; ++seed) {
+                const std::size_t count = 7;
+                const std::vector<double> patterns = set_up_case(count, seed);
+                WeightSnapshot expected = take_weights();
+                for (std::size_t p = 0; p < count; ++p) {
+                    double in[INPUT_COUNT];
+                    double target[OUTPUT_COUNT];
+                    std::memcpy(in, &patterns[p * WIDTH], sizeof in);
+                    std::memcpy(target, &patterns[p * WIDTH + INPUT_COUNT], sizeof target);
+                    reference_step(expected, in, target, exponential, rate);
+                }
+                train_patterns(patterns.data(), count, rate);
+                EXPECT_TRUE(same_bits(take_weights(), expected))
+                    << propagation_name(build) << ", rate " << rate << ", case " << seed;
+            }
+        }
+    }
+}
+
 // The state each function leaves from the same start: forward_pass on the
 // first pattern's inputs, then backpropagate towards its targets, then
 // train_patterns on all the patterns, from the weights of case `seed`.

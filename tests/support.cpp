@@ -119,7 +119,7 @@ void reference_forward(const WeightSnapshot& w, const double (&in)[INPUT_COUNT],
 }
 
 void reference_step(WeightSnapshot& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT],
-                    Exponential exp_of) {
+                    Exponential exp_of, double rate) {
     double h1[HIDDEN_COUNT];
     double h2[HIDDEN_COUNT];
     double out[OUTPUT_COUNT];
@@ -146,20 +146,20 @@ void reference_step(WeightSnapshot& w, const double (&in)[INPUT_COUNT], const do
     }
     for (int i = 0; i < OUTPUT_COUNT; ++i) {
         for (int j = 0; j < HIDDEN_COUNT; ++j) {
-            w.w3[j][i] = w.w3[j][i] + (LEARNING_RATE * d3[i]) * h2[j];
+            w.w3[j][i] = w.w3[j][i] + (rate * d3[i]) * h2[j];
         }
-        w.w3[HIDDEN_COUNT][i] = w.w3[HIDDEN_COUNT][i] + LEARNING_RATE * d3[i];
+        w.w3[HIDDEN_COUNT][i] = w.w3[HIDDEN_COUNT][i] + rate * d3[i];
     }
     for (int i = 0; i < HIDDEN_COUNT; ++i) {
         for (int j = 0; j < HIDDEN_COUNT; ++j) {
-            w.w2[j][i] = w.w2[j][i] + (LEARNING_RATE * d2[i]) * h1[j];
+            w.w2[j][i] = w.w2[j][i] + (rate * d2[i]) * h1[j];
         }
-        w.w2[HIDDEN_COUNT][i] = w.w2[HIDDEN_COUNT][i] + LEARNING_RATE * d2[i];
+        w.w2[HIDDEN_COUNT][i] = w.w2[HIDDEN_COUNT][i] + rate * d2[i];
     }
     for (int i = 0; i < HIDDEN_COUNT; ++i) {
         for (int j = 0; j < INPUT_COUNT; ++j) {
-            w.w1[j][i] = w.w1[j][i] + (LEARNING_RATE * d1[i]) * in[j];
+            w.w1[j][i] = w.w1[j][i] + (rate * d1[i]) * in[j];
         }
-        w.w1[INPUT_COUNT][i] = w.w1[INPUT_COUNT][i] + LEARNING_RATE * d1[i];
+        w.w1[INPUT_COUNT][i] = w.w1[INPUT_COUNT][i] + rate * d1[i];
     }
 }

@@ -64,4 +64,4 @@ using Exponential = double (*)(double);
 void reference_forward(const WeightSnapshot& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
                        double (&h2)[HIDDEN_COUNT], double (&out)[OUTPUT_COUNT], Exponential exp_of = exponential);
 void reference_step(WeightSnapshot& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT],
-                    Exponential exp_of = exponential);
+                    Exponential exp_of = exponential, double rate = LEARNING_RATE);

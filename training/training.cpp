@@ -53,15 +53,15 @@ void offer_point(LearningCurve& curve) {
     curve.errors.push_back(mean_squared_error());
 }
 
-// TRAINING_STEPS steps from the first pattern, a pass at a time; a curve
+// The run's steps from the first pattern, a pass at a time; a curve
 // is offered a point at the end of every pass and of the run.
-void train(LearningCurve* curve) {
+void train(const TrainingSettings& settings, LearningCurve* curve) {
     const double* const rows = patterns_in_use();
     const std::size_t count = pattern_count();
-    std::size_t left = TRAINING_STEPS;
+    auto left = static_cast<std::size_t>(settings.steps);
     while (left > 0) {
         const std::size_t steps = left < count ? left : count;
-        train_patterns(rows, steps);
+        train_patterns(rows, steps, settings.rate);
         left -= steps;
         if (curve != nullptr) {
             curve->steps_done += static_cast<long long>(steps);
@@ -80,14 +80,19 @@ std::size_t pattern_count() {
 
 void use_patterns(std::vector<double> rows) { own_patterns = std::move(rows); }
 
-void start_curve(LearningCurve& curve) {
+void start_curve(LearningCurve& curve, long long run_steps) {
     curve = LearningCurve{};
+    curve.run_steps = run_steps;
     offer_point(curve);
 }
 
-void run_training() { train(nullptr); }
+void run_training() { train(TrainingSettings{}, nullptr); }
 
-void run_training(LearningCurve& curve) { train(&curve); }
+void run_training(LearningCurve& curve) { train(TrainingSettings{}, &curve); }
+
+void run_training(const TrainingSettings& settings) { train(settings, nullptr); }
+
+void run_training(const TrainingSettings& settings, LearningCurve& curve) { train(settings, &curve); }
 
 double mean_squared_error() {
     // The network's arrays as they were, so that the measure leaves no trace.

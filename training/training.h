@@ -33,6 +33,7 @@ void use_patterns(std::vector<double> rows);
 // any length fits in a few tens of megabytes.
 struct LearningCurve {
     static constexpr std::size_t POINT_LIMIT = 1000000;
+    long long run_steps = TRAINING_STEPS;  // the steps of each run, where the picture marks their ends
     std::vector<long long> steps;
     std::vector<double> errors;
     long long steps_done = 0;
@@ -40,8 +41,15 @@ struct LearningCurve {
     long long stride = 1;      // every stride-th point is kept
 };
 
-// Starts the curve at step 0 with the weights as they are now.
-void start_curve(LearningCurve& curve);
+// How each training run goes: its learning rate and its number of steps.
+struct TrainingSettings {
+    double rate = LEARNING_RATE;
+    long long steps = TRAINING_STEPS;
+};
+
+// Starts the curve at step 0 with the weights as they are now, for runs of
+// `run_steps` steps.
+void start_curve(LearningCurve& curve, long long run_steps = TRAINING_STEPS);
 
 // TRAINING_STEPS on-line steps, taking the patterns in use strictly in
 // order from the first one and starting over after the last; each step
@@ -49,6 +57,9 @@ void start_curve(LearningCurve& curve);
 // backpropagate. With a curve, its points are measured along the way.
 void run_training();
 void run_training(LearningCurve& curve);
+// The same with other settings: `settings.steps` steps at `settings.rate`.
+void run_training(const TrainingSettings& settings);
+void run_training(const TrainingSettings& settings, LearningCurve& curve);
 
 // The mean of (target - output)^2 over the OUTPUT_COUNT outputs of every
 // pattern in use, summed in their order, output 0 before output 1, then
