@@ -88,10 +88,6 @@ void train_batch(const ProgramStart& start, TrainingRuns& runs) {
     progress.clear();
 }
 
-// An interrupt that comes while the files are saved stops what is not yet
-// in place; a hang-up or a termination asks for the saving, which goes on.
-bool interrupted() { return let_in_signal() == Caught::interrupt; }
-
 // What was saved: each file named.
 struct SavedFiles {
     bool weights = false;
@@ -121,6 +117,8 @@ bool save_one(const char* what, const std::string& name, const std::string& text
 }
 
 // Saves the weights, then the curve; false after a message if either fails.
+// An interrupt that comes meanwhile stops what is not yet in place; a
+// hang-up or a termination asks for the saving, which goes on.
 bool save_files(const ProgramStart& start, const LearningCurve& curve, std::ostream& err, SavedFiles& saved) {
     bool whole = true;
     saved.weights = save_one("the weights were", start.save_name, weight_file_text(start.exact ? EXACT_DIGITS : 6),
@@ -130,7 +128,7 @@ bool save_files(const ProgramStart& start, const LearningCurve& curve, std::ostr
     }
     std::string text;
     if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(), start.exact ? EXACT_DIGITS : 6,
-                         interrupted, text)) {
+                         interrupt_caught, text)) {
         return false;
     }
     saved.curve = save_one("the learning curve was", start.curve_name, text, err, whole);

@@ -183,16 +183,9 @@ bool names_one_file(const char* first, const char* second) {
     }
     const Directory one = directory_of(first);
     const Directory other = directory_of(second);
-    const Identity one_place = identity_of(one.path.c_str());
-    const Identity other_place = identity_of(other.path.c_str());
-    if (one_place.known && other_place.known && one_place.volume == other_place.volume &&
-        one_place.file == other_place.file && same_name(one.base, other.base)) {
-        return true;
-    }
-    const Identity one_file = identity_of(first);
-    const Identity other_file = identity_of(second);
-    return one_file.known && other_file.known && one_file.volume == other_file.volume &&
-           one_file.file == other_file.file;
+    return (same_file(identity_of(one.path.c_str()), identity_of(other.path.c_str())) &&
+            same_name(one.base, other.base)) ||
+           same_file(identity_of(first), identity_of(second));
 }
 
 bool file_can_be_saved(const char* name, std::string& reason) {
@@ -264,10 +257,6 @@ Saved save_stream(const char* name, const std::string& text, std::string& reason
     return Saved::failed;
 }
 
-// The new file is complete and closed: an interrupt caught by now still
-// keeps the earlier file.
-bool interrupted() { return let_in_signal() == Caught::interrupt; }
-
 }  // namespace
 
 Saved save_file(const char* name, const std::string& text, std::string& reason) {
@@ -320,7 +309,9 @@ Saved save_file(const char* name, const std::string& text, std::string& reason) 
         reason = "it is a directory";
         saved = false;
     }
-    const bool stopped = saved && interrupted();
+    // The new file is complete and closed: an interrupt caught by now still
+    // keeps the earlier file.
+    const bool stopped = saved && interrupt_caught();
     if (saved && !stopped && !replace(directory, temporary, error)) {
         reason = "cannot replace it: " + error;
         saved = false;

@@ -27,10 +27,6 @@ struct Directory {
 // Whether `c` ends a directory part of a name.
 bool is_separator(char c);
 
-// Whether `name` is a directory. POSIX asks this of a link itself, not of
-// what it links to.
-bool is_directory(const char* name);
-
 // What a name stands for: nothing, a regular file or a link (replaced as a
 // file would be), what is written straight through (a character device, a
 // FIFO, a link to one, or on POSIX a descriptor named through /proc or
@@ -47,6 +43,11 @@ struct Identity {
     std::uint64_t file = 0;
 };
 Identity identity_of(const char* name);
+
+// Whether both are known and one file.
+inline bool same_file(const Identity& first, const Identity& second) {
+    return first.known && second.known && first.volume == second.volume && first.file == second.file;
+}
 
 // Whether two names in one directory name one entry, as the system compares
 // them (Windows: without regard to case).

@@ -31,6 +31,10 @@ void note_signals();
 // termination.
 Caught let_in_signal();
 
+// Whether the signal acted on is an interrupt, which keeps what is not yet
+// saved as it was.
+inline bool interrupt_caught() { return let_in_signal() == Caught::interrupt; }
+
 // The exit status a shell reports for a program ended by that signal: 128
 // plus its number.
 int status_after(Caught signal);
