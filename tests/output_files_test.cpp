@@ -316,6 +316,27 @@ TEST_F(ProgramSavingSignals, EachSignalIsObeyedAndTheClosingLineNamesWhatWasSave
     }
 }
 
+TEST_F(ProgramSavingSignals, AnInterruptStopsTheCurveWhileItIsMade) {
+    // The curve goes into a pipe, which has no earlier file to keep: only a
+    // curve stopped while it is made leaves the pipe empty.
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    const int reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ProcessOptions options;
+    options.signals = {SignalAt{0, {SIGINT}, "\n"}};
+    options.give_up_after_ms = 20000;
+    const ProcessResult r = run({"--seed", "1", "--patterns", "one.txt", "--train", "10", "--save", "stdout",
+                                 "--curve", "pipe"},
+                                "", options);
+    char buffer[256];
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(r.signal, SIGINT);
+    EXPECT_EQ(r.err, "figurenet: interrupted; the weights were saved to stdout; the learning curve was not, pipe "
+                     "is as it was\n");
+    EXPECT_LE(got, 0) << "the curve was written into the pipe";
+}
+
 TEST_F(ProgramSavingSignals, AnInterruptBeforeTheNewFileTakesTheNameKeepsTheEarlierOne) {
     // The signal comes while the new weights are flushed to disk.
     write_file("result.txt", EARLIER);
