@@ -2,10 +2,11 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "formats/number_text.h"
 #include "platform/signals.h"
-#include "network/network.h"
+#include "network/net.h"
 
 namespace {
 
@@ -42,17 +43,18 @@ bool discard_line(std::streambuf& in, std::string& text, bool& cut) {
 // ",6": most likely the tail of 0,6 typed with a decimal comma.
 bool decimal_comma(const std::string& text) { return text.size() >= 2 && text[0] == ',' && text[1] >= '0' && text[1] <= '9'; }
 
-// Reads the six values of a figure into `inputs`. An unreadable value is
-// reported, the rest of its line dropped and the figure asked for afresh,
-// leaving `inputs` as it was. False at the end of the input.
-bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
-    double figure[INPUT_COUNT];
+// Reads the values of a figure, as many as `figure` holds: one per input of
+// the net. An unreadable value is reported, the rest of its line dropped and
+// the figure asked for afresh, leaving `figure` unusable. False at the end
+// of the input.
+bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err, std::vector<double>& figure) {
     std::string text;
+    const auto count = static_cast<int>(figure.size());
     for (;;) {
         int k = 0;
         NumberRead result = NumberRead::value;
-        for (; k < INPUT_COUNT; ++k) {
-            result = read_number(in, figure[k], text);
+        for (; k < count; ++k) {
+            result = read_number(in, figure[static_cast<std::size_t>(k)], text);
             if (result != NumberRead::value) {
                 break;
             }
@@ -61,9 +63,6 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
             return false;
         }
         if (result == NumberRead::value) {
-            for (int i = 0; i < INPUT_COUNT; ++i) {
-                inputs[i] = figure[i];
-            }
             return true;
         }
         bool cut = false;
@@ -91,6 +90,8 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err) {
 void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, TrainingRuns& runs) {
     char learn_answer = '0';
     char exit_answer = '0';
+    Network& net = runs.net;
+    std::vector<double> figure(static_cast<std::size_t>(input_count(net.shape)));
     for (;;) {
         if (learn_answer == '1') {
             train_one_run(runs);
@@ -106,13 +107,14 @@ void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, Tra
         }
         write_line(out, "");
         write_line(out, "Input figure");
-        if (!out || !read_figure(in, out, err)) {
+        if (!out || !read_figure(in, out, err, figure)) {
             return;
         }
-        forward_pass();
-        for (const double output : outputs) {
+        forward_pass(net, figure.data());
+        const double* const answer = output_units(net);
+        for (int i = 0; i < output_count(net.shape); ++i) {
             write_line(out, "");
-            write_line(out, format_number(output));
+            write_line(out, format_number(answer[i]));
         }
         write_line(out, "");
         write_line(out, "Do you want to continue learning 1-yes, any-no");

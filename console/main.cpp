@@ -60,11 +60,26 @@ int main(int argc, char** argv) {
     if (options.self_test) {
         return ended(run_self_test(std::cout, std::cerr));
     }
-    // The files to start from are checked whole before anything else happens.
+    // The files to start from are checked whole before anything else happens:
+    // the weights first, since they give the net its shape.
+    ProgramStart start;
+    start.network = make_network(options.shaped ? options.shape : Shape{});
+    if (!options.load_name.empty()) {
+        if (!load_weight_file(options.load_name, start.network, problem)) {
+            std::cerr << "figurenet: cannot load weights from " << quote_name(options.load_name) << ": " << problem
+                      << std::endl;
+            return USAGE_ERROR;
+        }
+        if (options.shaped && start.network.shape != options.shape) {
+            std::cerr << "figurenet: the weights in " << quote_name(options.load_name) << " are of the shape "
+                      << shape_text(start.network.shape) << ", but --shape gives " << shape_text(options.shape)
+                      << std::endl;
+            return USAGE_ERROR;
+        }
+    }
     if (!options.patterns_name.empty()) {
-        std::vector<double> rows;
         std::string warning;
-        if (!load_pattern_file(options.patterns_name, rows, problem, warning)) {
+        if (!load_pattern_file(options.patterns_name, start.network.shape, start.patterns, problem, warning)) {
             std::cerr << "figurenet: cannot read patterns from " << quote_name(options.patterns_name) << ": "
                       << problem << std::endl;
             return USAGE_ERROR;
@@ -74,22 +89,21 @@ int main(int argc, char** argv) {
             std::cerr << "figurenet: warning: patterns from " << quote_name(options.patterns_name) << ", " << warning
                       << "; trained on as given" << std::endl;
         }
-        use_patterns(std::move(rows));
+        start.patterns_given = true;
     }
     if (options.print_patterns) {
+        if (!patterns_fit(start.patterns, start.network.shape)) {
+            std::cerr << "figurenet: the built-in patterns are for the shape 6-10-10-2, not "
+                      << shape_text(start.network.shape) << "; --patterns FILE names others" << std::endl;
+            return USAGE_ERROR;
+        }
         std::ostringstream text;
-        write_patterns(text);
+        write_patterns(text, start.patterns);
         return print(text.str());
-    }
-    if (!options.load_name.empty() && !load_weight_file(options.load_name, problem)) {
-        std::cerr << "figurenet: cannot load weights from " << quote_name(options.load_name) << ": " << problem
-                  << std::endl;
-        return USAGE_ERROR;
     }
 
     StandardInput input;
     std::istream in(&input);
-    ProgramStart start;
     start.seed = options.seeded ? options.seed : tick_count();
     start.loaded = !options.load_name.empty();
     start.loaded_name = options.load_name;

@@ -81,6 +81,7 @@ enum class Id {
     self_test,
     seed,
     load,
+    shape,
     train,
     steps,
     rate,
@@ -97,6 +98,7 @@ enum class Reading {
     flag,            // no value: `given` is set
     whole_number,    // N, a decimal from `smallest` to `largest`: `store` keeps it, `given` is set
     rate,            // R, a positive finite number in the figure's form: kept in Options::rate, `given` is set
+    shape,           // I-H-O, layer sizes: kept in Options::shape, `given` is set
     file_name,       // FILE, not empty, kept in `file` unless `check` refuses it
     end_of_options,  // what follows is no option
 };
@@ -129,6 +131,10 @@ constexpr Row rate(Id id, const char* name, bool Options::*given, const char* he
     return {id, Reading::rate, nullptr, name, "R", given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
+constexpr Row shape(Id id, const char* name, bool Options::*given, const char* help) {
+    return {id, Reading::shape, nullptr, name, "SHAPE", given, 0, 0, nullptr, nullptr, nullptr, help};
+}
+
 constexpr Row file_name(Id id, const char* name, std::string Options::*file,
                         bool (*check)(const std::string&, std::string&), const char* help) {
     return {id, Reading::file_name, nullptr, name, "FILE", nullptr, 0, 0, nullptr, file, check, help};
@@ -151,7 +157,13 @@ constexpr Row OPTION_TABLE[] = {
                  "the system started"),
     file_name(Id::load, "--load", &Options::load_name, nullptr,
               "start from the weights in FILE, a file such as result.txt,\n"
-              "instead of random ones (not with --seed)"),
+              "instead of random ones (not with --seed); the net takes the\n"
+              "file's shape"),
+    shape(Id::shape, "--shape", &Options::shaped,
+          "the layer sizes from the inputs to the outputs joined by\n"
+          "'-', such as 2-3-1: 2 to 6 layers of 1 to 1000 units,\n"
+          "instead of 6-10-10-2; with --load, the file's shape must\n"
+          "be this one"),
     whole_number(Id::train, "--train", 0, static_cast<std::uint64_t>(TRAINING_RUN_LIMIT), &Options::batch,
                  [](Options& options, std::uint64_t runs) { options.training_runs = static_cast<long long>(runs); },
                  "no dialogue: N training runs, 0 to 1000000000, then save\n"
@@ -173,8 +185,10 @@ constexpr Row OPTION_TABLE[] = {
          "before and after it"),
     file_name(Id::patterns, "--patterns", &Options::patterns_name, nullptr,
               "train on the patterns in FILE instead of the built-in\n"
-              "twenty: one a line, six inputs then two targets, separated\n"
-              "by commas or blanks; '#' starts a comment line; targets\n"
+              "twenty: one a line, the net's inputs then its targets,\n"
+              "separated by commas or blanks; '#' starts a comment line;\n"
+              "a first line naming the columns (CSV) is skipped, and a\n"
+              "file in FANN's training-data form is read as such; targets\n"
               "outside 0 to 1, which no sigmoid reaches, are warned of"),
     flag(Id::print_patterns, nullptr, "--print-patterns", &Options::print_patterns,
          "write the patterns in use in that form and exit"),
@@ -221,6 +235,7 @@ bool given(const Options& options, const Row& r) {
     case Reading::flag:
     case Reading::whole_number:
     case Reading::rate:
+    case Reading::shape:
         break;
     }
     return options.*r.given;
@@ -245,6 +260,15 @@ bool take_option(const Row& r, const std::string& value, Options& options, std::
                   quoted(value);
         return false;
     }
+    if (r.reading == Reading::shape) {
+        std::string why;
+        if (!parse_shape(value, options.shape, why)) {
+            problem = std::string(r.name) + " needs layer sizes joined by '-', 2 to " + std::to_string(LAYER_LIMIT) +
+                      " layers of 1 to " + std::to_string(UNIT_LIMIT) + " units, such as 2-3-1, not " +
+                      quoted(value) + ": " + why;
+            return false;
+        }
+    }
     if (r.reading == Reading::file_name) {
         if (value.empty()) {
             problem = std::string(r.name) + " needs the name of a file";
@@ -268,7 +292,7 @@ constexpr Id NOT_WITH_PRINT_PATTERNS[] = {Id::train, Id::save, Id::exact, Id::cu
 constexpr Id NOT_WITH_SELF_TEST[] = {Id::help,  Id::version, Id::print_patterns, Id::train,
                                      Id::save,  Id::exact,   Id::curve,          Id::report,
                                      Id::load,  Id::patterns, Id::seed,           Id::steps,
-                                     Id::rate};
+                                     Id::rate,  Id::shape};
 
 std::string refused_pair(Id first, Id second, const std::string& why) {
     return name(first) + " and " + name(second) + " cannot be used together: " + why;
@@ -303,11 +327,12 @@ bool check_pairs(const Options& options, std::string& problem) {
 const char* const USAGE_HEAD =
     "Usage: figurenet [OPTION]...\n"
     "Holds one neural network (6 inputs, two hidden layers of 10 sigmoid units,\n"
-    "2 outputs) and asks, in turn, whether to exit, for a figure of six numbers,\n"
-    "whose two outputs it prints, and whether to go on learning, which runs\n"
-    "10000 training steps over twenty built-in patterns. When the dialogue ends\n"
-    "(the exit answer 1, or the end of the input) every weight is saved to\n"
-    "result.txt in the working directory.\n"
+    "2 outputs, unless --shape or --load gives another shape) and asks, in turn,\n"
+    "whether to exit, for a figure of six numbers (one per input), whose two\n"
+    "outputs it prints, and whether to go on learning, which runs 10000 training\n"
+    "steps over twenty built-in patterns. When the dialogue ends (the exit\n"
+    "answer 1, or the end of the input) every weight is saved to result.txt in\n"
+    "the working directory.\n"
     "\n"
     "Options:\n";
 const char* const USAGE_TAIL =
@@ -325,7 +350,9 @@ const char* const USAGE_TAIL =
     "Files:\n"
     "  result.txt  the weights, replaced whole at the end of every dialogue:\n"
     "              29 lines, of 10 values (lines 1 to 18) or 2 (lines 19 to 29),\n"
-    "              each value with six significant digits and followed by a comma\n";
+    "              each value with six significant digits and followed by a comma;\n"
+    "              for a net of another shape, a first line such as 'shape 2-3-1',\n"
+    "              then a line per row of each matrix, its biases last\n";
 
 // The column where the options' help begins; names that reach it are
 // followed by two blanks.

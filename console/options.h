@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "network/shape.h"
 #include "training/training.h"
 
 struct Options {
@@ -17,6 +18,8 @@ struct Options {
     std::string load_name;        // --load FILE: start from the weights in FILE
     bool batch = false;           // --train N: N training runs, no dialogue
     long long training_runs = 0;
+    bool shaped = false;          // --shape I-H-O: the layer sizes
+    Shape shape;
     bool stepped = false;         // --steps N: the steps of a training run
     long long steps = TRAINING_STEPS;
     bool rated = false;           // --rate R: the learning rate

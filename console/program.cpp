@@ -88,6 +88,18 @@ void train_batch(const ProgramStart& start, TrainingRuns& runs) {
     progress.clear();
 }
 
+// Why patterns do not fit a net, and what mends it.
+std::string counted(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string misfit_text(const PatternSet& patterns, const Shape& shape) {
+    return "the patterns have " + counted(patterns.input_count, "input", "inputs") + " and " +
+           counted(patterns.output_count, "target", "targets") + ", but the net " + shape_text(shape) + " has " +
+           counted(input_count(shape), "input", "inputs") + " and " + counted(output_count(shape), "output", "outputs") +
+           "; --patterns FILE gives patterns of the net's shape";
+}
+
 // What was saved: each file named.
 struct SavedFiles {
     bool weights = false;
@@ -119,15 +131,16 @@ bool save_one(const char* what, const std::string& name, const std::string& text
 // Saves the weights, then the curve; false after a message if either fails.
 // An interrupt that comes meanwhile stops what is not yet in place; a
 // hang-up or a termination asks for the saving, which goes on.
-bool save_files(const ProgramStart& start, const LearningCurve& curve, std::ostream& err, SavedFiles& saved) {
+bool save_files(const ProgramStart& start, const Network& net, const LearningCurve& curve, std::ostream& err,
+                SavedFiles& saved) {
     bool whole = true;
-    saved.weights = save_one("the weights were", start.save_name, weight_file_text(start.exact ? EXACT_DIGITS : 6),
-                             err, whole);
+    saved.weights = save_one("the weights were", start.save_name,
+                             weight_file_text(net, start.exact ? EXACT_DIGITS : 6), err, whole);
     if (start.curve_name.empty()) {
         return whole;
     }
     std::string text;
-    if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(), start.exact ? EXACT_DIGITS : 6,
+    if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(start.patterns), start.exact ? EXACT_DIGITS : 6,
                          interrupt_caught, text)) {
         return false;
     }
@@ -161,16 +174,16 @@ const char* signal_words(Caught signal) {
 }  // namespace
 
 void train_one_run(TrainingRuns& runs) {
-    const double before = runs.report ? mean_squared_error() : 0.0;
-    if (runs.curve != nullptr) {
-        run_training(runs.settings, *runs.curve);
-    } else {
-        run_training(runs.settings);
+    if (!patterns_fit(runs.patterns, runs.net.shape)) {
+        runs.err << "figurenet: nothing to learn from: " << misfit_text(runs.patterns, runs.net.shape) << std::endl;
+        return;
     }
+    const double before = runs.report ? mean_squared_error(runs.net, runs.patterns) : 0.0;
+    run_training(runs.net, runs.patterns, runs.settings, runs.curve);
     ++runs.done;
     if (runs.report) {
         runs.err << "training run " << runs.done << ": mean squared error " << format_number(before) << " -> "
-                 << format_number(mean_squared_error()) << std::endl;
+                 << format_number(mean_squared_error(runs.net, runs.patterns)) << std::endl;
     }
 }
 
@@ -178,20 +191,28 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     if (const int refused = refuse_outputs(start, err)) {
         return refused;
     }
+    const bool fit = patterns_fit(start.patterns, start.network.shape);
+    // A batch, or a curve, with nothing to learn from would only lose time.
+    if (!fit && (start.batch || !start.curve_name.empty())) {
+        err << "figurenet: nothing to train on: " << misfit_text(start.patterns, start.network.shape) << std::endl;
+        return USAGE_ERROR;
+    }
     if (start.report) {
         err << origin_of(start) << std::endl;
     }
     if (!start.batch) {
         warn_of_files(start, err);
     }
+    Network net = start.network;
     if (!start.loaded) {
         seed_random(start.seed);
-        init_weights();
+        init_weights(net);
     }
     LearningCurve curve;
-    TrainingRuns runs{err, start.settings, start.report, start.curve_name.empty() ? nullptr : &curve};
+    TrainingRuns runs{err, net, start.patterns, start.settings, start.report,
+                      start.curve_name.empty() ? nullptr : &curve};
     if (runs.curve != nullptr) {
-        start_curve(curve, start.settings.steps);
+        start_curve(curve, net, start.patterns, start.settings.steps);
     }
 
     // The middle begins: a signal from here on is noted and acted on.
@@ -216,7 +237,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
             err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
             status = 1;
         }
-        if (!save_files(start, curve, err, saved)) {
+        if (!save_files(start, net, curve, err, saved)) {
             status = 1;
         }
         // Once more: a signal that came while the files were saved, or after.

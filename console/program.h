@@ -25,12 +25,17 @@ struct ProgramStart {
     long long training_runs = 0;          // how many, in a batch
     TrainingSettings settings;            // each run's learning rate and steps
     bool progress = false;                // a batch redraws a progress line on the error stream
+    Network network = make_network(Shape{});  // its shape, and its weights if loaded
+    PatternSet patterns = builtin_patterns();  // what training runs take
+    bool patterns_given = false;          // --patterns named them
 };
 
 // Checks the files to save first: two names of one file, a name that can
 // never be saved to (a directory, say) given on the command line, and in a
 // batch any that cannot be saved now, are refused with status 2 before
-// anything else; the dialogue only warns of the others. Then seeds the
+// anything else; the dialogue only warns of the others. A batch whose
+// patterns do not fit the net is refused the same way; the dialogue then
+// answers figures but has nothing to learn from. Then seeds the
 // generator and initialises the weights (unless they were loaded), holds the
 // dialogue on `in` and `out` (or, in a batch, trains without reading or
 // writing either) until it ends; then saves the weights and writes the
@@ -43,11 +48,15 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
 // The training runs of one program, with what each run reports.
 struct TrainingRuns {
     std::ostream& err;
+    Network& net;
+    const PatternSet& patterns;
     TrainingSettings settings;
     bool report = false;
     LearningCurve* curve = nullptr;  // measured along the runs, or not at all
     long long done = 0;
 };
 
-// One training run; with a report, a line on `err` after it.
+// One training run; with a report, a line on `err` after it. Where the
+// patterns do not fit the net, only a message that there is nothing to
+// learn from.
 void train_one_run(TrainingRuns& runs);

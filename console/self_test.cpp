@@ -68,26 +68,28 @@ std::string sample_fingerprint() {
 // One training run from the seed 1, with the propagation this processor
 // picks: the weights the plain network with MPFR's exponential ends with.
 std::string seed_one_run() {
+    Network net = make_network(Shape{});
     seed_random(1U);
-    init_weights();
-    run_training();
+    init_weights(net);
+    run_training(net, builtin_patterns());
     struct Pinned {
         const char* name;
         double value;
         double expected;
     };
+    // weights1[0][0], [6][3], weights2[10][9] and weights3[10][1] in storage order.
     const Pinned pinned[] = {
-        {"weights1[0][0]", weights1[0][0], -0x1.c98c29580f8d2p-1},
-        {"weights1[6][3]", weights1[6][3], -0x1.da2b3353636c2p-2},
-        {"weights2[10][9]", weights2[10][9], 0x1.8877225c422aap-3},
-        {"weights3[10][1]", weights3[10][1], -0x1.68eb24bc659d1p-6},
+        {"weights1[0][0]", net.weights[0], -0x1.c98c29580f8d2p-1},
+        {"weights1[6][3]", net.weights[63], -0x1.da2b3353636c2p-2},
+        {"weights2[10][9]", net.weights[70 + 109], 0x1.8877225c422aap-3},
+        {"weights3[10][1]", net.weights[180 + 21], -0x1.68eb24bc659d1p-6},
     };
     for (const Pinned& p : pinned) {
         if (bits_of(p.value) != bits_of(p.expected)) {
             return differs(p.name, hex_text(p.expected), hex_text(p.value));
         }
     }
-    const std::uint64_t fingerprint = weight_fingerprint();
+    const std::uint64_t fingerprint = add_to_hash(HASH_START, net.weights.data(), net.weights.size());
     if (fingerprint != SEED_ONE_RUN_FINGERPRINT) {
         return differs("fingerprint of all weights", hex_bits(SEED_ONE_RUN_FINGERPRINT), hex_bits(fingerprint));
     }

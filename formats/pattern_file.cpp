@@ -31,9 +31,17 @@ bool read_value(LineReader& lines, int index, double& value, std::string& text, 
     return false;
 }
 
-std::string count_problem(const LineReader& lines, int count) {
-    return lines.at_line() + ": " + std::to_string(count) + (count == 1 ? " value" : " values") +
-           "; a pattern has six inputs and two targets";
+std::string counted(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// What a line of the wrong length is told: the count found and the count
+// the shape needs.
+std::string count_problem(const LineReader& lines, int count, const Shape& shape) {
+    return lines.at_line() + ": " + counted(count, "value", "values") + ", but the shape " + shape_text(shape) +
+           " needs " + std::to_string(input_count(shape) + output_count(shape)) + ", " +
+           counted(input_count(shape), "input", "inputs") + " then " +
+           counted(output_count(shape), "target", "targets") + " (--shape chooses the shape)";
 }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -96,8 +104,10 @@ struct TargetsOutside {
 };
 
 // Reads the values of one pattern line, whose first character is not a
-// blank, into `row`. Takes the line end. False with `problem` set.
-bool read_row(LineReader& lines, double (&row)[PATTERN_WIDTH], std::string& problem) {
+// blank, into `row`, which holds as many as the shape needs. Takes the line
+// end. False with `problem` set.
+bool read_row(LineReader& lines, const Shape& shape, std::vector<double>& row, std::string& problem) {
+    const int width = input_count(shape) + output_count(shape);
     std::streambuf& file = lines.buffer();
     CommaSigns signs;
     int count = 0;
@@ -110,14 +120,14 @@ bool read_row(LineReader& lines, double (&row)[PATTERN_WIDTH], std::string& prob
         if (ends_line(c)) {
             break;
         }
-        if (count == PATTERN_WIDTH) {
-            signs.take_rest(lines);
-            problem = with_reminder(lines.at_value(count + 1) + "a pattern has only six inputs and two targets", signs);
+        // Values past the width are read too, to tell how many the line holds.
+        double value = 0.0;
+        std::string text;
+        if (!read_value(lines, count + 1, value, text, problem)) {
             return false;
         }
-        std::string text;
-        if (!read_value(lines, count + 1, row[count], text, problem)) {
-            return false;
+        if (count < width) {
+            row[static_cast<std::size_t>(count)] = value;
         }
         signs.see(text);
         ++count;
@@ -144,8 +154,8 @@ bool read_row(LineReader& lines, double (&row)[PATTERN_WIDTH], std::string& prob
             signs.see(' ');
         }
     }
-    if (count != PATTERN_WIDTH) {
-        problem = with_reminder(count_problem(lines, count), signs);
+    if (count != width) {
+        problem = with_reminder(count_problem(lines, count, shape), signs);
         return false;
     }
     // The line ends here, or the file does.
@@ -157,12 +167,12 @@ bool read_row(LineReader& lines, double (&row)[PATTERN_WIDTH], std::string& prob
 }
 
 // Notes the pattern's targets that lie outside 0 to 1.
-void note_targets(const double (&row)[PATTERN_WIDTH], long long line, TargetsOutside& outside) {
-    for (int k = INPUT_COUNT; k < PATTERN_WIDTH; ++k) {
+void note_targets(const std::vector<double>& row, int inputs, long long line, TargetsOutside& outside) {
+    for (std::size_t k = static_cast<std::size_t>(inputs); k < row.size(); ++k) {
         if (row[k] < 0.0 || row[k] > 1.0) {
             if (outside.count == 0) {
                 outside.line = line;
-                outside.index = k + 1;
+                outside.index = static_cast<int>(k) + 1;
                 outside.value = row[k];
             }
             ++outside.count;
@@ -172,11 +182,12 @@ void note_targets(const double (&row)[PATTERN_WIDTH], long long line, TargetsOut
 
 }  // namespace
 
-bool read_pattern_file(std::streambuf& file, std::vector<double>& rows, std::string& problem,
+bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& patterns, std::string& problem,
                        std::string& warning) {
-    rows.clear();
     warning.clear();
+    const auto width = static_cast<std::size_t>(input_count(shape) + output_count(shape));
     std::vector<double> read;
+    std::vector<double> row(width);
     TargetsOutside outside;
     LineReader lines(file);
     while (lines.peek() != END_OF_INPUT) {
@@ -193,19 +204,19 @@ bool read_pattern_file(std::streambuf& file, std::vector<double>& rows, std::str
         if (first == END_OF_INPUT) {
             break;
         }
-        if (read.size() / PATTERN_WIDTH == PATTERN_LIMIT) {
+        if (read.size() / width == PATTERN_LIMIT) {
             problem = lines.at_line() + ": more than " + std::to_string(PATTERN_LIMIT) + " patterns";
             return false;
         }
-        double row[PATTERN_WIDTH];
-        if (!read_row(lines, row, problem)) {
+        if (!read_row(lines, shape, row, problem)) {
             return false;
         }
-        note_targets(row, line, outside);
-        read.insert(read.end(), row, row + PATTERN_WIDTH);
+        note_targets(row, input_count(shape), line, outside);
+        read.insert(read.end(), row.begin(), row.end());
     }
     if (read.empty()) {
-        problem = "it holds no pattern; each line needs six inputs and two targets";
+        problem = "it holds no pattern; each line needs " + counted(input_count(shape), "input", "inputs") + " then " +
+                  counted(output_count(shape), "target", "targets");
         return false;
     }
     if (outside.count > 0) {
@@ -213,25 +224,42 @@ bool read_pattern_file(std::streambuf& file, std::vector<double>& rows, std::str
                   " lies outside 0 to 1, which a sigmoid output cannot reach" +
                   (outside.count > 1 ? " (the first of " + std::to_string(outside.count) + " such targets)" : "");
     }
-    rows = std::move(read);
+    patterns.input_count = input_count(shape);
+    patterns.output_count = output_count(shape);
+    patterns.values = std::move(read);
     return true;
 }
 
-bool load_pattern_file(const std::string& name, std::vector<double>& rows, std::string& problem,
+bool load_pattern_file(const std::string& name, const Shape& shape, PatternSet& patterns, std::string& problem,
                        std::string& warning) {
     return read_named_file(
         name,
-        [&rows, &warning](std::streambuf& file, std::string& why) { return read_pattern_file(file, rows, why, warning); },
+        [&](std::streambuf& file, std::string& why) { return read_pattern_file(file, shape, patterns, why, warning); },
         problem);
 }
 
-void write_patterns(std::ostream& out) {
-    out << "# input 1 to input 6, then target 1 and target 2\n";
-    const double* const rows = patterns_in_use();
-    for (std::size_t p = 0; p < pattern_count(); ++p) {
-        const double* const pattern = rows + p * PATTERN_WIDTH;
-        for (int k = 0; k < PATTERN_WIDTH; ++k) {
-            out << format_shortest(pattern[k]) << (k + 1 < PATTERN_WIDTH ? "," : "\n");
+namespace {
+
+// "input 1 to input 6", "input 1", "input 1 and input 2".
+std::string columns(const char* what, int count) {
+    const std::string first = std::string(what) + " 1";
+    if (count == 1) {
+        return first;
+    }
+    return first + (count == 2 ? " and " : " to ") + what + " " + std::to_string(count);
+}
+
+}  // namespace
+
+void write_patterns(std::ostream& out, const PatternSet& patterns) {
+    out << "# " << columns("input", patterns.input_count) << ", then " << columns("target", patterns.output_count)
+        << "\n";
+    const auto width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+    const double* const rows = patterns.values.data();
+    for (std::size_t p = 0; p < pattern_count(patterns); ++p) {
+        const double* const pattern = rows + p * width;
+        for (std::size_t k = 0; k < width; ++k) {
+            out << format_shortest(pattern[k]) << (k + 1 < width ? "," : "\n");
         }
     }
 }

@@ -11,38 +11,42 @@
 #include "formats/lines.h"
 #include "formats/number_text.h"
 #include "platform/save.h"
-#include "network/network.h"
+#include "network/net.h"
 
 namespace {
 
-template <int Rows, int Cols>
-void write_matrix(std::ostream& weight_file, const double (&matrix)[Rows][Cols], int digits) {
-    for (const auto& row : matrix) {
-        for (const double weight : row) {
-            weight_file << format_number(weight, digits) << ',';
+// The rows of the weight file: one per source unit and one of biases for
+// each matrix.
+long long row_count(const Shape& shape) {
+    long long rows = 0;
+    for (int l = 0; l + 1 < shape.layer_count; ++l) {
+        rows += shape.sizes[l] + 1;
+    }
+    return rows;
+}
+
+// How many values row `row` (from 0) of the file holds: the destination
+// layer's size of its matrix.
+int row_width(const Shape& shape, long long row) {
+    for (int l = 0; l + 1 < shape.layer_count; ++l) {
+        if (row < shape.sizes[l] + 1) {
+            return shape.sizes[l + 1];
         }
-        weight_file << '\n';
+        row -= shape.sizes[l] + 1;
     }
+    return 0;
 }
 
-constexpr int LINE_COUNT = INPUT_COUNT + 1 + HIDDEN_COUNT + 1 + HIDDEN_COUNT + 1;
-
-// Line `line` (from 1) of the file: the row it fills and how many values.
-// The matrices as read are taken into the network only once the whole file
-// has been read without a fault.
-double* row_of(WeightSnapshot& loaded, int line, int& width) {
-    const int index = line - 1;
-    if (index < INPUT_COUNT + 1) {
-        width = HIDDEN_COUNT;
-        return loaded.w1[index];
+// What the file's length is, for a message: "a weight file has 29 lines".
+std::string length_text(const Shape& shape) {
+    if (is_default_shape(shape)) {
+        return "a weight file has " + std::to_string(row_count(shape)) + " lines";
     }
-    if (index < INPUT_COUNT + 1 + HIDDEN_COUNT + 1) {
-        width = HIDDEN_COUNT;
-        return loaded.w2[index - (INPUT_COUNT + 1)];
-    }
-    width = OUTPUT_COUNT;
-    return loaded.w3[index - (INPUT_COUNT + 1 + HIDDEN_COUNT + 1)];
+    return "a weight file of the shape " + shape_text(shape) + " has " + std::to_string(row_count(shape)) +
+           " lines after its shape line";
 }
+
+const char SHAPE_WORD[] = "shape ";
 
 bool ends_value(int c) { return c == ',' || ends_line(c); }
 
@@ -146,20 +150,62 @@ bool read_line_end(LineReader& lines, int width, CommaSigns& signs, std::string&
 
 }  // namespace
 
-bool read_weight_file(std::streambuf& file, std::string& problem) {
-    WeightSnapshot loaded{};
+namespace {
+
+// Reads the line "shape I-H-O" that opens the file of a net of any shape
+// but the default, if it is there; false with `problem` set if it is there
+// and wrong.
+bool read_shape_line(LineReader& lines, Shape& shape, bool& present, std::string& problem) {
+    std::streambuf& file = lines.buffer();
+    present = file.sgetc() == 's';
+    if (!present) {
+        return true;
+    }
+    std::string text;
+    lines.take_rest([&text](int c) {
+        if (text.size() <= 64) {
+            text.push_back(static_cast<char>(c));
+        }
+    });
+    std::string why;
+    const std::size_t word = sizeof SHAPE_WORD - 1;
+    if (text.compare(0, word, SHAPE_WORD) != 0 || !parse_shape(text.substr(word), shape, why)) {
+        problem = lines.at_line() + ": " + quote_text(text.substr(0, 64), text.size() > 64) +
+                  " is not a shape line such as \"shape 2-3-1\"" + (why.empty() ? "" : ": " + why);
+        return false;
+    }
+    if (lines.take_line_end() != LineReader::End::taken) {
+        problem = lines.at_line() + ": the file ends after its shape line";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_weight_file(std::streambuf& file, Network& net, std::string& problem) {
     LineReader lines(file);
-    for (int line = 1; line <= LINE_COUNT; ++line) {
+    if (lines.peek() == END_OF_INPUT) {
+        problem = "the file is empty; " + length_text(Shape{});
+        return false;
+    }
+    Shape shape{};
+    bool shape_line = false;
+    if (!read_shape_line(lines, shape, shape_line, problem)) {
+        return false;
+    }
+    Network loaded = make_network(shape);
+    double* value = loaded.weights.data();
+    const long long rows = row_count(shape);
+    for (long long row = 0; row < rows; ++row) {
         if (lines.peek() == END_OF_INPUT) {
-            problem = line == 1 ? "the file is empty; a weight file has 29 lines"
-                                : lines.at_line() + ": the file ends here; a weight file has 29 lines";
+            problem = lines.at_line() + ": the file ends here; " + length_text(shape);
             return false;
         }
-        int width = 0;
-        double* const row = row_of(loaded, line, width);
+        const int width = row_width(shape, row);
         CommaSigns signs;
         for (int index = 1; index <= width; ++index) {
-            if (!read_value(lines, index, width, row[index - 1], signs, problem)) {
+            if (!read_value(lines, index, width, *value++, signs, problem)) {
                 return false;
             }
         }
@@ -168,31 +214,37 @@ bool read_weight_file(std::streambuf& file, std::string& problem) {
         }
     }
     if (lines.peek() != END_OF_INPUT) {
-        problem = lines.at_line() + ": a weight file has only 29 lines";
+        problem = lines.at_line() + ": " + (is_default_shape(shape) && !shape_line
+                                                ? std::string("a weight file has only 29 lines")
+                                                : "the shape " + shape_text(shape) + " has only " +
+                                                      std::to_string(rows) + " lines of weights");
         return false;
     }
-    put_weights(loaded);
+    net = std::move(loaded);
     return true;
 }
 
-bool load_weight_file(const std::string& name, std::string& problem) {
-    return read_named_file(name, read_weight_file, problem);
+bool load_weight_file(const std::string& name, Network& net, std::string& problem) {
+    return read_named_file(
+        name, [&net](std::streambuf& file, std::string& why) { return read_weight_file(file, net, why); }, problem);
 }
 
-void write_weight_file(std::ostream& weight_file, int digits) {
-    write_matrix(weight_file, weights1, digits);
-    write_matrix(weight_file, weights2, digits);
-    write_matrix(weight_file, weights3, digits);
+void write_weight_file(std::ostream& weight_file, const Network& net, int digits) {
+    const Shape& shape = net.shape;
+    if (!is_default_shape(shape)) {
+        weight_file << SHAPE_WORD << shape_text(shape) << '\n';
+    }
+    const double* value = net.weights.data();
+    for (long long row = 0; row < row_count(shape); ++row) {
+        for (int i = row_width(shape, row); i > 0; --i) {
+            weight_file << format_number(*value++, digits) << ',';
+        }
+        weight_file << '\n';
+    }
 }
 
-void write_weight_file(std::ostream& weight_file) { write_weight_file(weight_file, 6); }
-
-std::string weight_file_text(int digits) {
+std::string weight_file_text(const Network& net, int digits) {
     std::ostringstream text;
-    write_weight_file(text, digits);
+    write_weight_file(text, net, digits);
     return text.str();
-}
-
-bool save_weights(const std::string& name, bool exact, std::string& reason) {
-    return save_file_whole(name.c_str(), weight_file_text(exact ? EXACT_DIGITS : 6), reason);
 }

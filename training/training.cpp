@@ -28,10 +28,10 @@ const double training_set[PATTERN_COUNT][PATTERN_WIDTH] = {
 
 namespace {
 
-std::vector<double> own_patterns;  // empty while the built-in table is in use
-
-// One more point met along the training; kept at the curve's stride.
-void offer_point(LearningCurve& curve) {
+// One more point met along the training, measured by `measure` if kept at
+// the curve's stride.
+template <class Measure>
+void offer_point(LearningCurve& curve, const Measure& measure) {
     if (curve.candidates++ % curve.stride != 0) {
         return;
     }
@@ -50,66 +50,99 @@ void offer_point(LearningCurve& curve) {
         curve.stride *= 2;
     }
     curve.steps.push_back(curve.steps_done);
-    curve.errors.push_back(mean_squared_error());
+    curve.errors.push_back(measure());
 }
 
-// The run's steps from the first pattern, a pass at a time; a curve
-// is offered a point at the end of every pass and of the run.
-void train(const TrainingSettings& settings, LearningCurve* curve) {
-    const double* const rows = patterns_in_use();
-    const std::size_t count = pattern_count();
+// The mean squared error of the fixed net in weights1, weights2 and
+// weights3, as mean_squared_error measures a 6-10-10-2 network.
+double fixed_mean_squared_error(const PatternSet& patterns) {
+    const double* const rows = patterns.values.data();
+    const std::size_t count = pattern_count(patterns);
+    double sum = 0.0;
+    for (const double* pattern = rows; pattern != rows + count * PATTERN_WIDTH; pattern += PATTERN_WIDTH) {
+        std::memcpy(inputs, pattern, sizeof inputs);
+        forward_pass();
+        for (int i = 0; i < OUTPUT_COUNT; ++i) {
+            const double error = pattern[INPUT_COUNT + i] - outputs[i];
+            sum = sum + error * error;
+        }
+    }
+    return sum / static_cast<double>(count * OUTPUT_COUNT);
+}
+
+// The run's steps from the first pattern, a pass at a time, by `train`
+// (rows, count); a curve is offered a point at the end of every pass and of
+// the run, measured by `measure`.
+template <class Train, class Measure>
+void train(const PatternSet& patterns, const TrainingSettings& settings, LearningCurve* curve, const Train& train_rows,
+           const Measure& measure) {
+    const double* const rows = patterns.values.data();
+    const std::size_t count = pattern_count(patterns);
     auto left = static_cast<std::size_t>(settings.steps);
     while (left > 0) {
         const std::size_t steps = left < count ? left : count;
-        train_patterns(rows, steps, settings.rate);
+        train_rows(rows, steps);
         left -= steps;
         if (curve != nullptr) {
             curve->steps_done += static_cast<long long>(steps);
-            offer_point(*curve);
+            offer_point(*curve, measure);
         }
     }
 }
 
 }  // namespace
 
-const double* patterns_in_use() { return own_patterns.empty() ? training_set[0] : own_patterns.data(); }
-
-std::size_t pattern_count() {
-    return own_patterns.empty() ? PATTERN_COUNT : own_patterns.size() / PATTERN_WIDTH;
+PatternSet builtin_patterns() {
+    PatternSet patterns;
+    patterns.values.assign(training_set[0], training_set[0] + PATTERN_COUNT * PATTERN_WIDTH);
+    return patterns;
 }
 
-void use_patterns(std::vector<double> rows) { own_patterns = std::move(rows); }
+std::size_t pattern_count(const PatternSet& patterns) {
+    return patterns.values.size() / static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+}
 
-void start_curve(LearningCurve& curve, long long run_steps) {
+bool patterns_fit(const PatternSet& patterns, const Shape& shape) {
+    return patterns.input_count == input_count(shape) && patterns.output_count == output_count(shape);
+}
+
+void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns, long long run_steps) {
     curve = LearningCurve{};
     curve.run_steps = run_steps;
-    offer_point(curve);
+    offer_point(curve, [&] { return mean_squared_error(net, patterns); });
 }
 
-void run_training() { train(TrainingSettings{}, nullptr); }
+void run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings, LearningCurve* curve) {
+    if (is_default_shape(net.shape)) {
+        // The fixed net's fast path, its weights moved in for the whole run.
+        put_into_fixed(net);
+        train(
+            patterns, settings, curve,
+            [&](const double* rows, std::size_t count) { train_patterns(rows, count, settings.rate); },
+            [&] { return fixed_mean_squared_error(patterns); });
+        take_from_fixed(net);
+        return;
+    }
+    train(
+        patterns, settings, curve,
+        [&](const double* rows, std::size_t count) { train_patterns(net, rows, count, settings.rate); },
+        [&] { return mean_squared_error(net, patterns); });
+}
 
-void run_training(LearningCurve& curve) { train(TrainingSettings{}, &curve); }
-
-void run_training(const TrainingSettings& settings) { train(settings, nullptr); }
-
-void run_training(const TrainingSettings& settings, LearningCurve& curve) { train(settings, &curve); }
-
-double mean_squared_error() {
-    // The network's arrays as they were, so that the measure leaves no trace.
-    const PassSnapshot saved = take_pass();
-    const double* const rows = patterns_in_use();
-    const std::size_t count = pattern_count();
+double mean_squared_error(Network& net, const PatternSet& patterns) {
+    const int in = patterns.input_count;
+    const int out = patterns.output_count;
+    const double* const rows = patterns.values.data();
+    const std::size_t count = pattern_count(patterns);
+    const std::size_t width = static_cast<std::size_t>(in + out);
     double sum = 0.0;
-    for (const double* pattern = rows; pattern != rows + count * PATTERN_WIDTH; pattern += PATTERN_WIDTH) {
-        std::memcpy(inputs, pattern, sizeof inputs);
-        forward_pass();
-        for (int i = 0; i < OUTPUT_COUNT; ++i) {
-            // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): every pattern is read in full
-            const double error = pattern[INPUT_COUNT + i] - outputs[i];
+    for (const double* pattern = rows; pattern != rows + count * width; pattern += width) {
+        forward_pass(net, pattern);
+        const double* const outputs_now = output_units(net);
+        for (int i = 0; i < out; ++i) {
+            const double error = pattern[in + i] - outputs_now[i];
             sum = sum + error * error;
         }
     }
-
-    put_pass(saved);
-    return sum / static_cast<double>(count * OUTPUT_COUNT);
+    return sum / static_cast<double>(count * static_cast<std::size_t>(out));
 }

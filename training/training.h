@@ -1,11 +1,11 @@
 // The training set and the training run over it: the built-in table, or
-// patterns of the person's own put in its place.
+// patterns of the person's own, each a value passed in with the network.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-#include "network/network.h"
+#include "network/net.h"
 
 constexpr int PATTERN_COUNT = 20;
 constexpr int PATTERN_WIDTH = INPUT_COUNT + OUTPUT_COUNT;
@@ -16,14 +16,20 @@ constexpr std::size_t PATTERN_LIMIT = 1000000;
 // Each row: six inputs, then the two desired outputs.
 extern const double training_set[PATTERN_COUNT][PATTERN_WIDTH];
 
-// The patterns that training runs take, PATTERN_WIDTH values each, row
-// after row: the built-in table until use_patterns() names others.
-const double* patterns_in_use();
-std::size_t pattern_count();
+// Patterns of one width: on each row input_count inputs, then
+// output_count targets, row after row in the order trained on.
+struct PatternSet {
+    int input_count = INPUT_COUNT;
+    int output_count = OUTPUT_COUNT;
+    std::vector<double> values;
+};
 
-// Trains on these patterns (1 to PATTERN_LIMIT of them, PATTERN_WIDTH values
-// each) from now on, in their order.
-void use_patterns(std::vector<double> rows);
+// The built-in table, for a 6-10-10-2 net.
+PatternSet builtin_patterns();
+
+std::size_t pattern_count(const PatternSet& patterns);
+// Whether each row holds the inputs and the targets of a net of this shape.
+bool patterns_fit(const PatternSet& patterns, const Shape& shape);
 
 // The mean squared error over the patterns in use, measured along the
 // training runs: before any training (step 0), after every step that ends a
@@ -47,22 +53,20 @@ struct TrainingSettings {
     long long steps = TRAINING_STEPS;
 };
 
-// Starts the curve at step 0 with the weights as they are now, for runs of
+// Starts the curve at step 0 with the network as it is now, for runs of
 // `run_steps` steps.
-void start_curve(LearningCurve& curve, long long run_steps = TRAINING_STEPS);
+void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns,
+                 long long run_steps = TRAINING_STEPS);
 
-// TRAINING_STEPS on-line steps, taking the patterns in use strictly in
-// order from the first one and starting over after the last; each step
-// loads a pattern into inputs and targets, then calls forward_pass and
-// backpropagate. With a curve, its points are measured along the way.
-void run_training();
-void run_training(LearningCurve& curve);
-// The same with other settings: `settings.steps` steps at `settings.rate`.
-void run_training(const TrainingSettings& settings);
-void run_training(const TrainingSettings& settings, LearningCurve& curve);
+// `settings.steps` on-line steps at `settings.rate`, taking the patterns
+// (1 or more, fitting the net's shape) strictly in order from the first
+// one and starting over after the last; each step is the forward pass on a
+// pattern's inputs, then backpropagate towards its targets. With a curve,
+// its points are measured along the way.
+void run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings = {},
+                  LearningCurve* curve = nullptr);
 
-// The mean of (target - output)^2 over the OUTPUT_COUNT outputs of every
-// pattern in use, summed in their order, output 0 before output 1, then
-// divided by the number of outputs summed. Leaves every array of the
-// network as it was.
-double mean_squared_error();
+// The mean of (target - output)^2 over the outputs of every pattern, summed
+// in their order, output 0 first, then divided by the number of outputs
+// summed. Changes no weight; the activations are the last pattern's.
+double mean_squared_error(Network& net, const PatternSet& patterns);
