@@ -55,7 +55,7 @@ TEST_F(Dialogue, ExitAtTheFirstQuestionSavesTheStartingWeights) {
     seed_random(1U);
     init_weights();
     std::ostringstream expected;
-    write_weight_file(expected);
+    write_fixed_weight_file(expected);
     EXPECT_EQ(read_file("result.txt"), expected.str());
 }
 
@@ -103,7 +103,7 @@ TEST_F(Dialogue, YAndYesNeverTrainNorExit) {
     seed_random(1U);
     init_weights();
     std::ostringstream untrained;
-    write_weight_file(untrained);
+    write_fixed_weight_file(untrained);
     EXPECT_EQ(read_file("result.txt"), untrained.str());
 }
 
@@ -112,9 +112,9 @@ TEST_F(Dialogue, AnswerElevenSavesTheTrainedWeights) {
     const std::string saved = read_file("result.txt");
     seed_random(1U);
     init_weights();
-    run_training();
+    train_fixed();
     std::ostringstream expected;
-    write_weight_file(expected);
+    write_fixed_weight_file(expected);
     EXPECT_EQ(saved, expected.str());
 }
 
@@ -195,10 +195,10 @@ TEST_F(Dialogue, TheEndOfTheInputEndsLikeAnExitAnswer) {
         seed_random(1U);
         init_weights();
         if (c.trained) {
-            run_training();
+            train_fixed();
         }
         std::ostringstream expected;
-        write_weight_file(expected);
+        write_fixed_weight_file(expected);
         EXPECT_EQ(saved, expected.str()) << c.name;
     }
 }
@@ -214,7 +214,7 @@ TEST_F(Dialogue, AnOutputThatCannotBeWrittenEndsTheDialogueAndTheWeightsAreSaved
     seed_random(1U);
     init_weights();
     std::ostringstream expected;
-    write_weight_file(expected);
+    write_fixed_weight_file(expected);
     EXPECT_EQ(read_file("result.txt"), expected.str());
 }
 

@@ -411,10 +411,10 @@ TEST_F(Experiments, ABadPatternsFileIsRefusedWithWhereAndWhy) {
         {"missing.txt", "", "No such file or directory"},
         // POSIX opens a directory and fails to read it; Windows will not open it.
         {"folder", "/", under_wine() ? "Permission denied" : "it cannot be read: Is a directory"},
-        {"empty.txt", "\n# nothing here\n  \n", "it holds no pattern; each line needs six inputs and two targets"},
-        {"short.txt", good + "1 2 3 4 5 6 7\n", "line 2: 7 values; a pattern has six inputs and two targets"},
-        {"short_crlf.txt", good + "1,2,3,4,5,6,7,\r\n", "line 2: 7 values; a pattern has six inputs and two targets"},
-        {"long.txt", "1 2 3 4 5 6 7 8 9\n", "line 1, value 9: a pattern has only six inputs and two targets"},
+        {"empty.txt", "\n# nothing here\n  \n", "it holds no pattern; each line needs 6 inputs then 2 targets"},
+        {"short.txt", good + "1 2 3 4 5 6 7\n", "line 2: 7 values, but the shape 6-10-10-2 needs 8, 6 inputs then 2 targets (--shape chooses the shape)"},
+        {"short_crlf.txt", good + "1,2,3,4,5,6,7,\r\n", "line 2: 7 values, but the shape 6-10-10-2 needs 8, 6 inputs then 2 targets (--shape chooses the shape)"},
+        {"long.txt", "1 2 3 4 5 6 7 8 9\n", "line 1: 9 values, but the shape 6-10-10-2 needs 8, 6 inputs then 2 targets (--shape chooses the shape)"},
         {"word.txt", good + good + "1 2 abc 4 5 6 7 8\n", "line 3, value 3: \"abc\" is not a number"},
         {"nan.txt", "nan 2 3 4 5 6 7 8\n", "line 1, value 1: \"nan\" is not a number"},
         {"huge.txt", "1 2 3 4 5 6 7 1e999\n", "line 1, value 8: \"1e999\" is too large or too small for a double"},
@@ -498,7 +498,7 @@ TEST_F(Experiments, FilesFromEditorsAndSpreadsheetsAreReadOrRefusedWithTheirFaul
     const Case cases[] = {
         {good + mark + good, "line 2, value 1: \"\\xef\\xbb\\xbf1\" is not a number",
          "line 1, value 1: a comma must follow the value, but \" \" follows"},
-        {mark, "it holds no pattern; each line needs six inputs and two targets",
+        {mark, "it holds no pattern; each line needs 6 inputs then 2 targets",
          "the file is empty; a weight file has 29 lines"},
         {mark + mark + good, "line 1, value 1: \"\\xef\\xbb\\xbf1\" is not a number",
          "line 1, value 1: \"\\xef\\xbb\\xbf1 2 3 4 5 6 0 1\" is not a number"},

@@ -14,53 +14,63 @@ namespace {
 
 const std::string REMINDER = "; the decimal separator is a point";
 
+// What a failed read must leave as it was.
+PatternSet one_row() {
+    PatternSet rows;
+    rows.values = {1, 2, 3, 4, 5, 6, 7, 8};
+    return rows;
+}
+
 struct Refused {
     std::string text;
     std::string problem;
 };
 
 TEST(PatternFile, ADecimalCommaIsRemindedOfWhereItIsTheLikelyFault) {
-    const std::string too_many = "a pattern has only six inputs and two targets";
+    const auto count = [](int line, int values) {
+        return "line " + std::to_string(line) + ": " + std::to_string(values) +
+               " values, but the shape 6-10-10-2 needs 8, 6 inputs then 2 targets (--shape chooses the shape)";
+    };
     const std::string glued = "follows the value; values are separated by commas or blanks";
     const Refused cases[] = {
         // Decimal commas among blanks or semicolons: each number splits in two.
-        {"0,5 0,25 0,1 0,2 0,3 0,4 0,5 0,6\n", "line 1, value 9: " + too_many + REMINDER},
-        {"0,5\t0,25\t0,1\t0,2\t0,3\t0,4\t0,5\t0,6\r\n", "line 1, value 9: " + too_many + REMINDER},
+        {"0,5 0,25 0,1 0,2 0,3 0,4 0,5 0,6\n", count(1, 16) + REMINDER},
+        {"0,5\t0,25\t0,1\t0,2\t0,3\t0,4\t0,5\t0,6\r\n", count(1, 16) + REMINDER},
         {"0,5;0,25;0,1;0,2;0,3;0,4;0,5;0,6\n", "line 1, value 2: \";\" " + glued + REMINDER},
-        {"0,5, 0,25, 0,1\n", "line 1: 6 values; a pattern has six inputs and two targets" + REMINDER},
-        {"1 2 3 0,5\n", "line 1: 5 values; a pattern has six inputs and two targets" + REMINDER},
+        {"0,5, 0,25, 0,1\n", count(1, 6) + REMINDER},
+        {"1 2 3 0,5\n", count(1, 5) + REMINDER},
         // One slip among points, and one past the ninth value.
-        {"0.5 0,25 0.1 0.2 0.3 0.4 0.5 0.6\n", "line 1, value 9: " + too_many + REMINDER},
-        {"1 2 3 4 5 6 7 8 0,5\n", "line 1, value 9: " + too_many + REMINDER},
-        {"1 2 3 4 5 6 7 8\n0,5 0,25 0,1 0,2 0,3 0,4 0,5 0,6\n", "line 2, value 9: " + too_many + REMINDER},
+        {"0.5 0,25 0.1 0.2 0.3 0.4 0.5 0.6\n", count(1, 9) + REMINDER},
+        {"1 2 3 4 5 6 7 8 0,5\n", count(1, 10) + REMINDER},
+        {"1 2 3 4 5 6 7 8\n0,5 0,25 0,1 0,2 0,3 0,4 0,5 0,6\n", count(2, 16) + REMINDER},
         // Nothing points to a decimal comma: the message stays as it was.
-        {"1,2,3,4,5,6,7,8,9\n", "line 1, value 9: " + too_many},
-        {"1, 2, 3, 4, 5, 6, 7, 8, 9\n", "line 1, value 9: " + too_many},
-        {"1 2 3 4 5 6 7 8 9\n", "line 1, value 9: " + too_many},
-        {"1,2,3,4,5,6,7\n", "line 1: 7 values; a pattern has six inputs and two targets"},
-        {"1 ,2 ,3\n", "line 1: 3 values; a pattern has six inputs and two targets"},
+        {"1,2,3,4,5,6,7,8,9\n", count(1, 9)},
+        {"1, 2, 3, 4, 5, 6, 7, 8, 9\n", count(1, 9)},
+        {"1 2 3 4 5 6 7 8 9\n", count(1, 9)},
+        {"1,2,3,4,5,6,7\n", count(1, 7)},
+        {"1 ,2 ,3\n", count(1, 3)},
         {"0.5;0.25;0.1\n", "line 1, value 1: \";\" " + glued},
-        {"1,2,3,4,5,6,7,8\n1 2 3\n", "line 2: 3 values; a pattern has six inputs and two targets"},
+        {"1,2,3,4,5,6,7,8\n1 2 3\n", count(2, 3)},
         {"0,5 abc 0,1\n", "line 1, value 3: \"abc\" is not a number"},
         {"1 2 3 4 5 6 7 8x,5\n", "line 1, value 8: \"x\" " + glued},
     };
     for (const Refused& c : cases) {
         std::stringbuf file(c.text);
-        std::vector<double> rows{1.0};
+        PatternSet rows = one_row();
         std::string problem;
         std::string warning = "left";
-        EXPECT_FALSE(read_pattern_file(file, rows, problem, warning)) << c.text;
+        EXPECT_FALSE(read_pattern_file(file, Shape{}, rows, problem, warning)) << c.text;
         EXPECT_EQ(problem, c.problem) << c.text;
-        EXPECT_TRUE(rows.empty()) << c.text;
+        EXPECT_EQ(rows.values, one_row().values) << c.text;
         EXPECT_EQ(warning, "") << c.text;
     }
     // Grammar allows a comma between digits: eight values are eight values.
     std::stringbuf file("1,2 3,4 5,6 7,8\n");
-    std::vector<double> rows;
+    PatternSet rows;
     std::string problem;
     std::string warning;
-    ASSERT_TRUE(read_pattern_file(file, rows, problem, warning)) << problem;
-    EXPECT_EQ(rows, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_TRUE(read_pattern_file(file, Shape{}, rows, problem, warning)) << problem;
+    EXPECT_EQ(rows.values, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 struct Warned {
@@ -80,18 +90,18 @@ TEST(PatternFile, TargetsOutsideZeroToOneAreTakenAndTheFirstNamed) {
     };
     for (const Warned& c : cases) {
         std::stringbuf file(c.text);
-        std::vector<double> rows;
+        PatternSet rows;
         std::string problem;
         std::string warning;
-        ASSERT_TRUE(read_pattern_file(file, rows, problem, warning)) << problem;
+        ASSERT_TRUE(read_pattern_file(file, Shape{}, rows, problem, warning)) << problem;
         EXPECT_EQ(warning, c.warning) << c.text;
-        EXPECT_EQ(rows.size() % 8, 0U);
+        EXPECT_EQ(rows.values.size() % 8, 0U);
     }
     std::stringbuf file("1 2 3 4 5 6 0.5 1.5\n1 2 3\n");
-    std::vector<double> rows;
+    PatternSet rows;
     std::string problem;
     std::string warning;
-    EXPECT_FALSE(read_pattern_file(file, rows, problem, warning));
+    EXPECT_FALSE(read_pattern_file(file, Shape{}, rows, problem, warning));
     EXPECT_EQ(warning, "");
 }
 
@@ -102,17 +112,18 @@ TEST(PatternFile, AMillionPatternsAreTakenAndOneMoreIsRefusedAtItsLine) {
     for (std::size_t p = 0; p < PATTERN_LIMIT; ++p) {
         text += "0 0 0 0 0 0 0 1\n";
     }
-    std::vector<double> rows;
+    PatternSet rows;
     std::string problem;
     std::string warning;
     std::stringbuf whole(text);
-    ASSERT_TRUE(read_pattern_file(whole, rows, problem, warning)) << problem;
-    EXPECT_EQ(rows.size(), std::size_t{1000000} * 8);
+    ASSERT_TRUE(read_pattern_file(whole, Shape{}, rows, problem, warning)) << problem;
+    EXPECT_EQ(rows.values.size(), std::size_t{1000000} * 8);
     EXPECT_EQ(warning, "");
     std::stringbuf one_more(text + "0 0 0 0 0 0 0 1\n");
-    EXPECT_FALSE(read_pattern_file(one_more, rows, problem, warning));
+    rows = one_row();
+    EXPECT_FALSE(read_pattern_file(one_more, Shape{}, rows, problem, warning));
     EXPECT_EQ(problem, "line 1000003: more than 1000000 patterns");
-    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(rows.values, one_row().values);
 }
 
 }  // namespace

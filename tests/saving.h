@@ -14,7 +14,7 @@ inline std::string seed_one_file() {
     seed_random(1U);
     init_weights();
     std::ostringstream file;
-    write_weight_file(file);
+    write_fixed_weight_file(file);
     return file.str();
 }
 

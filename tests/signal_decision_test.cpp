@@ -265,9 +265,9 @@ TEST_F(BufferedAnswers, ASignalDuringARunEndsTheDialogueWhateverTheInputHolds) {
     }
     seed_random(1U);
     init_weights();
-    run_training();
+    train_fixed();
     std::ostringstream trained;
-    write_weight_file(trained);
+    write_fixed_weight_file(trained);
     for (const Case& c : cases) {
         const std::string what = "signal " + std::to_string(c.signal);
         std::remove("result.txt");

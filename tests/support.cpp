@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "formats/weight_file.h"
 #include "network/exponential.h"
 
 namespace fs = std::filesystem;
@@ -162,4 +163,29 @@ void reference_step(WeightSnapshot& w, const double (&in)[INPUT_COUNT], const do
         }
         w.w1[INPUT_COUNT][i] = w.w1[INPUT_COUNT][i] + rate * d1[i];
     }
+}
+
+Network fixed_network() {
+    Network net = make_network(Shape{});
+    take_from_fixed(net);
+    return net;
+}
+
+void train_fixed(const PatternSet& patterns, LearningCurve* curve) {
+    Network net = fixed_network();
+    run_training(net, patterns, TrainingSettings{}, curve);
+    put_into_fixed(net);
+}
+
+double fixed_mean_squared_error(const PatternSet& patterns) {
+    Network net = fixed_network();
+    return mean_squared_error(net, patterns);
+}
+
+void write_fixed_weight_file(std::ostream& file, int digits) { write_weight_file(file, fixed_network(), digits); }
+
+PatternSet one_pattern(std::vector<double> values) {
+    PatternSet patterns;
+    patterns.values = std::move(values);
+    return patterns;
 }

@@ -160,7 +160,7 @@ TEST(Backpropagate, AZeroInputLeavesItsRowAlone) {
 TEST(RunTraining, SeedOneRunIsPinned) {
     seed_random(1U);
     init_weights();
-    run_training();
+    train_fixed();
     // The same weights as the plain network with MPFR's exp in every unit
     // (ExponentialMpfr.ATrainingRunWithMpfrsExponentialGivesThePinnedWeights).
     EXPECT_EQ(weights1[0][0], -0x1.c98c29580f8d2p-1);
@@ -185,7 +185,7 @@ TEST(RunTraining, EveryBuildOfThePropagationGivesThePinnedBits) {
         }
         seed_random(1U);
         init_weights();
-        run_training();
+        train_fixed();
         EXPECT_EQ(weight_fingerprint(), SEED_ONE_RUN_FINGERPRINT) << propagation_name(build);
         for (std::uint32_t seed = 0; seed < 20; ++seed) {
             seed_random(seed);
@@ -210,8 +210,8 @@ TEST(RunTraining, TwoRunsEqualOneUnbrokenRunOfTwiceTheLength) {
     seed_random(12U);
     init_weights();
     const WeightSnapshot start = take_weights();
-    run_training();
-    run_training();
+    train_fixed();
+    train_fixed();
     const WeightSnapshot twice = take_weights();
 
     put_weights(start);
@@ -227,17 +227,17 @@ TEST(RunTraining, AQueryBetweenRunsChangesNothing) {
     seed_random(13U);
     init_weights();
     const WeightSnapshot start = take_weights();
-    run_training();
-    run_training();
+    train_fixed();
+    train_fixed();
     const WeightSnapshot without_query = take_weights();
 
     put_weights(start);
-    run_training();
+    train_fixed();
     const double figure[INPUT_COUNT] = {9.0, -3.0, 0.0, 1e6, 0.5, -0.5};
     std::memcpy(inputs, figure, sizeof figure);
     targets[0] = 123.0;
     forward_pass();
-    run_training();
+    train_fixed();
     EXPECT_TRUE(same_bits(take_weights(), without_query));
 }
 
@@ -262,14 +262,14 @@ double table_order_mean_squared_error(const WeightSnapshot& w) {
 
 // Against the network written unit by unit, and with every weight 0, where
 // every output is one half.
-TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
+TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndChangesNoWeight) {
     seed_random(1U);
     init_weights();
     const WeightSnapshot w = take_weights();
     inputs[0] = 42.0;
     outputs[1] = -7.0;
     hidden2[9] = 3.0;
-    EXPECT_EQ(bits_of(mean_squared_error()), bits_of(table_order_mean_squared_error(w)));
+    EXPECT_EQ(bits_of(fixed_mean_squared_error()), bits_of(table_order_mean_squared_error(w)));
     EXPECT_EQ(inputs[0], 42.0);
     EXPECT_EQ(outputs[1], -7.0);
     EXPECT_EQ(hidden2[9], 3.0);
@@ -285,7 +285,7 @@ TEST(MeanSquaredError, IsTheMeanOverTheFortyOutputsAndLeavesNoTrace) {
             zero_sum = zero_sum + (pattern[INPUT_COUNT + i] - 0.5) * (pattern[INPUT_COUNT + i] - 0.5);
         }
     }
-    EXPECT_EQ(mean_squared_error(), zero_sum / 40.0);
+    EXPECT_EQ(fixed_mean_squared_error(), zero_sum / 40.0);
 }
 
 // Bit for bit on fifty starting networks and on the networks that one, two
@@ -297,9 +297,9 @@ TEST(MeanSquaredError, IsTheTableOrderSumOnManyNetworks) {
         init_weights();
         for (int runs = 0; runs <= (seed <= 10 ? 3 : 0); ++runs) {
             if (runs > 0) {
-                run_training();
+                train_fixed();
             }
-            EXPECT_EQ(bits_of(mean_squared_error()), bits_of(table_order_mean_squared_error(take_weights())))
+            EXPECT_EQ(bits_of(fixed_mean_squared_error()), bits_of(table_order_mean_squared_error(take_weights())))
                 << "seed " << seed << " after " << runs << " runs";
         }
     }
@@ -307,17 +307,17 @@ TEST(MeanSquaredError, IsTheTableOrderSumOnManyNetworks) {
 
 TEST(LearningCurve, ALongCurveKeepsEverySecondPointAndStaysBounded) {
     // One pattern: every step ends a pass, so every run meets 10000 points.
-    use_patterns({0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6});
+    const PatternSet one = one_pattern({0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6});
     seed_random(1U);
     init_weights();
     LearningCurve curve;
-    start_curve(curve);
+    Network start = fixed_network();
+    start_curve(curve, start, one);
     const double first = curve.errors[0];
     const int runs = 150;
     for (int run = 0; run < runs; ++run) {
-        run_training(curve);
+        train_fixed(one, &curve);
     }
-    use_patterns({});
     // The limit was passed once: the points at even steps are kept.
     EXPECT_EQ(curve.stride, 2);
     ASSERT_EQ(curve.steps.size(), static_cast<std::size_t>(runs) * TRAINING_STEPS / 2 + 1);
@@ -327,13 +327,7 @@ TEST(LearningCurve, ALongCurveKeepsEverySecondPointAndStaysBounded) {
     }
     EXPECT_EQ(curve.steps_done, static_cast<long long>(runs) * TRAINING_STEPS);
     EXPECT_EQ(curve.errors[0], first);
-    EXPECT_EQ(curve.errors.back(), [] {
-        use_patterns({0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6});
-        const double error = mean_squared_error();
-        use_patterns({});
-        return error;
-    }());
-    EXPECT_EQ(pattern_count(), static_cast<std::size_t>(PATTERN_COUNT));
+    EXPECT_EQ(curve.errors.back(), fixed_mean_squared_error(one));
 }
 
 TEST(LearningCurve, AMillionPointsAreKeptWholeAndTheNextOneHalvesThem) {
@@ -341,7 +335,7 @@ TEST(LearningCurve, AMillionPointsAreKeptWholeAndTheNextOneHalvesThem) {
     // points of steps 0 to 989999 (standing in for 99 runs) reaches a million
     // with the next run and keeps them all; the run after halves them at its
     // first point and from then on keeps the points at even steps.
-    use_patterns({0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6});
+    const PatternSet one = one_pattern({0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6});
     seed_random(1U);
     init_weights();
     LearningCurve curve;
@@ -351,14 +345,13 @@ TEST(LearningCurve, AMillionPointsAreKeptWholeAndTheNextOneHalvesThem) {
     }
     curve.candidates = 990000;
     curve.steps_done = 989999;
-    run_training(curve);
+    train_fixed(one, &curve);
     EXPECT_EQ(curve.steps.size(), 1000000U);
     EXPECT_EQ(curve.stride, 1);
     EXPECT_EQ(curve.steps.back(), 999999);
-    const double last_of_first = mean_squared_error();
+    const double last_of_first = fixed_mean_squared_error(one);
     EXPECT_EQ(curve.errors.back(), last_of_first);
-    run_training(curve);
-    use_patterns({});
+    train_fixed(one, &curve);
     EXPECT_EQ(curve.stride, 2);
     // 500000 even points of the first million, then steps 1000000 to
     // 1009998 of the second run, every second one: 4999 + 1.

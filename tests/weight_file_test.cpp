@@ -64,7 +64,7 @@ TEST(WeightFile, RowsInStorageOrderWithBiasesLast) {
     weights2[0][0] = -0.25;
     weights3[9][1] = 0.0;
     std::ostringstream file;
-    write_weight_file(file);
+    write_fixed_weight_file(file);
     const std::vector<std::string> lines = split_lines(file.str());
     ASSERT_EQ(lines.size(), 29U);
     EXPECT_EQ(lines[6].substr(0, 4), "0.5,");
@@ -85,7 +85,7 @@ TEST(WeightFile, TheStreamLocaleChangesNothing) {
     const std::string plain = seed_one_file();
     std::ostringstream file;
     file.imbue(std::locale(std::locale::classic(), new CommaPunctuation));
-    write_weight_file(file);
+    write_fixed_weight_file(file);
     EXPECT_EQ(file.str(), plain);
 }
 
