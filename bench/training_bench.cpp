@@ -126,15 +126,26 @@ void print_bound() {
 
 // Each run is timed with the core clock measured just before it, so that
 // the cycles a step takes are counted at the clock the run saw.
+// The fixed net's starting weights as a network value.
+Network starting_network() {
+    Network net = make_network(Shape{});
+    put_weights(START);
+    take_from_fixed(net);
+    return net;
+}
+
 void BM_run_training(benchmark::State& state) {
+    const PatternSet patterns = builtin_patterns();
+    const Network start_net = starting_network();
+    Network net = start_net;
     double cycles = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        put_weights(START);
+        net.weights = start_net.weights;
         const double hertz = core_clock();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        run_training();
+        run_training(net, patterns, TrainingSettings{});
         benchmark::ClobberMemory();
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         cycles += seconds.count() * hertz;
@@ -272,8 +283,9 @@ void train_fann(struct fann* ann) {
 double fann_disagreement() {
     struct fann* ann = make_fann(START);
     train_fann(ann);
-    put_weights(START);
-    run_training();
+    Network net = starting_network();
+    run_training(net, builtin_patterns(), TrainingSettings{});
+    put_into_fixed(net);
     const WeightSnapshot ours = take_weights();
     const unsigned first[4] = {0, INPUT_COUNT + 1, INPUT_COUNT + HIDDEN_COUNT + 2, INPUT_COUNT + 2 * HIDDEN_COUNT + 3};
     const unsigned count = fann_get_total_connections(ann);
