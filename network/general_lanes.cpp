@@ -1,0 +1,444 @@
+// The general path in GNU vector lanes, several units at a time: the pair
+// lanes (16-byte vectors) wherever the compiler has vector lanes and, on
+// x86-64, the quad lanes (32-byte vectors) for AVX2, one code compiled for
+// both; and, at the end of the file, the choice among them and the scalar
+// build, the one the fixed net's path makes (propagation_in_use).
+//
+// Each unit's operations are net.h's, in its order; only the units are
+// taken side by side, a vector's lanes holding neighbouring units:
+// - the net inputs of a layer: the destination units in the lanes, each
+//   summing its sources in order, then its bias. The sum starts at the
+//   first product rather than at 0.0 plus it, which can only turn a +0 net
+//   input into -0, and a net input is used only through exp(-net), 1 for
+//   both.
+// - the sigmoids of a block of units through the fast kernel at once; if
+//   any lane is undecided, the block is taken again by sigmoid(), unit by
+//   unit, from the same net inputs.
+// - the back sums of layer l, each unit i's sum over k of W[i][k] * term[k],
+//   from 0.0, k ascending: the lanes run over the units i, so each square
+//   of products, w rows by w columns of matrix l, is transposed so that
+//   row i's products land in lane i, and its columns are added in
+//   ascending k.
+// - the update of matrix l, w + (rate * term[k]) * unit[i], is made in the
+//   same pass, each weight stored right after its product is taken: no
+//   back sum reads a changed weight, and the terms of layer l - 1 come from
+//   matrix l - 1, not yet touched. So every term is still taken through the
+//   old weights.
+// Where a layer's units do not fill a vector, the rest goes to the next
+// narrower one, down to a lone double: the same code with one lane.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "network/exponential_lanes.h"
+#include "network/general.h"
+#include "network/lanes.h"
+
+namespace {
+
+// The vectors of lanes, from the widest: how many units each holds, and
+// the one that takes the units left over.
+template <class V>
+struct Vector;
+template <>
+struct Vector<double> {
+    static constexpr int width = 1;
+};
+template <>
+struct Vector<Pair> {
+    static constexpr int width = 2;
+    using Narrower = double;
+};
+template <>
+struct Vector<Quad> {
+    static constexpr int width = 4;
+    using Narrower = Pair;
+};
+
+template <class V>
+LANES_INLINE V load(const double* values) {
+    V v;
+    std::memcpy(&v, values, sizeof v);
+    return v;
+}
+template <class V>
+LANES_INLINE void store(double* values, const V& v) {
+    std::memcpy(values, &v, sizeof v);
+}
+
+// Where row `row` of a matrix with `count` columns starts.
+LANES_INLINE std::size_t row_start(int row, int count) {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(count);
+}
+
+// Adds a square of products to the back sums of its rows: products[q] holds
+// row q's products of columns c to c + w - 1, sum lane q row q's sum; the
+// columns are added in ascending order.
+LANES_INLINE double add_columns(double sum, const double (&products)[1]) { return sum + products[0]; }
+LANES_INLINE Pair add_columns(Pair sum, const Pair (&products)[2]) {
+    sum = sum + low_lanes(products[0], products[1]);  // {0.c, 1.c}
+    return sum + high_lanes(products[0], products[1]);  // {0.c+1, 1.c+1}
+}
+// "q.c" is row q's product of column c.
+LANES_INLINE Quad add_columns(Quad sum, const Quad (&products)[4]) {
+    const Quad even01 = __builtin_shufflevector(products[0], products[1], 0, 4, 2, 6);  // {0.c, 1.c, 0.c+2, 1.c+2}
+    const Quad odd01 = __builtin_shufflevector(products[0], products[1], 1, 5, 3, 7);   // {0.c+1, 1.c+1, 0.c+3, 1.c+3}
+    const Quad even23 = __builtin_shufflevector(products[2], products[3], 0, 4, 2, 6);  // {2.c, 3.c, 2.c+2, 3.c+2}
+    const Quad odd23 = __builtin_shufflevector(products[2], products[3], 1, 5, 3, 7);   // {2.c+1, 3.c+1, 2.c+3, 3.c+3}
+    sum = sum + __builtin_shufflevector(even01, even23, 0, 1, 4, 5);  // {0.c, 1.c, 2.c, 3.c}
+    sum = sum + __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5);    // {0.c+1, 1.c+1, 2.c+1, 3.c+1}
+    sum = sum + __builtin_shufflevector(even01, even23, 2, 3, 6, 7);  // {0.c+2, 1.c+2, 2.c+2, 3.c+2}
+    return sum + __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7);   // {0.c+3, 1.c+3, 2.c+3, 3.c+3}
+}
+
+// One layer's pass: matrix l from layer l (`sources` units) to layer l + 1
+// (`count` units), row by row, the bias row last.
+struct Pass {
+    const double* weights;
+    const double* source;
+    int sources;
+    int count;
+    double* destination;
+};
+
+// The activations of destination units i to i + P w - 1: P vectors' net
+// inputs side by side, so that their sums and their kernels overlap.
+template <class V, int P>
+LANES_INLINE void activate_block(const Pass& pass, int i) {
+    constexpr int W = Vector<V>::width;
+    const double* const column = pass.weights + i;
+    V net[P];
+    for (int p = 0; p < P; ++p) {
+        net[p] = load<V>(column + p * W) * pass.source[0];
+    }
+    for (int j = 1; j < pass.sources; ++j) {
+        const double* const row = column + row_start(j, pass.count);
+        const double value = pass.source[j];
+        for (int p = 0; p < P; ++p) {
+            net[p] = net[p] + load<V>(row + p * W) * value;
+        }
+    }
+    const double* const bias = column + row_start(pass.sources, pass.count);
+    for (int p = 0; p < P; ++p) {
+        net[p] = net[p] + load<V>(bias + p * W);
+    }
+    V e[P];
+    auto decided = fast_exponential_lanes(-net[0], e[0]);
+    for (int p = 1; p < P; ++p) {
+        decided = decided & fast_exponential_lanes(-net[p], e[p]);
+    }
+    double* const out = pass.destination + i;
+    if (Lane<V>::all(decided)) {
+        for (int p = 0; p < P; ++p) {
+            store(out + p * W, 1.0 / (e[p] + 1.0));
+        }
+        return;
+    }
+    for (int p = 0; p < P; ++p) {
+        store(out + p * W, net[p]);
+    }
+    for (int u = 0; u < P * W; ++u) {
+        out[u] = sigmoid(out[u]);
+    }
+}
+
+// Destination units i onwards, four vectors at a time while they last.
+template <class V>
+LANES_INLINE void activate_layer(const Pass& pass, int i) {
+    constexpr int W = Vector<V>::width;
+    for (; i + 4 * W <= pass.count; i += 4 * W) {
+        activate_block<V, 4>(pass, i);
+    }
+    if (i + 2 * W <= pass.count) {
+        activate_block<V, 2>(pass, i);
+        i += 2 * W;
+    }
+    if (i + W <= pass.count) {
+        activate_block<V, 1>(pass, i);
+        i += W;
+    }
+    if constexpr (W > 1) {
+        if (i < pass.count) {
+            activate_layer<typename Vector<V>::Narrower>(pass, i);
+        }
+    }
+}
+
+// One matrix's part of the step: matrix l from layer l (`rows` units, their
+// activations `units`) to layer l + 1 (`next` units, their error terms
+// `next_terms` and the steps rate * term in `steps`). Where layer l is
+// hidden, its error terms go to `terms`.
+struct Back {
+    double* weights;
+    const double* units;
+    int rows;
+    int next;
+    const double* next_terms;
+    const double* steps;
+    double* terms;
+};
+
+// Rows i to i + R w - 1: their back sums, their terms, and their update.
+template <class V, int R>
+LANES_INLINE void back_block(const Back& back, int i) {
+    constexpr int W = Vector<V>::width;
+    constexpr int ROWS = R * W;
+    double* const first = back.weights + row_start(i, back.next);
+    double value[ROWS];
+    for (int q = 0; q < ROWS; ++q) {
+        value[q] = back.units[i + q];
+    }
+    V sum[R];
+    for (V& s : sum) {
+        s = V{};  // +0.0 in every lane
+    }
+    int k = 0;
+    for (; k + W <= back.next; k += W) {
+        const V term = load<V>(back.next_terms + k);
+        const V step = load<V>(back.steps + k);
+        for (int r = 0; r < R; ++r) {
+            V products[W];
+            for (int q = 0; q < W; ++q) {
+                double* const at = first + row_start(r * W + q, back.next) + k;
+                const V weight = load<V>(at);
+                products[q] = weight * term;
+                store(at, weight + step * value[r * W + q]);  // after its product: the old weight is summed
+            }
+            sum[r] = add_columns(sum[r], products);
+        }
+    }
+    if (k < back.next) {
+        // The columns that do not fill a vector, one at a time.
+        double part[ROWS];
+        for (int r = 0; r < R; ++r) {
+            store(part + r * W, sum[r]);
+        }
+        for (; k < back.next; ++k) {
+            for (int q = 0; q < ROWS; ++q) {
+                double* const at = first + row_start(q, back.next) + k;
+                part[q] = part[q] + *at * back.next_terms[k];
+                *at = *at + back.steps[k] * value[q];
+            }
+        }
+        for (int r = 0; r < R; ++r) {
+            sum[r] = load<V>(part + r * W);
+        }
+    }
+    for (int r = 0; r < R; ++r) {
+        const V h = load<V>(back.units + i + r * W);
+        store(back.terms + i + r * W, h * (1.0 - h) * sum[r]);
+    }
+}
+
+template <class V>
+LANES_INLINE void back_rows(const Back& back, int i) {
+    constexpr int W = Vector<V>::width;
+    for (; i + 4 * W <= back.rows; i += 4 * W) {
+        back_block<V, 4>(back, i);
+    }
+    if (i + 2 * W <= back.rows) {
+        back_block<V, 2>(back, i);
+        i += 2 * W;
+    }
+    if (i + W <= back.rows) {
+        back_block<V, 1>(back, i);
+        i += W;
+    }
+    if constexpr (W > 1) {
+        if (i < back.rows) {
+            back_rows<typename Vector<V>::Narrower>(back, i);
+        }
+    }
+}
+
+// Elementwise over `count` values, a vector at a time, the rest in the
+// narrower vectors: row += steps * value (a row of weights), row += steps
+// (a bias row), steps = rate * terms, and the output terms
+// (o (1 - o)) (t - o), the difference first.
+template <class V>
+LANES_INLINE void update_row(double* row, const double* steps, double value, int count) {
+    constexpr int W = Vector<V>::width;
+    int k = 0;
+    for (; k + W <= count; k += W) {
+        store(row + k, load<V>(row + k) + load<V>(steps + k) * value);
+    }
+    if constexpr (W > 1) {
+        update_row<typename Vector<V>::Narrower>(row + k, steps + k, value, count - k);
+    }
+}
+template <class V>
+LANES_INLINE void update_bias_row(double* row, const double* steps, int count) {
+    constexpr int W = Vector<V>::width;
+    int k = 0;
+    for (; k + W <= count; k += W) {
+        store(row + k, load<V>(row + k) + load<V>(steps + k));
+    }
+    if constexpr (W > 1) {
+        update_bias_row<typename Vector<V>::Narrower>(row + k, steps + k, count - k);
+    }
+}
+template <class V>
+LANES_INLINE void take_steps(double* steps, double rate, const double* terms, int count) {
+    constexpr int W = Vector<V>::width;
+    int k = 0;
+    for (; k + W <= count; k += W) {
+        store(steps + k, rate * load<V>(terms + k));
+    }
+    if constexpr (W > 1) {
+        take_steps<typename Vector<V>::Narrower>(steps + k, rate, terms + k, count - k);
+    }
+}
+template <class V>
+LANES_INLINE void output_terms(double* terms, const double* outputs, const double* targets, int count) {
+    constexpr int W = Vector<V>::width;
+    int k = 0;
+    for (; k + W <= count; k += W) {
+        const V o = load<V>(outputs + k);
+        store(terms + k, o * (1.0 - o) * (load<V>(targets + k) - o));
+    }
+    if constexpr (W > 1) {
+        output_terms<typename Vector<V>::Narrower>(terms + k, outputs + k, targets + k, count - k);
+    }
+}
+
+// Where each matrix and each layer starts, found once a call.
+struct Layout {
+    std::size_t matrix[LAYER_LIMIT];
+    std::size_t layer[LAYER_LIMIT];
+    explicit Layout(const Shape& shape) {
+        for (int l = 0; l < shape.layer_count; ++l) {
+            matrix[l] = matrix_start(shape, l);
+            layer[l] = layer_start(shape, l);
+        }
+    }
+};
+
+template <class V>
+LANES_INLINE void forward_body(Network& net, const Layout& at, const double* inputs) {
+    const Shape& shape = net.shape;
+    std::copy(inputs, inputs + input_count(shape), net.units.begin());
+    for (int l = 0; l + 1 < shape.layer_count; ++l) {
+        const Pass pass{net.weights.data() + at.matrix[l], net.units.data() + at.layer[l], shape.sizes[l],
+                        shape.sizes[l + 1], net.units.data() + at.layer[l + 1]};
+        activate_layer<V>(pass, 0);
+    }
+}
+
+// The output terms, then matrix by matrix from the output side: the steps
+// of its destination layer, then its rows, with the back sums and the
+// terms of its source layer where that is hidden, then its bias row.
+template <class V>
+LANES_INLINE void step_body(Network& net, const Layout& at, const double* targets, double rate) {
+    const Shape& shape = net.shape;
+    const int last = shape.layer_count - 1;
+    double* const weights = net.weights.data();
+    double* const units = net.units.data();
+    double* const terms = net.terms.data();
+    double* const steps = net.scratch.data();
+    output_terms<V>(terms + at.layer[last], units + at.layer[last], targets, shape.sizes[last]);
+    for (int l = last - 1; l >= 0; --l) {
+        const int rows = shape.sizes[l];
+        const int next = shape.sizes[l + 1];
+        double* const matrix = weights + at.matrix[l];
+        take_steps<V>(steps, rate, terms + at.layer[l + 1], next);
+        if (l >= 1) {
+            const Back back{matrix, units + at.layer[l], rows, next, terms + at.layer[l + 1], steps, terms + at.layer[l]};
+            back_rows<V>(back, 0);
+        } else {
+            for (int j = 0; j < rows; ++j) {
+                update_row<V>(matrix + row_start(j, next), steps, units[j], next);
+            }
+        }
+        update_bias_row<V>(matrix + row_start(rows, next), steps, next);
+    }
+}
+
+template <class V>
+LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t count, double rate) {
+    const Layout at(net.shape);
+    const int inputs = input_count(net.shape);
+    const auto width = static_cast<std::size_t>(inputs + output_count(net.shape));
+    for (const double* pattern = patterns; pattern != patterns + count * width; pattern += width) {
+        forward_body<V>(net, at, pattern);
+        step_body<V>(net, at, pattern + inputs, rate);
+    }
+}
+
+namespace pair_lanes {
+void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(net, Layout(net.shape), inputs); }
+void backpropagate(Network& net, const double* targets, double rate) {
+    step_body<Pair>(net, Layout(net.shape), targets, rate);
+}
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
+    train_body<Pair>(net, patterns, count, rate);
+}
+}  // namespace pair_lanes
+
+#if FIGURENET_AVX2
+namespace quad_lanes {
+__attribute__((target("avx2"))) void forward_pass(Network& net, const double* inputs) {
+    forward_body<Quad>(net, Layout(net.shape), inputs);
+}
+__attribute__((target("avx2"))) void backpropagate(Network& net, const double* targets, double rate) {
+    step_body<Quad>(net, Layout(net.shape), targets, rate);
+}
+__attribute__((target("avx2"))) void train_patterns(Network& net, const double* patterns, std::size_t count,
+                                                    double rate) {
+    train_body<Quad>(net, patterns, count, rate);
+}
+}  // namespace quad_lanes
+#else
+// Never picked: propagation_in_use() gives quad_lanes only where they are built.
+namespace quad_lanes {
+void forward_pass(Network& net, const double* inputs) { pair_lanes::forward_pass(net, inputs); }
+void backpropagate(Network& net, const double* targets, double rate) { pair_lanes::backpropagate(net, targets, rate); }
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
+    pair_lanes::train_patterns(net, patterns, count, rate);
+}
+}  // namespace quad_lanes
+#endif
+
+}  // namespace
+
+void general_forward_pass(Network& net, const double* inputs) {
+    switch (propagation_in_use()) {
+        case Propagation::quad_lanes:
+            quad_lanes::forward_pass(net, inputs);
+            return;
+        case Propagation::scalar:
+            general_scalar::forward_pass(net, inputs);
+            return;
+        default:
+            pair_lanes::forward_pass(net, inputs);
+            return;
+    }
+}
+
+void general_backpropagate(Network& net, const double* targets, double rate) {
+    switch (propagation_in_use()) {
+        case Propagation::quad_lanes:
+            quad_lanes::backpropagate(net, targets, rate);
+            return;
+        case Propagation::scalar:
+            general_scalar::backpropagate(net, targets, rate);
+            return;
+        default:
+            pair_lanes::backpropagate(net, targets, rate);
+            return;
+    }
+}
+
+void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
+    switch (propagation_in_use()) {
+        case Propagation::quad_lanes:
+            quad_lanes::train_patterns(net, patterns, count, rate);
+            return;
+        case Propagation::scalar:
+            general_scalar::train_patterns(net, patterns, count, rate);
+            return;
+        default:
+            pair_lanes::train_patterns(net, patterns, count, rate);
+            return;
+    }
+}
