@@ -168,7 +168,8 @@ LANES_INLINE void activate_layer(const Pass& pass, int i) {
 // One matrix's part of the step: matrix l from layer l (`rows` units, their
 // activations `units`) to layer l + 1 (`next` units, their error terms
 // `next_terms` and the steps rate * term in `steps`). Where layer l is
-// hidden, its error terms go to `terms`.
+// hidden, its error terms go to `terms` and its steps, for the matrix
+// before, to `own_steps`: taken in registers, not read back from memory.
 struct Back {
     double* weights;
     const double* units;
@@ -177,6 +178,8 @@ struct Back {
     const double* next_terms;
     const double* steps;
     double* terms;
+    double rate;
+    double* own_steps;
 };
 
 // Rows i to i + R w - 1: their back sums, their terms, and their update.
@@ -227,7 +230,9 @@ LANES_INLINE void back_block(const Back& back, int i) {
     }
     for (int r = 0; r < R; ++r) {
         const V h = load<V>(back.units + i + r * W);
-        store(back.terms + i + r * W, h * (1.0 - h) * sum[r]);
+        const V term = h * (1.0 - h) * sum[r];
+        store(back.terms + i + r * W, term);
+        store(back.own_steps + i + r * W, back.rate * term);
     }
 }
 
@@ -254,8 +259,8 @@ LANES_INLINE void back_rows(const Back& back, int i) {
 
 // Elementwise over `count` values, a vector at a time, the rest in the
 // narrower vectors: row += steps * value (a row of weights), row += steps
-// (a bias row), steps = rate * terms, and the output terms
-// (o (1 - o)) (t - o), the difference first.
+// (a bias row), a copy, and the output terms (o (1 - o)) (t - o), the
+// difference first, with their steps rate * term.
 template <class V>
 LANES_INLINE void update_row(double* row, const double* steps, double value, int count) {
     constexpr int W = Vector<V>::width;
@@ -279,37 +284,55 @@ LANES_INLINE void update_bias_row(double* row, const double* steps, int count) {
     }
 }
 template <class V>
-LANES_INLINE void take_steps(double* steps, double rate, const double* terms, int count) {
+LANES_INLINE void copy_values(double* to, const double* from, int count) {
     constexpr int W = Vector<V>::width;
     int k = 0;
     for (; k + W <= count; k += W) {
-        store(steps + k, rate * load<V>(terms + k));
+        store(to + k, load<V>(from + k));
     }
     if constexpr (W > 1) {
-        take_steps<typename Vector<V>::Narrower>(steps + k, rate, terms + k, count - k);
+        copy_values<typename Vector<V>::Narrower>(to + k, from + k, count - k);
     }
 }
 template <class V>
-LANES_INLINE void output_terms(double* terms, const double* outputs, const double* targets, int count) {
+LANES_INLINE void output_terms(double* terms, double* steps, double rate, const double* outputs,
+                               const double* targets, int count) {
     constexpr int W = Vector<V>::width;
     int k = 0;
     for (; k + W <= count; k += W) {
         const V o = load<V>(outputs + k);
-        store(terms + k, o * (1.0 - o) * (load<V>(targets + k) - o));
+        const V term = o * (1.0 - o) * (load<V>(targets + k) - o);
+        store(terms + k, term);
+        store(steps + k, rate * term);
     }
     if constexpr (W > 1) {
-        output_terms<typename Vector<V>::Narrower>(terms + k, outputs + k, targets + k, count - k);
+        output_terms<typename Vector<V>::Narrower>(terms + k, steps + k, rate, outputs + k, targets + k, count - k);
     }
 }
 
-// Where each matrix and each layer starts, found once a call.
+// Where each matrix and each layer starts, found once a call, and where
+// each layer's steps go: the two halves of the scratch room in turn, so
+// that a layer's steps are made while the steps of the layer after it are
+// still read.
 struct Layout {
     std::size_t matrix[LAYER_LIMIT];
     std::size_t layer[LAYER_LIMIT];
-    explicit Layout(const Shape& shape) {
+    double* steps[LAYER_LIMIT];
+    explicit Layout(Network& net) {
+        const Shape& shape = net.shape;
+        std::size_t widest = 0;
         for (int l = 0; l < shape.layer_count; ++l) {
-            matrix[l] = matrix_start(shape, l);
-            layer[l] = layer_start(shape, l);
+            widest = std::max(widest, static_cast<std::size_t>(shape.sizes[l]));
+        }
+        matrix[0] = 0;
+        layer[0] = 0;
+        for (int l = 0; l + 1 < shape.layer_count; ++l) {
+            const auto sources = static_cast<std::size_t>(shape.sizes[l]);
+            matrix[l + 1] = matrix[l] + (sources + 1) * static_cast<std::size_t>(shape.sizes[l + 1]);
+            layer[l + 1] = layer[l] + sources;
+        }
+        for (int l = 0; l < shape.layer_count; ++l) {
+            steps[l] = net.scratch.data() + static_cast<std::size_t>(l % 2) * widest;
         }
     }
 };
@@ -317,7 +340,7 @@ struct Layout {
 template <class V>
 LANES_INLINE void forward_body(Network& net, const Layout& at, const double* inputs) {
     const Shape& shape = net.shape;
-    std::copy(inputs, inputs + input_count(shape), net.units.begin());
+    copy_values<V>(net.units.data(), inputs, input_count(shape));  // no call out to a library copy in every step
     for (int l = 0; l + 1 < shape.layer_count; ++l) {
         const Pass pass{net.weights.data() + at.matrix[l], net.units.data() + at.layer[l], shape.sizes[l],
                         shape.sizes[l + 1], net.units.data() + at.layer[l + 1]};
@@ -325,9 +348,9 @@ LANES_INLINE void forward_body(Network& net, const Layout& at, const double* inp
     }
 }
 
-// The output terms, then matrix by matrix from the output side: the steps
-// of its destination layer, then its rows, with the back sums and the
-// terms of its source layer where that is hidden, then its bias row.
+// The output terms and their steps, then matrix by matrix from the output
+// side: its rows, with the back sums, the terms and the steps of its source
+// layer where that is hidden, then its bias row.
 template <class V>
 LANES_INLINE void step_body(Network& net, const Layout& at, const double* targets, double rate) {
     const Shape& shape = net.shape;
@@ -335,15 +358,15 @@ LANES_INLINE void step_body(Network& net, const Layout& at, const double* target
     double* const weights = net.weights.data();
     double* const units = net.units.data();
     double* const terms = net.terms.data();
-    double* const steps = net.scratch.data();
-    output_terms<V>(terms + at.layer[last], units + at.layer[last], targets, shape.sizes[last]);
+    output_terms<V>(terms + at.layer[last], at.steps[last], rate, units + at.layer[last], targets, shape.sizes[last]);
     for (int l = last - 1; l >= 0; --l) {
         const int rows = shape.sizes[l];
         const int next = shape.sizes[l + 1];
         double* const matrix = weights + at.matrix[l];
-        take_steps<V>(steps, rate, terms + at.layer[l + 1], next);
+        const double* const steps = at.steps[l + 1];
         if (l >= 1) {
-            const Back back{matrix, units + at.layer[l], rows, next, terms + at.layer[l + 1], steps, terms + at.layer[l]};
+            const Back back{matrix, units + at.layer[l], rows,  next, terms + at.layer[l + 1], steps,
+                            terms + at.layer[l], rate, at.steps[l]};
             back_rows<V>(back, 0);
         } else {
             for (int j = 0; j < rows; ++j) {
@@ -356,7 +379,7 @@ LANES_INLINE void step_body(Network& net, const Layout& at, const double* target
 
 template <class V>
 LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t count, double rate) {
-    const Layout at(net.shape);
+    const Layout at(net);
     const int inputs = input_count(net.shape);
     const auto width = static_cast<std::size_t>(inputs + output_count(net.shape));
     for (const double* pattern = patterns; pattern != patterns + count * width; pattern += width) {
@@ -366,9 +389,9 @@ LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t c
 }
 
 namespace pair_lanes {
-void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(net, Layout(net.shape), inputs); }
+void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(net, Layout(net), inputs); }
 void backpropagate(Network& net, const double* targets, double rate) {
-    step_body<Pair>(net, Layout(net.shape), targets, rate);
+    step_body<Pair>(net, Layout(net), targets, rate);
 }
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
     train_body<Pair>(net, patterns, count, rate);
@@ -378,10 +401,10 @@ void train_patterns(Network& net, const double* patterns, std::size_t count, dou
 #if FIGURENET_AVX2
 namespace quad_lanes {
 __attribute__((target("avx2"))) void forward_pass(Network& net, const double* inputs) {
-    forward_body<Quad>(net, Layout(net.shape), inputs);
+    forward_body<Quad>(net, Layout(net), inputs);
 }
 __attribute__((target("avx2"))) void backpropagate(Network& net, const double* targets, double rate) {
-    step_body<Quad>(net, Layout(net.shape), targets, rate);
+    step_body<Quad>(net, Layout(net), targets, rate);
 }
 __attribute__((target("avx2"))) void train_patterns(Network& net, const double* patterns, std::size_t count,
                                                     double rate) {

@@ -17,7 +17,7 @@ Network make_network(const Shape& shape) {
     net.weights.assign(weight_count(shape), 0.0);
     net.units.assign(unit_count(shape), 0.0);
     net.terms.assign(unit_count(shape), 0.0);
-    net.scratch.assign(static_cast<std::size_t>(widest_layer(shape)), 0.0);
+    net.scratch.assign(2 * static_cast<std::size_t>(widest_layer(shape)), 0.0);
     return net;
 }
 

@@ -27,7 +27,7 @@ struct Network {
     std::vector<double> weights;  // weight_count(shape), in storage order
     std::vector<double> units;    // every layer's activations, the inputs first
     std::vector<double> terms;    // every layer's error terms; the inputs' stay 0
-    std::vector<double> scratch;  // a layer's steps or back sums, the widest layer's room
+    std::vector<double> scratch;  // the steps of two layers or a layer's back sums: twice the widest layer's room
 };
 
 // A network of this shape, every weight and unit 0.
