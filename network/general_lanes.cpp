@@ -239,6 +239,13 @@ LANES_INLINE void back_block(const Back& back, int i) {
 template <class V>
 LANES_INLINE void back_rows(const Back& back, int i) {
     constexpr int W = Vector<V>::width;
+    if constexpr (W > 1) {
+        if (back.next < W) {
+            // Too few columns to fill a vector: narrower squares, not columns one at a time.
+            back_rows<typename Vector<V>::Narrower>(back, i);
+            return;
+        }
+    }
     for (; i + 4 * W <= back.rows; i += 4 * W) {
         back_block<V, 4>(back, i);
     }
