@@ -317,41 +317,59 @@ LANES_INLINE void output_terms(double* terms, double* steps, double rate, const 
     }
 }
 
-// Where each matrix and each layer starts, found once a call, and where
-// each layer's steps go: the two halves of the scratch room in turn, so
-// that a layer's steps are made while the steps of the layer after it are
-// still read.
-struct Layout {
-    std::size_t matrix[LAYER_LIMIT];
-    std::size_t layer[LAYER_LIMIT];
-    double* steps[LAYER_LIMIT];
-    explicit Layout(Network& net) {
+// Everything of a step that depends on the shape alone, found once a call:
+// each layer's pass and each matrix's part of the step. A layer's steps go
+// to the two halves of the scratch room in turn, so that they are made
+// while the steps of the layer after it are still read.
+struct Plan {
+    int layer_count;
+    int inputs;
+    int outputs;
+    double* units;         // the input layer's, then every other layer's
+    double* output_terms;  // and their steps, and the activations they come from
+    double* output_steps;
+    const double* output_units;
+    Pass pass[LAYER_LIMIT - 1];  // matrix l's, forward
+    Back back[LAYER_LIMIT - 1];  // matrix l's, in the step; matrix 0 has no terms to make
+    Plan(Network& net, double rate) {
         const Shape& shape = net.shape;
+        layer_count = shape.layer_count;
+        inputs = input_count(shape);
+        outputs = output_count(shape);
         std::size_t widest = 0;
-        for (int l = 0; l < shape.layer_count; ++l) {
+        for (int l = 0; l < layer_count; ++l) {
             widest = std::max(widest, static_cast<std::size_t>(shape.sizes[l]));
         }
-        matrix[0] = 0;
-        layer[0] = 0;
-        for (int l = 0; l + 1 < shape.layer_count; ++l) {
-            const auto sources = static_cast<std::size_t>(shape.sizes[l]);
-            matrix[l + 1] = matrix[l] + (sources + 1) * static_cast<std::size_t>(shape.sizes[l + 1]);
-            layer[l + 1] = layer[l] + sources;
-        }
-        for (int l = 0; l < shape.layer_count; ++l) {
+        double* steps[LAYER_LIMIT];
+        for (int l = 0; l < layer_count; ++l) {
             steps[l] = net.scratch.data() + static_cast<std::size_t>(l % 2) * widest;
         }
+        units = net.units.data();
+        double* weights = net.weights.data();
+        double* layer_units = units;
+        double* layer_terms = net.terms.data();
+        for (int l = 0; l + 1 < layer_count; ++l) {
+            const int rows = shape.sizes[l];
+            const int next = shape.sizes[l + 1];
+            double* const next_units = layer_units + rows;
+            double* const next_terms = layer_terms + rows;
+            pass[l] = Pass{weights, layer_units, rows, next, next_units};
+            back[l] = Back{weights, layer_units, rows, next, next_terms, steps[l + 1], layer_terms, rate, steps[l]};
+            weights += (static_cast<std::size_t>(rows) + 1) * static_cast<std::size_t>(next);
+            layer_units = next_units;
+            layer_terms = next_terms;
+        }
+        output_terms = layer_terms;
+        output_steps = steps[layer_count - 1];
+        output_units = layer_units;
     }
 };
 
 template <class V>
-LANES_INLINE void forward_body(Network& net, const Layout& at, const double* inputs) {
-    const Shape& shape = net.shape;
-    copy_values<V>(net.units.data(), inputs, input_count(shape));  // no call out to a library copy in every step
-    for (int l = 0; l + 1 < shape.layer_count; ++l) {
-        const Pass pass{net.weights.data() + at.matrix[l], net.units.data() + at.layer[l], shape.sizes[l],
-                        shape.sizes[l + 1], net.units.data() + at.layer[l + 1]};
-        activate_layer<V>(pass, 0);
+LANES_INLINE void forward_body(const Plan& plan, const double* inputs) {
+    copy_values<V>(plan.units, inputs, plan.inputs);  // no call out to a library copy in every step
+    for (int l = 0; l + 1 < plan.layer_count; ++l) {
+        activate_layer<V>(plan.pass[l], 0);
     }
 }
 
@@ -359,46 +377,34 @@ LANES_INLINE void forward_body(Network& net, const Layout& at, const double* inp
 // side: its rows, with the back sums, the terms and the steps of its source
 // layer where that is hidden, then its bias row.
 template <class V>
-LANES_INLINE void step_body(Network& net, const Layout& at, const double* targets, double rate) {
-    const Shape& shape = net.shape;
-    const int last = shape.layer_count - 1;
-    double* const weights = net.weights.data();
-    double* const units = net.units.data();
-    double* const terms = net.terms.data();
-    output_terms<V>(terms + at.layer[last], at.steps[last], rate, units + at.layer[last], targets, shape.sizes[last]);
-    for (int l = last - 1; l >= 0; --l) {
-        const int rows = shape.sizes[l];
-        const int next = shape.sizes[l + 1];
-        double* const matrix = weights + at.matrix[l];
-        const double* const steps = at.steps[l + 1];
-        if (l >= 1) {
-            const Back back{matrix, units + at.layer[l], rows,  next, terms + at.layer[l + 1], steps,
-                            terms + at.layer[l], rate, at.steps[l]};
-            back_rows<V>(back, 0);
-        } else {
-            for (int j = 0; j < rows; ++j) {
-                update_row<V>(matrix + row_start(j, next), steps, units[j], next);
-            }
-        }
-        update_bias_row<V>(matrix + row_start(rows, next), steps, next);
+LANES_INLINE void step_body(const Plan& plan, const double* targets, double rate) {
+    output_terms<V>(plan.output_terms, plan.output_steps, rate, plan.output_units, targets, plan.outputs);
+    for (int l = plan.layer_count - 2; l >= 1; --l) {
+        const Back& back = plan.back[l];
+        back_rows<V>(back, 0);
+        update_bias_row<V>(back.weights + row_start(back.rows, back.next), back.steps, back.next);
     }
+    const Back& first = plan.back[0];
+    for (int j = 0; j < first.rows; ++j) {
+        update_row<V>(first.weights + row_start(j, first.next), first.steps, first.units[j], first.next);
+    }
+    update_bias_row<V>(first.weights + row_start(first.rows, first.next), first.steps, first.next);
 }
 
 template <class V>
 LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t count, double rate) {
-    const Layout at(net);
-    const int inputs = input_count(net.shape);
-    const auto width = static_cast<std::size_t>(inputs + output_count(net.shape));
+    const Plan plan(net, rate);
+    const auto width = static_cast<std::size_t>(plan.inputs + plan.outputs);
     for (const double* pattern = patterns; pattern != patterns + count * width; pattern += width) {
-        forward_body<V>(net, at, pattern);
-        step_body<V>(net, at, pattern + inputs, rate);
+        forward_body<V>(plan, pattern);
+        step_body<V>(plan, pattern + plan.inputs, rate);
     }
 }
 
 namespace pair_lanes {
-void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(net, Layout(net), inputs); }
+void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(Plan(net, 0.0), inputs); }
 void backpropagate(Network& net, const double* targets, double rate) {
-    step_body<Pair>(net, Layout(net), targets, rate);
+    step_body<Pair>(Plan(net, rate), targets, rate);
 }
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
     train_body<Pair>(net, patterns, count, rate);
@@ -408,10 +414,10 @@ void train_patterns(Network& net, const double* patterns, std::size_t count, dou
 #if FIGURENET_AVX2
 namespace quad_lanes {
 __attribute__((target("avx2"))) void forward_pass(Network& net, const double* inputs) {
-    forward_body<Quad>(net, Layout(net), inputs);
+    forward_body<Quad>(Plan(net, 0.0), inputs);
 }
 __attribute__((target("avx2"))) void backpropagate(Network& net, const double* targets, double rate) {
-    step_body<Quad>(net, Layout(net), targets, rate);
+    step_body<Quad>(Plan(net, rate), targets, rate);
 }
 __attribute__((target("avx2"))) void train_patterns(Network& net, const double* patterns, std::size_t count,
                                                     double rate) {
