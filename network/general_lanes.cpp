@@ -72,6 +72,31 @@ LANES_INLINE std::size_t row_start(int row, int count) {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(count);
 }
 
+// Calls f(V{}, k) for each whole vector of `count` values from `start`,
+// and then, for the fewer than w values left, f(Pair{}, k) and f(double{},
+// k) for the narrower vectors that take them: each narrower one once at
+// most, so that a small layer pays for no loop of them.
+#define EACH_INLINE __attribute__((always_inline))
+template <class V, class F>
+LANES_INLINE void each_vector(int start, int count, const F& f) {
+    constexpr int W = Vector<V>::width;
+    int k = start;
+    for (; k + W <= count; k += W) {
+        f(V{}, k);
+    }
+    if constexpr (W == 4) {
+        if (k + 2 <= count) {
+            f(Pair{}, k);
+            k += 2;
+        }
+    }
+    if constexpr (W > 1) {
+        if (k < count) {
+            f(double{}, k);
+        }
+    }
+}
+
 // Adds a square of products to the back sums of its rows: products[q] holds
 // row q's products of columns c to c + w - 1, sum lane q row q's sum; the
 // columns are added in ascending order.
@@ -112,8 +137,9 @@ LANES_INLINE void activate_block(const Pass& pass, int i) {
     for (int p = 0; p < P; ++p) {
         net[p] = load<V>(column + p * W) * pass.source[0];
     }
+    const double* row = column;
     for (int j = 1; j < pass.sources; ++j) {
-        const double* const row = column + row_start(j, pass.count);
+        row += pass.count;
         const double value = pass.source[j];
         for (int p = 0; p < P; ++p) {
             net[p] = net[p] + load<V>(row + p * W) * value;
@@ -143,7 +169,8 @@ LANES_INLINE void activate_block(const Pass& pass, int i) {
     }
 }
 
-// Destination units i onwards, four vectors at a time while they last.
+// Destination units i onwards, four vectors at a time while they last,
+// then fewer, then the narrower vectors once each.
 template <class V>
 LANES_INLINE void activate_layer(const Pass& pass, int i) {
     constexpr int W = Vector<V>::width;
@@ -154,15 +181,9 @@ LANES_INLINE void activate_layer(const Pass& pass, int i) {
         activate_block<V, 2>(pass, i);
         i += 2 * W;
     }
-    if (i + W <= pass.count) {
-        activate_block<V, 1>(pass, i);
-        i += W;
-    }
-    if constexpr (W > 1) {
-        if (i < pass.count) {
-            activate_layer<typename Vector<V>::Narrower>(pass, i);
-        }
-    }
+    each_vector<V>(i, pass.count, [&](auto lanes, int k) EACH_INLINE {
+        activate_block<decltype(lanes), 1>(pass, k);
+    });
 }
 
 // One matrix's part of the step: matrix l from layer l (`rows` units, their
@@ -187,9 +208,13 @@ template <class V, int R>
 LANES_INLINE void back_block(const Back& back, int i) {
     constexpr int W = Vector<V>::width;
     constexpr int ROWS = R * W;
-    double* const first = back.weights + row_start(i, back.next);
+    double* row[ROWS];
     double value[ROWS];
+    row[0] = back.weights + row_start(i, back.next);
     for (int q = 0; q < ROWS; ++q) {
+        if (q > 0) {
+            row[q] = row[q - 1] + back.next;
+        }
         value[q] = back.units[i + q];
     }
     V sum[R];
@@ -203,7 +228,7 @@ LANES_INLINE void back_block(const Back& back, int i) {
         for (int r = 0; r < R; ++r) {
             V products[W];
             for (int q = 0; q < W; ++q) {
-                double* const at = first + row_start(r * W + q, back.next) + k;
+                double* const at = row[r * W + q] + k;
                 const V weight = load<V>(at);
                 products[q] = weight * term;
                 store(at, weight + step * value[r * W + q]);  // after its product: the old weight is summed
@@ -219,7 +244,7 @@ LANES_INLINE void back_block(const Back& back, int i) {
         }
         for (; k < back.next; ++k) {
             for (int q = 0; q < ROWS; ++q) {
-                double* const at = first + row_start(q, back.next) + k;
+                double* const at = row[q] + k;
                 part[q] = part[q] + *at * back.next_terms[k];
                 *at = *at + back.steps[k] * value[q];
             }
@@ -253,68 +278,40 @@ LANES_INLINE void back_rows(const Back& back, int i) {
         back_block<V, 2>(back, i);
         i += 2 * W;
     }
-    if (i + W <= back.rows) {
-        back_block<V, 1>(back, i);
-        i += W;
-    }
-    if constexpr (W > 1) {
-        if (i < back.rows) {
-            back_rows<typename Vector<V>::Narrower>(back, i);
-        }
-    }
+    each_vector<V>(i, back.rows, [&](auto lanes, int k) EACH_INLINE { back_block<decltype(lanes), 1>(back, k); });
 }
 
-// Elementwise over `count` values, a vector at a time, the rest in the
-// narrower vectors: row += steps * value (a row of weights), row += steps
-// (a bias row), a copy, and the output terms (o (1 - o)) (t - o), the
-// difference first, with their steps rate * term.
+// Elementwise over `count` values: row += steps * value (a row of
+// weights), row += steps (a bias row), a copy, and the output terms
+// (o (1 - o)) (t - o), the difference first, with their steps rate * term.
 template <class V>
 LANES_INLINE void update_row(double* row, const double* steps, double value, int count) {
-    constexpr int W = Vector<V>::width;
-    int k = 0;
-    for (; k + W <= count; k += W) {
-        store(row + k, load<V>(row + k) + load<V>(steps + k) * value);
-    }
-    if constexpr (W > 1) {
-        update_row<typename Vector<V>::Narrower>(row + k, steps + k, value, count - k);
-    }
+    each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE {
+        using L = decltype(lanes);
+        store(row + k, load<L>(row + k) + load<L>(steps + k) * value);
+    });
 }
 template <class V>
 LANES_INLINE void update_bias_row(double* row, const double* steps, int count) {
-    constexpr int W = Vector<V>::width;
-    int k = 0;
-    for (; k + W <= count; k += W) {
-        store(row + k, load<V>(row + k) + load<V>(steps + k));
-    }
-    if constexpr (W > 1) {
-        update_bias_row<typename Vector<V>::Narrower>(row + k, steps + k, count - k);
-    }
+    each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE {
+        using L = decltype(lanes);
+        store(row + k, load<L>(row + k) + load<L>(steps + k));
+    });
 }
 template <class V>
 LANES_INLINE void copy_values(double* to, const double* from, int count) {
-    constexpr int W = Vector<V>::width;
-    int k = 0;
-    for (; k + W <= count; k += W) {
-        store(to + k, load<V>(from + k));
-    }
-    if constexpr (W > 1) {
-        copy_values<typename Vector<V>::Narrower>(to + k, from + k, count - k);
-    }
+    each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE { store(to + k, load<decltype(lanes)>(from + k)); });
 }
 template <class V>
 LANES_INLINE void output_terms(double* terms, double* steps, double rate, const double* outputs,
                                const double* targets, int count) {
-    constexpr int W = Vector<V>::width;
-    int k = 0;
-    for (; k + W <= count; k += W) {
-        const V o = load<V>(outputs + k);
-        const V term = o * (1.0 - o) * (load<V>(targets + k) - o);
+    each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE {
+        using L = decltype(lanes);
+        const L o = load<L>(outputs + k);
+        const L term = o * (1.0 - o) * (load<L>(targets + k) - o);
         store(terms + k, term);
         store(steps + k, rate * term);
-    }
-    if constexpr (W > 1) {
-        output_terms<typename Vector<V>::Narrower>(terms + k, steps + k, rate, outputs + k, targets + k, count - k);
-    }
+    });
 }
 
 // Everything of a step that depends on the shape alone, found once a call:
