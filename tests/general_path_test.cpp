@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -244,6 +245,42 @@ TEST(GeneralPath, AnUndecidedExponentialInAnyLaneTakesTheExactPath) {
             train_patterns(net, patterns.data(), 1, 0.2);
             EXPECT_TRUE(same_bits(net, plain)) << "the hard unit " << unit << ", " << propagation_name(build);
         }
+    }
+}
+
+// An output held at exactly 1 has the term (1 (1 - 1)) (t - 1) = -0, and
+// the units before it terms of 0 whose signs come from the signs of their
+// weights and from the back sums starting at +0: the general path's must
+// be the plain steps' to the sign.
+TEST(GeneralPath, ASaturatedOutputGivesTermsOfZeroWithThePlainStepsSigns) {
+    const Shape shape = shape_of("3-6-5-1");
+    const std::vector<double> patterns = patterns_for(shape, PATTERNS);
+    Network start = starting_net(shape, 1.0);
+    start.weights.back() = 100.0;  // the output's bias: e^-100 + 1 rounds to 1
+    PlainNet plain = plain_copy(start);
+    for (int step = 0; step < PATTERNS; ++step) {
+        plain_forward(plain, patterns.data() + step * 4);
+        plain_step(plain, patterns.data() + step * 4 + 3, 0.2);
+    }
+    ASSERT_EQ(plain.units[3][0], 1.0);
+    int negative = 0;
+    int positive = 0;
+    for (std::size_t l = 1; l < 4; ++l) {
+        for (const double term : plain.terms[l]) {
+            ASSERT_EQ(term, 0.0);
+            (std::signbit(term) ? negative : positive) += 1;
+        }
+    }
+    ASSERT_GT(negative, 0);
+    ASSERT_GT(positive, 0);
+    for (const Propagation build : EVERY_PROPAGATION) {
+        const ForcedPropagation forced(build);
+        if (!forced.present()) {
+            continue;
+        }
+        Network net = start;
+        train_patterns(net, patterns.data(), PATTERNS, 0.2);
+        EXPECT_TRUE(same_bits(net, plain)) << propagation_name(build);
     }
 }
 
