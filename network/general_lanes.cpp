@@ -67,6 +67,9 @@ LANES_INLINE void store(double* values, const V& v) {
     std::memcpy(values, &v, sizeof v);
 }
 
+// The offset of lane `vectors` * `width`, in the type of pointer offsets.
+LANES_INLINE std::ptrdiff_t lanes(int vectors, int width) { return static_cast<std::ptrdiff_t>(vectors) * width; }
+
 // Where row `row` of a matrix with `count` columns starts.
 LANES_INLINE std::size_t row_start(int row, int count) {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(count);
@@ -135,19 +138,19 @@ LANES_INLINE void activate_block(const Pass& pass, int i) {
     const double* const column = pass.weights + i;
     V net[P];
     for (int p = 0; p < P; ++p) {
-        net[p] = load<V>(column + p * W) * pass.source[0];
+        net[p] = load<V>(column + lanes(p, W)) * pass.source[0];
     }
     const double* row = column;
     for (int j = 1; j < pass.sources; ++j) {
         row += pass.count;
         const double value = pass.source[j];
         for (int p = 0; p < P; ++p) {
-            net[p] = net[p] + load<V>(row + p * W) * value;
+            net[p] = net[p] + load<V>(row + lanes(p, W)) * value;
         }
     }
     const double* const bias = column + row_start(pass.sources, pass.count);
     for (int p = 0; p < P; ++p) {
-        net[p] = net[p] + load<V>(bias + p * W);
+        net[p] = net[p] + load<V>(bias + lanes(p, W));
     }
     V e[P];
     auto decided = fast_exponential_lanes(-net[0], e[0]);
@@ -157,12 +160,12 @@ LANES_INLINE void activate_block(const Pass& pass, int i) {
     double* const out = pass.destination + i;
     if (Lane<V>::all(decided)) {
         for (int p = 0; p < P; ++p) {
-            store(out + p * W, 1.0 / (e[p] + 1.0));
+            store(out + lanes(p, W), 1.0 / (e[p] + 1.0));
         }
         return;
     }
     for (int p = 0; p < P; ++p) {
-        store(out + p * W, net[p]);
+        store(out + lanes(p, W), net[p]);
     }
     for (int u = 0; u < P * W; ++u) {
         out[u] = sigmoid(out[u]);
@@ -208,8 +211,8 @@ template <class V, int R>
 LANES_INLINE void back_block(const Back& back, int i) {
     constexpr int W = Vector<V>::width;
     constexpr int ROWS = R * W;
-    double* row[ROWS];
-    double value[ROWS];
+    double* row[ROWS] = {};
+    double value[ROWS] = {};
     row[0] = back.weights + row_start(i, back.next);
     for (int q = 0; q < ROWS; ++q) {
         if (q > 0) {
@@ -240,7 +243,7 @@ LANES_INLINE void back_block(const Back& back, int i) {
         // The columns that do not fill a vector, one at a time.
         double part[ROWS];
         for (int r = 0; r < R; ++r) {
-            store(part + r * W, sum[r]);
+            store(part + lanes(r, W), sum[r]);
         }
         for (; k < back.next; ++k) {
             for (int q = 0; q < ROWS; ++q) {
@@ -250,14 +253,14 @@ LANES_INLINE void back_block(const Back& back, int i) {
             }
         }
         for (int r = 0; r < R; ++r) {
-            sum[r] = load<V>(part + r * W);
+            sum[r] = load<V>(part + lanes(r, W));
         }
     }
     for (int r = 0; r < R; ++r) {
-        const V h = load<V>(back.units + i + r * W);
+        const V h = load<V>(back.units + i + lanes(r, W));
         const V term = h * (1.0 - h) * sum[r];
-        store(back.terms + i + r * W, term);
-        store(back.own_steps + i + r * W, back.rate * term);
+        store(back.terms + i + lanes(r, W), term);
+        store(back.own_steps + i + lanes(r, W), back.rate * term);
     }
 }
 
@@ -391,7 +394,7 @@ LANES_INLINE void step_body(const Plan& plan, const double* targets, double rate
 template <class V>
 LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t count, double rate) {
     const Plan plan(net, rate);
-    const auto width = static_cast<std::size_t>(plan.inputs + plan.outputs);
+    const auto width = static_cast<std::size_t>(plan.inputs) + static_cast<std::size_t>(plan.outputs);
     for (const double* pattern = patterns; pattern != patterns + count * width; pattern += width) {
         forward_body<V>(plan, pattern);
         step_body<V>(plan, pattern + plan.inputs, rate);

@@ -102,7 +102,7 @@ void backpropagate(Network& net, const double* targets, double rate) {
 }
 
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
-    const auto width = static_cast<std::size_t>(input_count(net.shape) + output_count(net.shape));
+    const auto width = static_cast<std::size_t>(input_count(net.shape)) + static_cast<std::size_t>(output_count(net.shape));
     for (const double* pattern = patterns; pattern != patterns + count * width; pattern += width) {
         general_scalar::forward_pass(net, pattern);
         general_scalar::backpropagate(net, pattern + input_count(net.shape), rate);
