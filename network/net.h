@@ -15,6 +15,9 @@
 // h(1 - h), through the old weights; every term before any weight changes;
 // then w += (rate * term) * source and bias += rate * term. So a 6-10-10-2
 // net gives the fixed net's bits, and it trains on the fixed net's fast path.
+// Every other shape trains on the general path (general.h): the plain loops
+// of general_scalar.cpp, or the same order in vector lanes, several units
+// at a time (general_lanes.cpp), the build picked as the fixed net's is.
 #pragma once
 
 #include <cstddef>
