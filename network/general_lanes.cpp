@@ -123,34 +123,66 @@ LANES_INLINE Quad add_columns(Quad sum, const Quad (&products)[4]) {
 // One layer's pass: matrix l from layer l (`sources` units) to layer l + 1
 // (`count` units), row by row, the bias row last.
 struct Pass {
-    const double* weights;
+    double* weights;
     const double* source;
     int sources;
     int count;
     double* destination;
 };
 
+// The update that the step before left to matrix 0, W[j][i] += steps[i] *
+// previous[j] and the bias row's W[N][i] += steps[i]: applied by the pass
+// of the next step, which stores each row where it first reads it and
+// multiplies the row in hand by its source, so that the updated weights
+// need not go through memory before they are used.
+struct Owed {
+    const double* steps;
+    const double* previous;
+};
+
 // The activations of destination units i to i + P w - 1: P vectors' net
-// inputs side by side, so that their sums and their kernels overlap.
-template <class V, int P>
-LANES_INLINE void activate_block(const Pass& pass, int i) {
+// inputs side by side, so that their sums and their kernels overlap. With
+// `Owing`, the owed update of their columns first, row by row.
+template <class V, int P, bool Owing>
+LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
     constexpr int W = Vector<V>::width;
-    const double* const column = pass.weights + i;
+    double* const column = pass.weights + i;
+    V step[P];
+    if constexpr (Owing) {
+        for (int p = 0; p < P; ++p) {
+            step[p] = load<V>(owed.steps + i + lanes(p, W));
+        }
+    }
+    // The weights of row `row` at the block's columns, updated where owed.
+    const auto weights_of = [&](double* row, int p, double previous) EACH_INLINE {
+        V w = load<V>(row + lanes(p, W));
+        if constexpr (Owing) {
+            w = w + step[p] * previous;
+            store(row + lanes(p, W), w);
+        }
+        return w;
+    };
     V net[P];
     for (int p = 0; p < P; ++p) {
-        net[p] = load<V>(column + lanes(p, W)) * pass.source[0];
+        net[p] = weights_of(column, p, Owing ? owed.previous[0] : 0.0) * pass.source[0];
     }
-    const double* row = column;
+    double* row = column;
     for (int j = 1; j < pass.sources; ++j) {
         row += pass.count;
         const double value = pass.source[j];
+        const double previous = Owing ? owed.previous[j] : 0.0;
         for (int p = 0; p < P; ++p) {
-            net[p] = net[p] + load<V>(row + lanes(p, W)) * value;
+            net[p] = net[p] + weights_of(row, p, previous) * value;
         }
     }
-    const double* const bias = column + row_start(pass.sources, pass.count);
+    double* const bias = column + row_start(pass.sources, pass.count);
     for (int p = 0; p < P; ++p) {
-        net[p] = net[p] + load<V>(bias + lanes(p, W));
+        V b = load<V>(bias + lanes(p, W));
+        if constexpr (Owing) {
+            b = b + step[p];
+            store(bias + lanes(p, W), b);
+        }
+        net[p] = net[p] + b;
     }
     V e[P];
     auto decided = fast_exponential_lanes(-net[0], e[0]);
@@ -174,18 +206,18 @@ LANES_INLINE void activate_block(const Pass& pass, int i) {
 
 // Destination units i onwards, four vectors at a time while they last,
 // then fewer, then the narrower vectors once each.
-template <class V>
-LANES_INLINE void activate_layer(const Pass& pass, int i) {
+template <class V, bool Owing = false>
+LANES_INLINE void activate_layer(const Pass& pass, int i, const Owed& owed = Owed{nullptr, nullptr}) {
     constexpr int W = Vector<V>::width;
     for (; i + 4 * W <= pass.count; i += 4 * W) {
-        activate_block<V, 4>(pass, i);
+        activate_block<V, 4, Owing>(pass, owed, i);
     }
     if (i + 2 * W <= pass.count) {
-        activate_block<V, 2>(pass, i);
+        activate_block<V, 2, Owing>(pass, owed, i);
         i += 2 * W;
     }
     each_vector<V>(i, pass.count, [&](auto lanes, int k) EACH_INLINE {
-        activate_block<decltype(lanes), 1>(pass, k);
+        activate_block<decltype(lanes), 1, Owing>(pass, owed, k);
     });
 }
 
@@ -373,17 +405,23 @@ LANES_INLINE void forward_body(const Plan& plan, const double* inputs) {
     }
 }
 
-// The output terms and their steps, then matrix by matrix from the output
-// side: its rows, with the back sums, the terms and the steps of its source
-// layer where that is hidden, then its bias row.
+// The same where the step before owes matrix 0 its update: layer 1 from
+// `inputs` while the inputs of the step before, in the input layer, give
+// the update; then the new inputs go in.
 template <class V>
-LANES_INLINE void step_body(const Plan& plan, const double* targets, double rate) {
-    output_terms<V>(plan.output_terms, plan.output_steps, rate, plan.output_units, targets, plan.outputs);
-    for (int l = plan.layer_count - 2; l >= 1; --l) {
-        const Back& back = plan.back[l];
-        back_rows<V>(back, 0);
-        update_bias_row<V>(back.weights + row_start(back.rows, back.next), back.steps, back.next);
+LANES_INLINE void forward_owing(const Plan& plan, const double* inputs) {
+    Pass first = plan.pass[0];
+    first.source = inputs;
+    activate_layer<V, true>(first, 0, Owed{plan.back[0].steps, plan.units});
+    copy_values<V>(plan.units, inputs, plan.inputs);
+    for (int l = 1; l + 1 < plan.layer_count; ++l) {
+        activate_layer<V>(plan.pass[l], 0);
     }
+}
+
+// Matrix 0's update, W[j][i] += steps[i] * input[j], then its bias row.
+template <class V>
+LANES_INLINE void update_first(const Plan& plan) {
     const Back& first = plan.back[0];
     for (int j = 0; j < first.rows; ++j) {
         update_row<V>(first.weights + row_start(j, first.next), first.steps, first.units[j], first.next);
@@ -391,14 +429,40 @@ LANES_INLINE void step_body(const Plan& plan, const double* targets, double rate
     update_bias_row<V>(first.weights + row_start(first.rows, first.next), first.steps, first.next);
 }
 
+// The output terms and their steps, then matrix by matrix from the output
+// side: its rows, with the back sums, the terms and the steps of its source
+// layer where that is hidden, then its bias row. Matrix 0's update is left
+// owed where `Owe`: its steps stay in the scratch room for the next pass.
+template <class V, bool Owe = false>
+LANES_INLINE void step_body(const Plan& plan, const double* targets, double rate) {
+    output_terms<V>(plan.output_terms, plan.output_steps, rate, plan.output_units, targets, plan.outputs);
+    for (int l = plan.layer_count - 2; l >= 1; --l) {
+        const Back& back = plan.back[l];
+        back_rows<V>(back, 0);
+        update_bias_row<V>(back.weights + row_start(back.rows, back.next), back.steps, back.next);
+    }
+    if constexpr (!Owe) {
+        update_first<V>(plan);
+    }
+}
+
+// Each step owes matrix 0's update to the next, whose first layer applies
+// it; the last step's is applied on return.
 template <class V>
 LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t count, double rate) {
+    if (count == 0) {
+        return;
+    }
     const Plan plan(net, rate);
     const auto width = static_cast<std::size_t>(plan.inputs) + static_cast<std::size_t>(plan.outputs);
-    for (const double* pattern = patterns; pattern != patterns + count * width; pattern += width) {
-        forward_body<V>(plan, pattern);
-        step_body<V>(plan, pattern + plan.inputs, rate);
+    const double* const end = patterns + count * width;
+    forward_body<V>(plan, patterns);
+    step_body<V, true>(plan, patterns + plan.inputs, rate);
+    for (const double* pattern = patterns + width; pattern != end; pattern += width) {
+        forward_owing<V>(plan, pattern);
+        step_body<V, true>(plan, pattern + plan.inputs, rate);
     }
+    update_first<V>(plan);
 }
 
 namespace pair_lanes {
