@@ -179,7 +179,13 @@ void train_one_run(TrainingRuns& runs) {
         return;
     }
     const double before = runs.report ? mean_squared_error(runs.net, runs.patterns) : 0.0;
-    run_training(runs.net, runs.patterns, runs.settings, runs.curve);
+    TrainingSettings settings = runs.settings;
+    // A long run gives way to a signal: the weights stay as the run left
+    // them, and the program goes on as after any run that a signal follows.
+    settings.stop = [] { return let_in_signal() != Caught::nothing; };
+    if (!run_training(runs.net, runs.patterns, settings, runs.curve)) {
+        return;
+    }
     ++runs.done;
     if (runs.report) {
         runs.err << "training run " << runs.done << ": mean squared error " << format_number(before) << " -> "

@@ -47,10 +47,14 @@ struct LearningCurve {
     long long stride = 1;      // every stride-th point is kept
 };
 
-// How each training run goes: its learning rate and its number of steps.
+// How each training run goes: its learning rate and its number of steps;
+// and, for a long run, what may end it early: `stop`, if given, is asked
+// after a pass now and then, about every four million weight updates (a few
+// milliseconds), and true ends the run there.
 struct TrainingSettings {
     double rate = LEARNING_RATE;
     long long steps = TRAINING_STEPS;
+    bool (*stop)() = nullptr;
 };
 
 // Starts the curve at step 0 with the network as it is now, for runs of
@@ -62,8 +66,9 @@ void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns,
 // (1 or more, fitting the net's shape) strictly in order from the first
 // one and starting over after the last; each step is the forward pass on a
 // pattern's inputs, then backpropagate towards its targets. With a curve,
-// its points are measured along the way.
-void run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings = {},
+// its points are measured along the way. False when `settings.stop` ended
+// the run early.
+bool run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings = {},
                   LearningCurve* curve = nullptr);
 
 // The mean of (target - output)^2 over the outputs of every pattern, summed
