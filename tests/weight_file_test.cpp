@@ -226,6 +226,7 @@ TEST(WeightFile, AFileOfAnotherShapeWithAFaultIsRefusedWithWhereAndWhy) {
              "layers"},
             {"another word", "shapes 2-3-1" + end + good.substr(good.find(end) + end.size()),
              "line 1: \"shapes 2-3-1\" is not a shape line such as \"shape 2-3-1\""},
+            // Of a long line, its first 64 characters.
             {"a long line", "shape 2-3-1 and then some words that go on and on past what is quoted" + end,
              "line 1: \"shape 2-3-1 and then some words that go on and on past what is q...\" is not a shape "
              "line such as \"shape 2-3-1\": a shape is layer sizes joined by '-', such as 2-3-1"},
@@ -256,8 +257,7 @@ TEST(WeightFile, AFileOfAnotherShapeWithAFaultIsRefusedWithWhereAndWhy) {
             EXPECT_EQ(shape_text(net.shape), "3-2") << what;
             EXPECT_EQ(net.weights, std::vector<double>(8, 0.75)) << what;
         }
-        // The good file itself is read, and the first 64 characters of a long
-        // shape line are quoted.
+        // The good file itself is read.
         Network net = make_network(Shape{});
         std::stringbuf buffer(good);
         std::string problem;
