@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,6 +175,7 @@ Rows rows_of(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream values(line);
+        values.imbue(std::locale::classic());
         rows.emplace_back();
         for (double value; values >> value;) {
             rows.back().push_back(value);
