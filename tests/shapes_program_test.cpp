@@ -276,7 +276,7 @@ TEST_F(ProgramShapes, AnExactFileOfAnotherShapeResumesWhereItStopped) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(read_file("v.txt"), four_runs) << load.size();
-        // A dialogue that only exits saves it byte for byte, patterns or none.
+        // A dialogue, with no patterns, that only exits saves it byte for byte.
         std::vector<std::string> dialogue = load;
         dialogue.insert(dialogue.end(), {"--exact", "--save", "d.txt"});
         const ProcessResult d = run(dialogue, "1\n");
