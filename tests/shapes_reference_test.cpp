@@ -16,6 +16,7 @@
 
 #include "console/known_answers/fingerprint.h"
 #include "console/known_answers/small_shape_run.h"
+#include "forced_propagation.h"
 #include "general_reference.h"
 #include "network/exponential.h"
 #include "network/net.h"
@@ -101,41 +102,65 @@ std::uint64_t fingerprint_of(const std::vector<double>& weights) {
     return add_to_hash(HASH_START, weights.data(), weights.size());
 }
 
+// Trains the program's network and the reference alike from the case's
+// seed, and compares the weights, the outputs for every pattern and the
+// mean squared error, bit for bit; the weights also with the pin.
+void expect_reference_bits(const ShapeCase& c) {
+    SCOPED_TRACE(std::string(c.shape) + " from the seed " + std::to_string(c.seed) + " at the rate " +
+                 std::to_string(c.rate));
+    Shape shape;
+    std::string problem;
+    ASSERT_TRUE(parse_shape(c.shape, shape, problem)) << problem;
+    const PatternSet patterns = patterns_for(shape);
+
+    Network net = make_network(shape);
+    seed_random(c.seed);
+    init_weights(net);
+    ReferenceNet reference = reference_net(std::vector<int>(shape.sizes, shape.sizes + shape.layer_count), c.seed);
+    ASSERT_EQ(net.weights.size(), reference_weights(reference).size());
+    ASSERT_EQ(first_difference(net.weights.data(), reference_weights(reference)), "") << "the starting weights";
+
+    run_training(net, patterns, TrainingSettings{c.rate, c.steps});
+    reference_training(reference, patterns.values, c.rate, c.steps, REFERENCE_EXPONENTIAL);
+    const std::vector<double> expected = reference_weights(reference);
+    EXPECT_EQ(first_difference(net.weights.data(), expected), "") << "the weights after training";
+    EXPECT_EQ(hex(fingerprint_of(net.weights)), hex(c.fingerprint))
+        << "the reference's is " << hex(fingerprint_of(expected));
+
+    const std::size_t width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+    for (std::size_t p = 0; p < pattern_count(patterns); ++p) {
+        const double* const row = patterns.values.data() + p * width;
+        forward_pass(net, row);
+        EXPECT_EQ(first_difference(output_units(net), reference_layers(reference, row, REFERENCE_EXPONENTIAL).back()),
+                  "")
+            << "the outputs of pattern " << p;
+    }
+    const double error = mean_squared_error(net, patterns);
+    const double expected_error = reference_mean_squared_error(reference, patterns.values, REFERENCE_EXPONENTIAL);
+    EXPECT_EQ(bits_of(error), bits_of(expected_error))
+        << std::hexfloat << "mean squared error " << error << ", the reference " << expected_error;
+}
+
 TEST(ShapesReference, EveryShapeTrainsToTheReferencesBits) {
     for (const ShapeCase& c : CASES) {
-        SCOPED_TRACE(std::string(c.shape) + " from the seed " + std::to_string(c.seed) + " at the rate " +
-                     std::to_string(c.rate));
-        Shape shape;
-        std::string problem;
-        ASSERT_TRUE(parse_shape(c.shape, shape, problem)) << problem;
-        const PatternSet patterns = patterns_for(shape);
+        expect_reference_bits(c);
+    }
+}
 
-        Network net = make_network(shape);
-        seed_random(c.seed);
-        init_weights(net);
-        ReferenceNet reference = reference_net(std::vector<int>(shape.sizes, shape.sizes + shape.layer_count), c.seed);
-        ASSERT_EQ(net.weights.size(), reference_weights(reference).size());
-        ASSERT_EQ(first_difference(net.weights.data(), reference_weights(reference)), "") << "the starting weights";
-
-        run_training(net, patterns, TrainingSettings{c.rate, c.steps});
-        reference_training(reference, patterns.values, c.rate, c.steps, REFERENCE_EXPONENTIAL);
-        const std::vector<double> expected = reference_weights(reference);
-        EXPECT_EQ(first_difference(net.weights.data(), expected), "") << "the weights after training";
-        EXPECT_EQ(hex(fingerprint_of(net.weights)), hex(c.fingerprint))
-            << "the reference's is " << hex(fingerprint_of(expected));
-
-        const std::size_t width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
-        for (std::size_t p = 0; p < pattern_count(patterns); ++p) {
-            const double* const row = patterns.values.data() + p * width;
-            forward_pass(net, row);
-            EXPECT_EQ(first_difference(output_units(net), reference_layers(reference, row, REFERENCE_EXPONENTIAL).back()),
-                      "")
-                << "the outputs of pattern " << p;
+// The default shape trains on the fixed net's fast path: each build of it
+// this program has here, at both rates and ending inside a pass.
+TEST(ShapesReference, TheDefaultShapeOnEveryBuildOfThePropagation) {
+    for (const Propagation build : EVERY_PROPAGATION) {
+        const ForcedPropagation forced(build);
+        if (!forced.present()) {
+            continue;
         }
-        const double error = mean_squared_error(net, patterns);
-        const double expected_error = reference_mean_squared_error(reference, patterns.values, REFERENCE_EXPONENTIAL);
-        EXPECT_EQ(bits_of(error), bits_of(expected_error))
-            << std::hexfloat << "mean squared error " << error << ", the reference " << expected_error;
+        SCOPED_TRACE(propagation_name(build));
+        for (const ShapeCase& c : CASES) {
+            if (std::string(c.shape) == "6-10-10-2") {
+                expect_reference_bits(c);
+            }
+        }
     }
 }
 
