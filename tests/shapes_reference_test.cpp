@@ -127,7 +127,8 @@ void expect_reference_bits(const ShapeCase& c) {
     EXPECT_EQ(hex(fingerprint_of(net.weights)), hex(c.fingerprint))
         << "the reference's is " << hex(fingerprint_of(expected));
 
-    const std::size_t width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
     for (std::size_t p = 0; p < pattern_count(patterns); ++p) {
         const double* const row = patterns.values.data() + p * width;
         forward_pass(net, row);
