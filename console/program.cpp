@@ -198,8 +198,9 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         return refused;
     }
     const bool fit = patterns_fit(start.patterns, start.network.shape);
-    // A batch, or a curve, with nothing to learn from would only lose time.
-    if (!fit && (start.batch || !start.curve_name.empty())) {
+    // Training runs, or a curve, with nothing to learn from would only lose
+    // time; --train 0 trains nothing and only saves the starting weights.
+    if (!fit && ((start.batch && start.training_runs > 0) || !start.curve_name.empty())) {
         err << "figurenet: nothing to train on: " << misfit_text(start.patterns, start.network.shape) << std::endl;
         return USAGE_ERROR;
     }

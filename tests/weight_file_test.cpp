@@ -229,7 +229,7 @@ TEST(WeightFile, AFileOfAnotherShapeWithAFaultIsRefusedWithWhereAndWhy) {
             // Of a long line, its first 64 characters.
             {"a long line", "shape 2-3-1 and then some words that go on and on past what is quoted" + end,
              "line 1: \"shape 2-3-1 and then some words that go on and on past what is q...\" is not a shape "
-             "line such as \"shape 2-3-1\": a shape is layer sizes joined by '-', such as 2-3-1"},
+             "line such as \"shape 2-3-1\": a layer size is missing or is not a whole number"},
             {"only the shape line, unended", "shape 2-3-1", "line 1: the file ends after its shape line"},
             {"only the shape line", "shape 2-3-1" + end, "line 2: the file ends here" + ends},
             {"a line too few", no_last, "line 8: the file ends here" + ends},
