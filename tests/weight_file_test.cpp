@@ -216,8 +216,8 @@ TEST(WeightFile, AFileOfAnotherShapeWithAFaultIsRefusedWithWhereAndWhy) {
             {"a layer of no units", "shape 2-0-1" + end + rows[0] + end,
              "line 1: \"shape 2-0-1\" is not a shape line such as \"shape 2-3-1\": each layer has 1 to 1000 units"},
             {"a word for a shape", "shape x" + end,
-             "line 1: \"shape x\" is not a shape line such as \"shape 2-3-1\": a shape is layer sizes joined by '-', "
-             "such as 2-3-1"},
+             "line 1: \"shape x\" is not a shape line such as \"shape 2-3-1\": a layer size is missing or is not a "
+             "whole number"},
             {"one layer", "shape 2" + end,
              "line 1: \"shape 2\" is not a shape line such as \"shape 2-3-1\": a shape has at least 2 layers, the "
              "inputs and the outputs"},
