@@ -231,6 +231,8 @@ TEST(WeightFile, AFileOfAnotherShapeWithAFaultIsRefusedWithWhereAndWhy) {
              "line 1: \"shape 2-3-1 and then some words that go on and on past what is q...\" is not a shape "
              "line such as \"shape 2-3-1\": a layer size is missing or is not a whole number"},
             {"only the shape line, unended", "shape 2-3-1", "line 1: the file ends after its shape line"},
+            {"the shape line ended by a carriage return alone", "shape 2-3-1\r",
+             "line 1: a carriage return must be followed by a line feed"},
             {"only the shape line", "shape 2-3-1" + end, "line 2: the file ends here" + ends},
             {"a line too few", no_last, "line 8: the file ends here" + ends},
             {"a line too many", good + rows[6] + end, "line 9: the shape 2-3-1 has only 7 lines of weights"},
