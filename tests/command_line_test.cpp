@@ -259,7 +259,8 @@ TEST_F(CommandLine, OptionsThatEndTheRunAtOnce) {
             continue;
         }
         EXPECT_EQ(r.out.rfind("Usage: figurenet [OPTION]...\n", 0), 0U) << r.out;
-        for (const char* named : {"-h, --help", "--version", "--seed N", "--report", "--load FILE", "--train N",
+        for (const char* named : {"-h, --help", "--version", "--seed N", "--report", "--load FILE", "--shape SHAPE",
+                                  "--train N", "--steps N", "--rate R",
                                   "--save FILE", "--exact", "--patterns FILE", "--print-patterns", "--curve FILE",
                                   "--  ",
                                   "result.txt", "  0 ", "  1 ", "  2 ", "  129 ", "  130 ", "  143 "}) {
@@ -272,12 +273,14 @@ TEST_F(CommandLine, OptionsThatEndTheRunAtOnce) {
 // option's lines at their column, the exit statuses and the files.
 const std::string HELP_TEXT =
     "Usage: figurenet [OPTION]...\n"
-    "Holds one neural network (6 inputs, two hidden layers of 10 sigmoid units,\n"
-    "2 outputs) and asks, in turn, whether to exit, for a figure of six numbers,\n"
-    "whose two outputs it prints, and whether to go on learning, which runs\n"
-    "10000 training steps over twenty built-in patterns. When the dialogue ends\n"
-    "(the exit answer 1, or the end of the input) every weight is saved to\n"
-    "result.txt in the working directory.\n"
+    "Holds one feed-forward network of sigmoid units, of the shape 6-10-10-2 (6\n"
+    "inputs, two hidden layers of 10 units, 2 outputs) unless --shape or --load\n"
+    "gives another, and asks, in turn, whether to exit, for a figure (a number\n"
+    "per input, separated by blanks), whose outputs it prints, and whether to go\n"
+    "on learning, which runs 10000 training steps over the patterns: the twenty\n"
+    "built-in ones, which fit a net of 6 inputs and 2 outputs, or those of\n"
+    "--patterns. When the dialogue ends (the exit answer 1, or the end of the\n"
+    "input) every weight is saved to result.txt in the working directory.\n"
     "\n"
     "Options:\n"
     "  -h, --help       print this help and exit\n"
@@ -288,24 +291,33 @@ const std::string HELP_TEXT =
     "                   (leading zeros allowed), instead of the milliseconds since\n"
     "                   the system started\n"
     "      --load FILE  start from the weights in FILE, a file such as result.txt,\n"
-    "                   instead of random ones (not with --seed)\n"
+    "                   instead of random ones (not with --seed); the net takes the\n"
+    "                   file's shape\n"
+    "      --shape SHAPE  the layer sizes joined by '-', inputs first and outputs\n"
+    "                   last, such as 2-3-1 (2 inputs, 3 hidden units, 1 output):\n"
+    "                   2 to 6 layers of 1 to 1000 units, instead of 6-10-10-2;\n"
+    "                   with --load it must be the file's shape\n"
     "      --train N    no dialogue: N training runs, 0 to 1000000000, then save\n"
     "                   the weights; standard input is not read\n"
-    "      --steps N    N steps a training run, 1 to 1000000000, instead of 10000\n"
-    "      --rate R     the learning rate R, a positive number such as 0.5, instead\n"
-    "                   of 0.2\n"
+    "      --steps N    make every training run N steps, 1 to 1000000000, instead\n"
+    "                   of 10000 (a step trains on one pattern)\n"
+    "      --rate R     train at the learning rate R, a positive number such as\n"
+    "                   0.5, instead of 0.2\n"
     "      --save FILE  save the weights to FILE instead of result.txt\n"
     "      --exact      save every value with 17 significant digits, so that\n"
     "                   --load gives back every weight bit for bit\n"
     "      --report     write to standard error 'seed N' (or 'loaded FILE') first,\n"
     "                   then after each training run 'training run K: mean squared\n"
-    "                   error A -> B', the mean over the outputs of the patterns\n"
-    "                   before and after it\n"
+    "                   error A -> B', A and B the mean of (target - output)^2\n"
+    "                   over every output of every pattern, before and after it\n"
     "      --patterns FILE  train on the patterns in FILE instead of the built-in\n"
-    "                   twenty: one a line, six inputs then two targets, separated\n"
-    "                   by commas or blanks; '#' starts a comment line; targets\n"
+    "                   twenty: one a line, the net's inputs then its targets,\n"
+    "                   separated by commas or blanks; '#' starts a comment line;\n"
+    "                   a first line naming the columns (CSV) is skipped, and a\n"
+    "                   file in FANN's training-data form is read as such; targets\n"
     "                   outside 0 to 1, which no sigmoid reaches, are warned of\n"
-    "      --print-patterns  write the patterns in use in that form and exit\n"
+    "      --print-patterns  write the patterns in use in that form and exit;\n"
+    "                   the built-in twenty need 6 inputs and 2 outputs\n"
     "      --curve FILE  write the learning curve to FILE when the program ends:\n"
     "                   the mean squared error at step 0 and at the end of every\n"
     "                   pass and run; a picture if FILE ends in .svg (in any\n"
@@ -324,9 +336,13 @@ const std::string HELP_TEXT =
     "  143  ended by SIGTERM (a termination) after saving the weights\n"
     "\n"
     "Files:\n"
-    "  result.txt  the weights, replaced whole at the end of every dialogue:\n"
-    "              29 lines, of 10 values (lines 1 to 18) or 2 (lines 19 to 29),\n"
-    "              each value with six significant digits and followed by a comma\n";
+    "  result.txt  the weights, replaced whole at the end of a dialogue or a\n"
+    "              --train batch. For 6-10-10-2, 29 lines of 10 values (lines 1\n"
+    "              to 18) or 2 (lines 19 to 29); for another shape, a first line\n"
+    "              such as 'shape 2-3-1', then for each layer after the inputs a\n"
+    "              line per unit of the layer before (its weights to this layer's\n"
+    "              units) and a line of this layer's biases. Each value has six\n"
+    "              significant digits and is followed by a comma.\n";
 
 TEST_F(CommandLine, TheHelpIsThisTextByteForByte) {
     for (const char* option : {"-h", "--help"}) {
