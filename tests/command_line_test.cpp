@@ -1,6 +1,7 @@
 // The command line of the real binary: its options, its refusals, and the
 // weights it loads, each checked on the bytes it writes and the files it
 // leaves.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -206,6 +207,149 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         EXPECT_EQ(r.err, "figurenet: " + c.message + HINT);
         EXPECT_EQ(read_file("result.txt"), EARLIER) << c.message;
         EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << c.message;
+    }
+}
+
+// A shape is 2 to 6 layer sizes of 1 to 1000 units joined by '-', digits
+// only; anything else is refused before anything happens, with the reason.
+TEST_F(CommandLine, AShapeThatIsNotLayerSizesIsRefused) {
+    const std::string needs =
+        "--shape needs layer sizes joined by '-', 2 to 6 layers of 1 to 1000 units, such as 2-3-1, not ";
+    const std::string joined = "a shape is layer sizes joined by '-', such as 2-3-1";
+    const std::string units = "each layer has 1 to 1000 units";
+    const std::string one_layer = "a shape has at least 2 layers, the inputs and the outputs";
+    const std::string seven_layers = "a shape has at most 6 layers";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--shape", "2"}, needs + "\"2\": " + one_layer},
+        {{"--shape", "1001"}, needs + "\"1001\": " + units},
+        {{"--shape", "2-0-1"}, needs + "\"2-0-1\": " + units},
+        {{"--shape", "0-1"}, needs + "\"0-1\": " + units},
+        {{"--shape", "1001-1"}, needs + "\"1001-1\": " + units},
+        {{"--shape", "2-1001"}, needs + "\"2-1001\": " + units},
+        {{"--shape", "1-1-1-1-1-1-1"}, needs + "\"1-1-1-1-1-1-1\": " + seven_layers},
+        {{"--shape", "2-x-1"}, needs + "\"2-x-1\": " + joined},
+        {{"--shape", "-2-1"}, needs + "\"-2-1\": " + joined},
+        {{"--shape", "+2-1"}, needs + "\"+2-1\": " + joined},
+        {{"--shape", "2-1-"}, needs + "\"2-1-\": " + joined},
+        {{"--shape", "2--1"}, needs + "\"2--1\": " + joined},
+        {{"--shape", "2.5-1"}, needs + "\"2.5-1\": " + joined},
+        {{"--shape", "2,3,1"}, needs + "\"2,3,1\": " + joined},
+        {{"--shape", "2-3-1 "}, needs + "\"2-3-1 \": " + joined},
+        {{"--shape", " 2-3-1"}, needs + "\" 2-3-1\": " + joined},
+        {{"--shape", ""}, needs + "\"\": " + joined},
+        {{"--shape="}, needs + "\"\": " + joined},
+        {{"--shape=2-x"}, needs + "\"2-x\": " + joined},
+        {{"--shape"}, "option \"--shape\" needs a value"},
+        {{"--shape", "2-1", "--shape", "2-1"}, "option \"--shape\" is given twice"},
+        {{"--shape", "2-1", "--shape=2-3-1"}, "option \"--shape\" is given twice"},
+        {{"--shape", "2-1", "--self-test"},
+         "--self-test and --shape cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--shape", "6-10-10-2"},
+         "--self-test and --shape cannot be used together: --self-test only checks this build"},
+    };
+    for (const Case& c : cases) {
+        write_file("result.txt", EARLIER);
+        const ProcessResult r = run(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_EQ(r.err, "figurenet: " + c.message + HINT);
+        EXPECT_EQ(read_file("result.txt"), EARLIER) << c.message;
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << c.message;
+    }
+}
+
+// Each shape taken is the net's: the file saved names it (but for the
+// fixed 6-10-10-2, whose file has no such line) and holds its rows, a
+// row per unit of a layer and one of biases, as many values as the next
+// layer has units. Leading zeros are digits like any other.
+TEST_F(CommandLine, AShapeOfLayerSizesIsTheNetsShape) {
+    struct Rows {
+        int count;
+        int width;
+    };
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string first_line;  // "" for the fixed net's file, which has no shape line
+        std::vector<Rows> rows;
+    };
+    const Case cases[] = {
+        {{"--shape", "2-1"}, "shape 2-1", {{3, 1}}},
+        {{"--shape", "2-3-1"}, "shape 2-3-1", {{3, 3}, {4, 1}}},
+        {{"--shape=2-3-1"}, "shape 2-3-1", {{3, 3}, {4, 1}}},
+        {{"--shape", "02-3-1"}, "shape 2-3-1", {{3, 3}, {4, 1}}},
+        {{"--shape", "0000002-0003-1"}, "shape 2-3-1", {{3, 3}, {4, 1}}},
+        {{"--shape", "1000-1"}, "shape 1000-1", {{1001, 1}}},
+        {{"--shape", "1-1000"}, "shape 1-1000", {{2, 1000}}},
+        {{"--shape", "1-1-1-1-1-1"}, "shape 1-1-1-1-1-1", {{10, 1}}},
+        {{"--shape", "3-4-5-2"}, "shape 3-4-5-2", {{4, 4}, {5, 5}, {6, 2}}},
+        {{"--shape", "6-10-10-2"}, "", {{7, 10}, {11, 10}, {11, 2}}},
+        {{"--shape", "06-10-010-2"}, "", {{7, 10}, {11, 10}, {11, 2}}},
+        {{"--shape", "6-10-2"}, "shape 6-10-2", {{7, 10}, {11, 2}}},
+    };
+    // The values the seed 1 draws first, in the order the weights are
+    // stored: the first line of the fixed net's file.
+    ASSERT_EQ(run({"--seed", "1"}).status, 0);
+    const std::string fixed_file = read_file("result.txt");
+    const std::string first_draws = lines_of(fixed_file).front();
+    for (const Case& c : cases) {
+        const std::string name = c.arguments.back();
+        std::vector<std::string> arguments = {"--seed", "1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ::unlink("result.txt");
+        const ProcessResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.out, EXIT) << name;
+        EXPECT_EQ(r.err, "") << name;
+        const std::string saved = read_file("result.txt");
+        std::vector<std::string> lines = lines_of(saved);
+        ASSERT_FALSE(lines.empty()) << name;
+        if (c.first_line.empty()) {
+            EXPECT_EQ(saved, fixed_file) << name;
+        } else {
+            EXPECT_EQ(lines.front(), c.first_line) << name;
+            lines.erase(lines.begin());
+        }
+        std::size_t at = 0;
+        std::string values;
+        for (const Rows& rows : c.rows) {
+            for (int k = 0; k < rows.count; ++k, ++at) {
+                ASSERT_LT(at, lines.size()) << name;
+                EXPECT_EQ(std::count(lines[at].begin(), lines[at].end(), ','), rows.width) << name << " row " << at;
+                values += lines[at];
+            }
+        }
+        EXPECT_EQ(at, lines.size()) << name;
+        // The draws go to the weights in the order they are stored.
+        const std::size_t common = std::min(values.size(), first_draws.size());
+        EXPECT_EQ(values.substr(0, common), first_draws.substr(0, common)) << name;
+    }
+}
+
+// A file loaded gives the net its shape; --shape with it must name that
+// shape, or nothing happens.
+TEST_F(CommandLine, AShapeWithALoadedFileMustBeTheFilesShape) {
+    ASSERT_EQ(run({"--seed", "1", "--shape", "2-3-1", "--save", "net.txt"}).status, 0);
+    const std::string net = read_file("net.txt");
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--load", "net.txt"}, {"--load", "net.txt", "--shape", "02-3-1"}}) {
+        ::unlink("result.txt");
+        const ProcessResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << arguments.size();
+        EXPECT_EQ(r.err, "") << arguments.size();
+        EXPECT_EQ(read_file("result.txt"), net) << arguments.size();
+    }
+    for (const char* other : {"2-4-1", "2-3", "6-10-10-2"}) {
+        write_file("result.txt", EARLIER);
+        const ProcessResult r = run({"--shape", other, "--load", "net.txt"});
+        EXPECT_EQ(r.status, 2) << other;
+        EXPECT_EQ(r.out, "") << other;
+        EXPECT_EQ(r.err, std::string("figurenet: the weights in \"net.txt\" are of the shape 2-3-1, but --shape gives ") +
+                             other + "\n");
+        EXPECT_EQ(read_file("result.txt"), EARLIER) << other;
     }
 }
 
