@@ -538,6 +538,112 @@ TEST_F(CommandLine, TheReadmeSampleComesBackByteForByte) {
     EXPECT_EQ(run({"--seed", "1"}, crlf).out, expected);
 }
 
+// The indented blocks of a README section, in order, each without its
+// indent and its trailing empty lines; empty lines between indented ones
+// belong to the block.
+std::vector<std::string> blocks_of_section(const std::string& path, const std::string& heading) {
+    std::ifstream readme(path);
+    std::string line;
+    while (std::getline(readme, line) && line != heading) {
+    }
+    std::vector<std::string> blocks;
+    bool in_block = false;
+    while (std::getline(readme, line) && line.rfind("## ", 0) != 0) {
+        if (line.rfind("    ", 0) == 0) {
+            if (!in_block) {
+                blocks.emplace_back();
+            }
+            in_block = true;
+            blocks.back() += line.substr(4) + "\n";
+        } else if (line.empty()) {
+            if (in_block) {
+                blocks.back() += "\n";
+            }
+        } else {
+            in_block = false;
+        }
+    }
+    for (std::string& block : blocks) {
+        while (block.size() > 1 && block.compare(block.size() - 2, 2, "\n\n") == 0) {
+            block.pop_back();
+        }
+    }
+    return blocks;
+}
+
+// A dialogue as the README shows it, split into what was typed (the line
+// after each prompt) and what the program wrote.
+void split_dialogue(const std::string& shown, std::string& typed, std::string& written) {
+    bool answer_next = false;
+    for (const std::string& text : lines_of(shown)) {
+        (answer_next ? typed : written) += text + "\n";
+        answer_next = !answer_next && (text + "\n" == EXIT || text == "Input figure" || text + "\n" == LEARN);
+    }
+}
+
+// The README's example of a net of another shape: the patterns, the
+// command, its report and the dialogue on the file it saved, each as shown.
+TEST_F(CommandLine, TheReadmeShapeExampleComesBackByteForByte) {
+    const std::vector<std::string> blocks = blocks_of_section(FIGURENET_SOURCE_DIR "/README.md", "## Any shape");
+    ASSERT_GE(blocks.size(), 4U) << "the README's section on shapes lacks its example";
+    const std::string& patterns = blocks[0];
+    const std::string& command = blocks[1];
+    const std::string& report = blocks[2];
+    write_file("xor.txt", patterns);
+    std::vector<std::string> arguments;
+    std::istringstream words(command);
+    std::string word;
+    words >> word;
+    ASSERT_EQ(word, "figurenet");
+    while (words >> word) {
+        arguments.push_back(word);
+    }
+    ASSERT_GT(arguments.size(), 4U) << command;
+    const ProcessResult trained = run(arguments, "");
+    EXPECT_EQ(trained.status, 0);
+    EXPECT_EQ(trained.out, "");
+    EXPECT_EQ(trained.err, report);
+    EXPECT_EQ(lines_of(read_file("xor-net.txt")).front(), "shape 2-3-1");
+    std::string typed;
+    std::string written;
+    split_dialogue(blocks[3], typed, written);
+    ASSERT_NE(typed.find("0 1\n"), std::string::npos) << blocks[3];
+    const ProcessResult dialogue = run({"--load", "xor-net.txt"}, typed);
+    EXPECT_EQ(dialogue.status, 0);
+    EXPECT_EQ(dialogue.err, "");
+    EXPECT_EQ(dialogue.out, written);
+    // The README's word on the seed 1: the same run ends on a plateau.
+    const auto seed = std::find(arguments.begin(), arguments.end(), "--seed");
+    ASSERT_LT(seed + 1, arguments.end()) << command;
+    seed[1] = "1";
+    const ProcessResult stuck = run(arguments, "");
+    EXPECT_EQ(stuck.status, 0);
+    EXPECT_EQ(stuck.err.substr(stuck.err.rfind('\n', stuck.err.size() - 2) + 1),
+              "training run 5: mean squared error 0.127026 -> 0.126637\n");
+}
+
+// The user's README, which the release files ship, lists the options as
+// --help gives them, word for word.
+TEST_F(CommandLine, TheUsersReadmeListsTheOptionsOfTheHelp) {
+    std::ifstream readme(FIGURENET_SOURCE_DIR "/docs/user-readme.txt");
+    std::string line;
+    while (std::getline(readme, line) && line.rfind("These are the options that", 0) != 0) {
+    }
+    while (std::getline(readme, line) && line.rfind("  -", 0) != 0) {
+    }
+    std::string listed;
+    for (; readme && !line.empty(); std::getline(readme, line)) {
+        listed += line + "\n";
+    }
+    const std::string help = run({"--help"}).out;
+    const std::size_t begin = help.find("Options:\n") + 9;
+    std::string options = help.substr(begin, help.find("\n\n", begin) + 1 - begin);
+    const std::string own = "print this help";
+    ASSERT_NE(options.find(own), std::string::npos);
+    options.replace(options.find(own), own.size(), "print the help");
+    EXPECT_EQ(listed, options);
+}
+
 TEST_F(CommandLine, TheSeedDecidesTheStartingWeights) {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"--seed", "1"}, {"--seed=1"}, {"--seed", "0000000001"}, {"--seed", "1", "--"}}) {
