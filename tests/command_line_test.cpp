@@ -239,6 +239,7 @@ TEST_F(CommandLine, AShapeThatIsNotLayerSizesIsRefused) {
         {{"--shape", "2.5-1"}, needs + "\"2.5-1\": " + joined},
         {{"--shape", "2,3,1"}, needs + "\"2,3,1\": " + joined},
         {{"--shape", "2-3-1 "}, needs + "\"2-3-1 \": " + joined},
+        {{"--shape", "2 3-1"}, needs + "\"2 3-1\": " + joined},
         {{"--shape", " 2-3-1"}, needs + "\" 2-3-1\": " + joined},
         {{"--shape", ""}, needs + "\"\": " + joined},
         {{"--shape="}, needs + "\"\": " + joined},
@@ -603,7 +604,9 @@ TEST_F(CommandLine, TheReadmeShapeExampleComesBackByteForByte) {
     EXPECT_EQ(trained.status, 0);
     EXPECT_EQ(trained.out, "");
     EXPECT_EQ(trained.err, report);
-    EXPECT_EQ(lines_of(read_file("xor-net.txt")).front(), "shape 2-3-1");
+    const std::vector<std::string> saved = lines_of(read_file("xor-net.txt"));
+    ASSERT_FALSE(saved.empty()) << trained.err;
+    EXPECT_EQ(saved.front(), "shape 2-3-1");
     std::string typed;
     std::string written;
     split_dialogue(blocks[3], typed, written);
