@@ -215,7 +215,7 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
 TEST_F(CommandLine, AShapeThatIsNotLayerSizesIsRefused) {
     const std::string needs =
         "--shape needs layer sizes joined by '-', 2 to 6 layers of 1 to 1000 units, such as 2-3-1, not ";
-    const std::string joined = "a shape is layer sizes joined by '-', such as 2-3-1";
+    const std::string joined = "a layer size is missing or is not a whole number";
     const std::string units = "each layer has 1 to 1000 units";
     const std::string one_layer = "a shape has at least 2 layers, the inputs and the outputs";
     const std::string seven_layers = "a shape has at most 6 layers";
@@ -230,6 +230,7 @@ TEST_F(CommandLine, AShapeThatIsNotLayerSizesIsRefused) {
         {{"--shape", "0-1"}, needs + "\"0-1\": " + units},
         {{"--shape", "1001-1"}, needs + "\"1001-1\": " + units},
         {{"--shape", "2-1001"}, needs + "\"2-1001\": " + units},
+        {{"--shape", "99999999999999999999-1"}, needs + "\"99999999999999999999-1\": " + units},
         {{"--shape", "1-1-1-1-1-1-1"}, needs + "\"1-1-1-1-1-1-1\": " + seven_layers},
         {{"--shape", "2-x-1"}, needs + "\"2-x-1\": " + joined},
         {{"--shape", "-2-1"}, needs + "\"-2-1\": " + joined},

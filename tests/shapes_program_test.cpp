@@ -414,7 +414,8 @@ TEST_F(ProgramShapes, ABatchOrACurveWithNothingToTrainOnIsRefusedAtTheStart) {
         // The shape from a loaded file.
         {{"--load", "w.txt", "--train", "1"}, refused + misfit("2-3-1 has 2 inputs and 1 output")},
         {{"--print-patterns", "--shape", "2-3-1"},
-         "figurenet: the built-in patterns are for the shape 6-10-10-2, not 2-3-1; --patterns FILE names others"},
+         "figurenet: the built-in patterns have 6 inputs and 2 targets, but the net 2-3-1 does not; --patterns FILE names "
+         "others"},
     };
     for (const Case& c : cases) {
         const std::string what = c.arguments[0] + " " + c.arguments[1];
