@@ -201,11 +201,11 @@ void note_targets(const std::vector<double>& row, std::size_t from, long long li
 
 // Skips the blank lines and the comment lines from the start of a line on.
 // True with `first` the first character of the next line that holds
-// values (its blanks taken), or END_OF_INPUT with `last` the number of the
-// file's last line; false, with `problem` set, at a carriage return
-// without its line feed.
+// values (its blanks taken), or END_OF_INPUT; `last`, the number of the
+// last line of the file seen, becomes that of each line looked at, so that
+// at the end of the input it is the file's last line. False, with
+// `problem` set, at a carriage return without its line feed.
 bool skip_to_values(LineReader& lines, int& first, long long& last, std::string& problem) {
-    last = lines.number() - 1;
     while (lines.peek() != END_OF_INPUT) {
         last = lines.number();
         first = skip_spaces(lines.buffer());
@@ -377,12 +377,15 @@ bool next_line_holds(RewindInput& in, long long count) {
     }
 }
 
-// Whether `name` reads as a value of a pattern line, the whole of it, or
-// is a word that programs write for a value that is not finite (nan, inf,
-// infinity, signed or not, in any case): such a line is one of values.
+// Whether `name`, or the first of its words between blanks, reads as a
+// value of a pattern line, or is a word that programs write for a value
+// that is not finite (nan, inf, infinity, signed or not, in any case):
+// such a line is one of values, with a fault ("0.5 0,25" split at its
+// comma), while "input 1" and "1st" are names.
 bool reads_as_number(const std::string& name) {
+    const std::string word = name.substr(0, name.find_first_of(" \t"));
     std::string bare;
-    for (const char c : name) {
+    for (const char c : word) {
         bare.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
     if (!bare.empty() && (bare[0] == '+' || bare[0] == '-')) {
@@ -391,7 +394,7 @@ bool reads_as_number(const std::string& name) {
     if (bare == "nan" || bare == "inf" || bare == "infinity") {
         return true;
     }
-    std::stringbuf in(name, std::ios::in);
+    std::stringbuf in(word, std::ios::in);
     double value = 0.0;
     std::string text;
     const NumberRead result = read_number(in, value, text);
@@ -534,9 +537,9 @@ bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, s
     std::vector<double> outputs(static_cast<std::size_t>(output_count(shape)));
     // Reads the inputs or the outputs of pair `pair` from the next line that
     // holds anything, whose number goes to `line`.
+    long long last = lines.number();
     const auto read_line_of = [&](std::vector<double>& values, const char* what, long long pair, long long& line) {
         int head = 0;
-        long long last = 0;
         if (!skip_to_values(lines, head, last, problem)) {
             return false;
         }
@@ -546,6 +549,7 @@ bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, s
             return false;
         }
         line = lines.number();
+        last = line;
         const auto tell_count = [&](int count) {
             return lines.at_line() + ": " + counted(count, "value", "values") + ", but the " + what +
                    " line of pair " + std::to_string(pair) + " needs " + std::to_string(values.size());
@@ -563,7 +567,6 @@ bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, s
         read.insert(read.end(), outputs.begin(), outputs.end());
     }
     int head = 0;
-    long long last = 0;
     if (!skip_to_values(lines, head, last, problem)) {
         return false;
     }
