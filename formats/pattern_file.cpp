@@ -226,7 +226,8 @@ bool skip_to_values(LineReader& lines, int& first, long long& last, std::string&
 // the file, after the patterns in `read`.
 bool read_plain(LineReader& lines, const Shape& shape, std::vector<double>& read, TargetsOutside& outside,
                 std::string& problem) {
-    const auto width = static_cast<std::size_t>(input_count(shape) + output_count(shape));
+    const std::size_t width =
+        static_cast<std::size_t>(input_count(shape)) + static_cast<std::size_t>(output_count(shape));
     std::vector<double> row(width);
     const auto tell_count = [&](int count) { return count_problem(lines, count, shape, "value", "values"); };
     for (;;) {
@@ -636,7 +637,7 @@ namespace {
 
 // "input 1 to input 6", "input 1", "input 1 and input 2".
 std::string columns(const char* what, int count) {
-    const std::string first = std::string(what) + " 1";
+    std::string first = std::string(what) + " 1";  // not const: returned by a move
     if (count == 1) {
         return first;
     }
@@ -648,7 +649,8 @@ std::string columns(const char* what, int count) {
 void write_patterns(std::ostream& out, const PatternSet& patterns) {
     out << "# " << columns("input", patterns.input_count) << ", then " << columns("target", patterns.output_count)
         << "\n";
-    const auto width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
     const double* const rows = patterns.values.data();
     for (std::size_t p = 0; p < pattern_count(patterns); ++p) {
         const double* const pattern = rows + p * width;

@@ -206,7 +206,8 @@ TEST(PatternFile, PlainLinesAreReadForAnyShape) {
     const Refusal refused[] = {
         {"2-3-1", "0 0 0\n0 1\n",
          "line 2: 2 values, but the shape 2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape)"},
-        {"1-1", "0.5\n", "line 1: 1 value, but the shape 1-1 needs 2, 1 input then 1 target (--shape chooses the shape)"},
+        {"1-1", "0.5\n",
+         "line 1: 1 value, but the shape 1-1 needs 2, 1 input then 1 target (--shape chooses the shape)"},
         {"4-5-3", "\n# nothing\n", "it holds no pattern; each line needs 4 inputs then 3 targets"},
         {"1-1", "", "it holds no pattern; each line needs 1 input then 1 target"},
     };
@@ -231,7 +232,8 @@ TEST(PatternFile, AFirstLineOfColumnNamesIsSkipped) {
         {"2-3-1", "e,1e,.5.\n3,4,0\n", {3, 4, 0}, ""},
         {"1-1", "Gr\xc3\xb6\xc3\x9f" "e;Ziel\n0.1,0.30000000000000004\n", {0.1, 0.30000000000000004}, ""},
         {"1-1", long_name + "," + long_name + "\n0 1\n", {0, 1}, ""},
-        {"4-5-3", "a b c d p q r\n1 2 3 4 0.5 1 2\n", {1, 2, 3, 4, 0.5, 1, 2}, "line 2, value 7: the target 2" + CANNOT},
+        {"4-5-3", "a b c d p q r\n1 2 3 4 0.5 1 2\n", {1, 2, 3, 4, 0.5, 1, 2},
+         "line 2, value 7: the target 2" + CANNOT},
         {"6-10-10-2", "i1,i2,i3,i4,i5,i6,t1,t2\n1,2,3,4,5,6,0,1\n", {1, 2, 3, 4, 5, 6, 0, 1}, ""},
     };
     for (const Taken& c : cases) {
@@ -323,7 +325,8 @@ TEST(PatternFile, FannPairsOfLinesAreRead) {
          "the file ends after line 5, before the inputs of pair 2 of the 2 pairs that line 1 states"},
         {"2-3-1", "2 2 1\n0 0\n0\n# the end",
          "the file ends after line 4, before the inputs of pair 2 of the 2 pairs that line 1 states"},
-        {"2-3-1", "1 2 1\n0 0\n  ", "the file ends after line 3, before the outputs of pair 1 of the 1 pair that line 1 states"},
+        {"2-3-1", "1 2 1\n0 0\n  ",
+         "the file ends after line 3, before the outputs of pair 1 of the 1 pair that line 1 states"},
         // More lines than stated: the first extra one.
         {"2-3-1", "1 2 1\n0 0\n0\n\n# more\n1 1\n1\n", "line 6: the file goes on past the 1 pair that line 1 states"},
         {"2-3-1", "2 2 1\n0 0\n0\n1 1\n1\n0 1\n", "line 6: the file goes on past the 2 pairs that line 1 states"},
