@@ -372,6 +372,9 @@ TEST(PatternFile, LinesThatOnlyLookLikeCountsArePlain) {
     const Refusal refused[] = {
         // Not three whole numbers of 1 or more.
         {"2-3-1", "0 0 0\n0 0\n", count(2, 2, "2-3-1", 3)},
+        {"2-3-1", "0 2 1\n0 0\n", count(2, 2, "2-3-1", 3)},
+        {"2-3-1", "1 2 0\n0 0\n", count(2, 2, "2-3-1", 3)},
+        {"2-3-1", "1 2 00\n0 0\n", count(2, 2, "2-3-1", 3)},
         {"2-3-1", "2 0 1\n\n0 0 1\n1\n", count(4, 1, "2-3-1", 3)},
         {"2-3-1", "2 1 1.0\n1\n", count(2, 1, "2-3-1", 3)},
         {"2-3-1", "2 1 +1\n1\n", count(2, 1, "2-3-1", 3)},
