@@ -259,11 +259,12 @@ enum class Form {
     pairs,  // a line of counts, then each pattern's inputs on a line and its outputs on the next
 };
 
-// The first line of a file of pairs: its counts as numbers, each held at
-// COUNT_CAP at most, which lies past any shape and PATTERN_LIMIT; and as
-// written, without leading zeros, for the messages.
+// A count on the first line of a file of pairs is held at this at most:
+// past any shape and PATTERN_LIMIT, so that comparing it says the same.
 constexpr long long COUNT_CAP = 1000000000000LL;
 
+// What the first line says of the form; for pairs its counts, as numbers
+// and as written, without leading zeros, for the messages.
 struct FirstLine {
     Form form = Form::plain;
     int names = 0;  // named: how many
