@@ -222,6 +222,12 @@ bool skip_to_values(LineReader& lines, int& first, long long& last, std::string&
     return true;
 }
 
+// Why a file of patterns this wide may hold no more: "" where the count
+// alone limits it.
+std::string limit_reason(std::size_t width) {
+    return pattern_limit(width) < PATTERN_LIMIT ? " of " + std::to_string(width) + " values; a file holds at most 512 MB of values" : "";
+}
+
 // Reads one pattern a line, each its inputs then its targets, to the end of
 // the file, after the patterns in `read`.
 bool read_plain(LineReader& lines, const Shape& shape, std::vector<double>& read, TargetsOutside& outside,
@@ -239,8 +245,9 @@ bool read_plain(LineReader& lines, const Shape& shape, std::vector<double>& read
         if (first == END_OF_INPUT) {
             return true;
         }
-        if (read.size() / width == PATTERN_LIMIT) {
-            problem = lines.at_line() + ": more than " + std::to_string(PATTERN_LIMIT) + " patterns";
+        if (read.size() / width == pattern_limit(width)) {
+            problem = lines.at_line() + ": more than " + std::to_string(pattern_limit(width)) + " patterns" +
+                      limit_reason(width);
             return false;
         }
         const long long line = lines.number();
@@ -526,8 +533,11 @@ bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, s
                   counted(output_count(shape), "output", "outputs") + " (--shape chooses the shape)";
         return false;
     }
-    if (pairs > static_cast<long long>(PATTERN_LIMIT)) {
-        problem = stated + ": " + first.written[0] + " pairs, more than " + std::to_string(PATTERN_LIMIT) + " patterns";
+    const std::size_t width =
+        static_cast<std::size_t>(input_count(shape)) + static_cast<std::size_t>(output_count(shape));
+    if (pairs > static_cast<long long>(pattern_limit(width))) {
+        problem = stated + ": " + first.written[0] + " pairs, more than " + std::to_string(pattern_limit(width)) +
+                  " patterns" + limit_reason(width);
         return false;
     }
     const std::string of_pairs = " of the " + counted(pairs, "pair", "pairs") + " that " + stated + " states";

@@ -286,6 +286,11 @@ TEST(PatternFile, FannPairsOfLinesAreRead) {
     }
     wide += "\n0.75\n";
     wide_values.push_back(0.75);
+    std::string thousand;  // a line of 1000 values
+    for (int k = 0; k < 1000; ++k) {
+        thousand += "0.5 ";
+    }
+    thousand += "\n";
     const Taken cases[] = {
         {"2-3-1", "4 2 1\n0 0\n0\n0 1\n1\n1 0\n1\n1 1\n0\n", {0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 0}, ""},
         {"4-5-3", "2 4 3\r\n0.1 0.2 0.3 0.4\r\n1 0 0.5\r\n-1e-300 -0 1.7976931348623157e308 4\r\n0 1 0\r\n",
@@ -314,6 +319,9 @@ TEST(PatternFile, FannPairsOfLinesAreRead) {
          "and 1 output (--shape chooses the shape)"},
         {"1-1", "1000001 1 1\n0\n0\n", "line 1: 1000001 pairs, more than 1000000 patterns"},
         {"1-1", "99999999999999999999 1 1\n0\n0\n", "line 1: 99999999999999999999 pairs, more than 1000000 patterns"},
+        // Wide patterns are held to 512 MB of values (2^26): 33554 of 2000 values.
+        {"1000-1000", "33555 1000 1000\n" + thousand + thousand,
+         "line 1: 33555 pairs, more than 33554 patterns of 2000 values; a file holds at most 512 MB of values"},
         // Too few lines: where the file ends and what it lacks.
         {"2-3-1", "3 2 1\n0 0\n0\n1 1\n0\n",
          "the file ends after line 5, before the inputs of pair 3 of the 3 pairs that line 1 states"},

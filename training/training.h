@@ -10,8 +10,16 @@
 constexpr int PATTERN_COUNT = 20;
 constexpr int PATTERN_WIDTH = INPUT_COUNT + OUTPUT_COUNT;
 constexpr int TRAINING_STEPS = 10000;
-// A patterns file may hold this many patterns: 64 MB of values.
+// A patterns file may hold this many patterns, and at most 512 MB of
+// values in all (2^26), so that no file of wide patterns can take the
+// machine's memory.
 constexpr std::size_t PATTERN_LIMIT = 1000000;
+constexpr std::size_t PATTERN_VALUE_LIMIT = std::size_t{1} << 26;
+
+// The most patterns of `width` values each that a file may hold.
+constexpr std::size_t pattern_limit(std::size_t width) {
+    return PATTERN_VALUE_LIMIT / width < PATTERN_LIMIT ? PATTERN_VALUE_LIMIT / width : PATTERN_LIMIT;
+}
 
 // Each row: six inputs, then the two desired outputs.
 extern const double training_set[PATTERN_COUNT][PATTERN_WIDTH];
