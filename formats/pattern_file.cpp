@@ -492,13 +492,19 @@ bool names_columns(const std::string& text, int& names) {
 
 // Looks at the file's first line that holds anything, the head of `in`
 // being its first character other than a blank, and at the next one where
-// the first states counts; then gives them again to be read.
-FirstLine look_at_form(RewindInput& in) {
+// the first states counts; then gives them again to be read. Where the
+// counts do not fit the shape but three values make a plain pattern of it,
+// the file is plain: "1 3 1" is a pattern of a 2-3-1 net, not a count of
+// three inputs.
+FirstLine look_at_form(RewindInput& in, const Shape& shape) {
     FirstLine first;
     in.mark();
     std::string text;
+    const bool three_wide = input_count(shape) + output_count(shape) == 3;
     if (look_at_line(in, text)) {
-        if (states_counts(text, first) && next_line_holds(in, first.counts[1])) {
+        const bool counts = states_counts(text, first);
+        const bool fit = counts && first.counts[1] == input_count(shape) && first.counts[2] == output_count(shape);
+        if (counts && (fit || !three_wide) && next_line_holds(in, first.counts[1])) {
             first.form = Form::pairs;
         } else if (names_columns(text, first.names)) {
             first.form = Form::named;
@@ -604,7 +610,7 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
     if (!skip_to_values(lines, head, last, problem)) {
         return false;
     }
-    const FirstLine first = head == END_OF_INPUT ? FirstLine{} : look_at_form(input);
+    const FirstLine first = head == END_OF_INPUT ? FirstLine{} : look_at_form(input, shape);
     bool good = false;
     switch (first.form) {
         case Form::pairs:

@@ -311,9 +311,14 @@ TEST(PatternFile, FannPairsOfLinesAreRead) {
         {"4-5-3", "4 2 1\n0 0\n0\n",
          "line 1 states 4 pairs of 2 inputs and 1 output, but the shape 4-5-3 needs 4 inputs and 3 outputs "
          "(--shape chooses the shape)"},
-        {"2-3-1", "# pairs\n1 2 2\n0 0\n0 0\n",
-         "line 2 states 1 pair of 2 inputs and 2 outputs, but the shape 2-3-1 needs 2 inputs and 1 output "
+        {"2-3-2", "# pairs\n1 2 1\n0 0\n0\n",
+         "line 2 states 1 pair of 2 inputs and 1 output, but the shape 2-3-2 needs 2 inputs and 2 outputs "
          "(--shape chooses the shape)"},
+        // Counts that do not fit a net of three columns, where the line is a
+        // plain pattern of it: read as plain, and refused where the next line
+        // is no pattern.
+        {"2-3-1", "# pairs\n1 2 2\n0 0\n0 0\n",
+         "line 3: 2 values, but the shape 2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape)"},
         {"1-1", "0003 1 0000099999999999999999999999\n0\n",
          "line 1 states 3 pairs of 1 input and 99999999999999999999999 outputs, but the shape 1-1 needs 1 input "
          "and 1 output (--shape chooses the shape)"},
@@ -348,11 +353,11 @@ TEST(PatternFile, FannPairsOfLinesAreRead) {
         {"2-3-1", "1 2 1\n0 1e999\n0\n", "line 2, value 2: \"1e999\" is too large or too small for a double"},
         {"2-3-1", "1 2 1\n0 0\r0\n", "line 2: a carriage return must be followed by a line feed"},
         {"2-3-1", "1 2 1\r\n0 0\r\n0\r1\n", "line 3: a carriage return must be followed by a line feed"},
-        // The counts fit a plain line of three, but the next line holds
-        // three values, as many as the inputs stated: a file of pairs.
+        // The counts do not fit the net but the line is a plain pattern of
+        // it, and the next line holds three values, as many as the inputs
+        // stated: a plain file, its third line short.
         {"2-3-1", "1 3 1\n0 1 1\n1\n",
-         "line 1 states 1 pair of 3 inputs and 1 output, but the shape 2-3-1 needs 2 inputs and 1 output "
-         "(--shape chooses the shape)"},
+         "line 3: 1 value, but the shape 2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape)"},
     };
     for (const Refusal& c : refused) {
         expect_refused(c);
@@ -366,6 +371,10 @@ TEST(PatternFile, LinesThatOnlyLookLikeCountsArePlain) {
         {"2-3-1", "4 2 1\n\n# next\n0 1 0.5\n", {4, 2, 1, 0, 1, 0.5}, ""},
         {"2-3-1", "4 2 1\n", {4, 2, 1}, ""},
         {"2-1", "1 1 1\n5 5 5\n", {1, 1, 1, 5, 5, 5}, "line 2, value 3: the target 5" + CANNOT},
+        // The next line holds the inputs stated (3), but the counts do not
+        // fit the net, whose pattern the line is.
+        {"2-3-1", "1 3 1\n0 1 1\n", {1, 3, 1, 0, 1, 1}, ""},
+        {"1-2", "2 3 1\n1 1 0\n0 0 1\n", {2, 3, 1, 1, 1, 0, 0, 0, 1}, "line 1, value 2: the target 3" + CANNOT},
     };
     for (const Taken& c : cases) {
         expect_taken(c);
