@@ -106,10 +106,10 @@ std::string small_shape_run() {
     Network net = make_network(shape);
     seed_random(SMALL_RUN_SEED);
     init_weights(net);
-    PatternSet patterns;
-    patterns.input_count = SMALL_RUN_SIZES[0];
-    patterns.output_count = SMALL_RUN_SIZES[2];
-    patterns.values.assign(std::begin(SMALL_RUN_PATTERNS), std::end(SMALL_RUN_PATTERNS));
+    // Copied in another file: g++ 12 for AVX-512 (-march=native) folds a
+    // copy of this constant array made here into wrong values.
+    const PatternSet patterns = make_patterns(SMALL_RUN_SIZES[0], SMALL_RUN_SIZES[2], SMALL_RUN_PATTERNS,
+                                              sizeof SMALL_RUN_PATTERNS / sizeof SMALL_RUN_PATTERNS[0]);
     run_training(net, patterns, TrainingSettings{SMALL_RUN_RATE, SMALL_RUN_STEPS});
     for (const PinnedWeight& p : SMALL_RUN_WEIGHTS) {
         if (bits_of(net.weights[p.index]) != bits_of(p.expected)) {

@@ -170,7 +170,12 @@ TEST(ShapesReference, TheDefaultShapeOnEveryBuildOfThePropagation) {
 TEST(ShapesReference, TheSelfTestsSmallNetRunIsTheReferences) {
     ReferenceNet reference = reference_net(std::vector<int>(std::begin(SMALL_RUN_SIZES), std::end(SMALL_RUN_SIZES)),
                                            SMALL_RUN_SEED);
-    const std::vector<double> patterns(std::begin(SMALL_RUN_PATTERNS), std::end(SMALL_RUN_PATTERNS));
+    // Copied in another file, as the self-test copies them: g++ 12 for
+    // AVX-512 folds a copy made here into wrong values.
+    const std::vector<double> patterns =
+        make_patterns(SMALL_RUN_SIZES[0], SMALL_RUN_SIZES[2], SMALL_RUN_PATTERNS,
+                      sizeof SMALL_RUN_PATTERNS / sizeof SMALL_RUN_PATTERNS[0])
+            .values;
     reference_training(reference, patterns, SMALL_RUN_RATE, SMALL_RUN_STEPS, REFERENCE_EXPONENTIAL);
     const std::vector<double> weights = reference_weights(reference);
     EXPECT_EQ(hex(fingerprint_of(weights)), hex(SMALL_RUN_FINGERPRINT));

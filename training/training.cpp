@@ -114,6 +114,14 @@ PatternSet builtin_patterns() {
     return patterns;
 }
 
+PatternSet make_patterns(int input_count, int output_count, const double* values, std::size_t count) {
+    PatternSet patterns;
+    patterns.input_count = input_count;
+    patterns.output_count = output_count;
+    patterns.values.assign(values, values + count);
+    return patterns;
+}
+
 std::size_t pattern_count(const PatternSet& patterns) {
     return patterns.values.size() / static_cast<std::size_t>(patterns.input_count + patterns.output_count);
 }

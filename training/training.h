@@ -35,6 +35,10 @@ struct PatternSet {
 // The built-in table, for a 6-10-10-2 net.
 PatternSet builtin_patterns();
 
+// Patterns of `input_count` inputs and `output_count` targets from `count`
+// values, row after row.
+PatternSet make_patterns(int input_count, int output_count, const double* values, std::size_t count);
+
 std::size_t pattern_count(const PatternSet& patterns);
 // Whether each row holds the inputs and the targets of a net of this shape.
 bool patterns_fit(const PatternSet& patterns, const Shape& shape);
