@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -124,22 +125,41 @@ void print_bound() {
     std::printf("  %-38s %31.1f\n", "a step", total);
 }
 
-// Each run is timed with the core clock measured just before it, so that
-// the cycles a step takes are counted at the clock the run saw.
-void BM_run_training(benchmark::State& state) {
+// The fixed net's starting weights as a network value.
+Network starting_network() {
+    Network net = make_network(Shape{});
+    put_weights(START);
+    take_from_fixed(net);
+    return net;
+}
+
+// Times each run of `run` with the core clock measured just before it, so
+// that the cycles a step takes are counted at the clock the run saw; `reset`
+// sets the start up again, untimed.
+template <class Reset, class Run>
+void time_in_cycles(benchmark::State& state, long long steps, const Reset& reset, const Run& run) {
     double cycles = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        put_weights(START);
+        reset();
         const double hertz = core_clock();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        run_training();
+        run();
         benchmark::ClobberMemory();
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         cycles += seconds.count() * hertz;
     }
-    state.counters["cycles_per_step"] = cycles / static_cast<double>(state.iterations()) / TRAINING_STEPS;
+    state.counters["cycles_per_step"] = cycles / static_cast<double>(state.iterations()) / static_cast<double>(steps);
+}
+
+void BM_run_training(benchmark::State& state) {
+    const PatternSet patterns = builtin_patterns();
+    const Network start = starting_network();
+    Network net = start;
+    time_in_cycles(
+        state, TRAINING_STEPS, [&] { net.weights = start.weights; },
+        [&] { run_training(net, patterns, TrainingSettings{}); });
 }
 BENCHMARK(BM_run_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
@@ -228,12 +248,101 @@ void BM_exponential_lanes(benchmark::State& state) {
 }
 BENCHMARK(BM_exponential_lanes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
+
+// The races of the general path, which trains every shape but the fixed
+// net's, each shape on patterns of its own made the same way at every run:
+// XOR for 2-3-1, and for the others inputs spread over (-0.5, 0.5) by a
+// stride prime to 1000 and targets over (0.1, 0.9). Inputs about 0 keep
+// every unit well inside (0.01, 0.99), outside which FANN clips the slope. Each starts from the weights
+// of the seed 1 drawn in storage order and trains TRAINING_STEPS steps at
+// the rate 0.2, by run_training and by FANN alike.
+struct Race {
+    const char* shape;
+    int pattern_count;
+};
+const Race RACES[] = {{"2-3-1", 4}, {"6-10-11-2", 20}, {"64-64-64-10", 16}};
+
+Shape race_shape(const Race& race) {
+    Shape shape;
+    std::string problem;
+    if (!parse_shape(race.shape, shape, problem)) {
+        std::fprintf(stderr, "bad shape %s: %s\n", race.shape, problem.c_str());
+        std::abort();
+    }
+    return shape;
+}
+
+PatternSet race_patterns(const Race& race) {
+    const Shape shape = race_shape(race);
+    PatternSet patterns;
+    patterns.input_count = input_count(shape);
+    patterns.output_count = output_count(shape);
+    if (std::string(race.shape) == "2-3-1") {
+        patterns.values = {0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 0};
+        return patterns;
+    }
+    unsigned n = 0;
+    const auto next_value = [&n] { return static_cast<double>((n++ * 7919U) % 1000U) / 1000.0 + 0.0005; };
+    for (int p = 0; p < race.pattern_count; ++p) {
+        for (int i = 0; i < patterns.input_count; ++i) {
+            patterns.values.push_back(next_value() - 0.5);
+        }
+        for (int i = 0; i < patterns.output_count; ++i) {
+            patterns.values.push_back(0.1 + 0.8 * next_value());
+        }
+    }
+    return patterns;
+}
+
+Network race_network(const Race& race) {
+    Network net = make_network(race_shape(race));
+    seed_random(1U);
+    init_weights(net);
+    return net;
+}
+
+void BM_general_training(benchmark::State& state, const Race& race) {
+    const PatternSet patterns = race_patterns(race);
+    const Network start = race_network(race);
+    Network net = start;
+    const TrainingSettings settings{LEARNING_RATE, TRAINING_STEPS};
+    time_in_cycles(
+        state, settings.steps, [&] { net.weights = start.weights; },
+        [&] { run_training(net, patterns, settings); });
+}
+
 #ifdef FIGURENET_HAVE_FANN
-// The same network in FANN: 6-10-10-2, logistic units (FANN's sigmoid with
-// steepness 0.5 is 1 / (1 + exp(-x)) and its slope y (1 - y)), a linear
-// error function, rate 0.2, no momentum, one fann_train per step.
-struct fann* make_fann(const WeightSnapshot& w) {
-    struct fann* ann = fann_create_standard(4, INPUT_COUNT, HIDDEN_COUNT, HIDDEN_COUNT, OUTPUT_COUNT);
+// The same network in FANN: logistic units (FANN's sigmoid with steepness
+// 0.5 is 1 / (1 + exp(-x)) and its slope y (1 - y)), a linear error
+// function, rate 0.2, no momentum, one fann_train per step.
+
+// Where the weight of FANN's connection lies in our storage order. FANN
+// numbers the neurons layer by layer, each layer's bias neuron last.
+std::size_t weight_index(const Shape& shape, const fann_connection& c) {
+    unsigned first = 0;  // the destination layer's first neuron
+    int l = 0;
+    while (c.to_neuron >= first + static_cast<unsigned>(shape.sizes[l]) + 1) {
+        first += static_cast<unsigned>(shape.sizes[l]) + 1;
+        ++l;
+    }
+    const unsigned source_first = first - (static_cast<unsigned>(shape.sizes[l - 1]) + 1);
+    return matrix_start(shape, l - 1) +
+           static_cast<std::size_t>(c.from_neuron - source_first) * static_cast<std::size_t>(shape.sizes[l]) +
+           (c.to_neuron - first);
+}
+
+std::vector<fann_connection> connections_of(struct fann* ann) {
+    std::vector<fann_connection> connections(fann_get_total_connections(ann));
+    fann_get_connection_array(ann, connections.data());
+    return connections;
+}
+
+struct fann* make_fann(const Network& net) {
+    unsigned layers[LAYER_LIMIT];
+    for (int l = 0; l < net.shape.layer_count; ++l) {
+        layers[l] = static_cast<unsigned>(net.shape.sizes[l]);
+    }
+    struct fann* ann = fann_create_standard_array(static_cast<unsigned>(net.shape.layer_count), layers);
     fann_set_activation_function_hidden(ann, FANN_SIGMOID);
     fann_set_activation_function_output(ann, FANN_SIGMOID);
     fann_set_activation_steepness_hidden(ann, 0.5);
@@ -242,84 +351,72 @@ struct fann* make_fann(const WeightSnapshot& w) {
     fann_set_training_algorithm(ann, FANN_TRAIN_INCREMENTAL);
     fann_set_learning_rate(ann, static_cast<float>(LEARNING_RATE));
     fann_set_learning_momentum(ann, 0.0F);
-    // Neurons are numbered layer by layer, each layer's bias neuron last.
-    const unsigned first[4] = {0, INPUT_COUNT + 1, INPUT_COUNT + HIDDEN_COUNT + 2, INPUT_COUNT + 2 * HIDDEN_COUNT + 3};
-    const unsigned count = fann_get_total_connections(ann);
-    std::vector<fann_connection> connections(count);
-    fann_get_connection_array(ann, connections.data());
+    std::vector<fann_connection> connections = connections_of(ann);
     for (fann_connection& c : connections) {
-        const unsigned to = c.to_neuron;
-        if (to < first[2]) {
-            c.weight = w.w1[c.from_neuron - first[0]][to - first[1]];
-        } else if (to < first[3]) {
-            c.weight = w.w2[c.from_neuron - first[1]][to - first[2]];
-        } else {
-            c.weight = w.w3[c.from_neuron - first[2]][to - first[3]];
-        }
+        c.weight = net.weights[weight_index(net.shape, c)];
     }
-    fann_set_weight_array(ann, connections.data(), count);
+    fann_set_weight_array(ann, connections.data(), static_cast<unsigned>(connections.size()));
     return ann;
 }
 
-void train_fann(struct fann* ann) {
-    for (int step = 0; step < TRAINING_STEPS; ++step) {
-        const double* pattern = training_set[step % PATTERN_COUNT];
-        fann_train(ann, const_cast<fann_type*>(pattern), const_cast<fann_type*>(pattern + INPUT_COUNT));
+void train_fann(struct fann* ann, const PatternSet& patterns, long long steps) {
+    const std::size_t width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+    const std::size_t count = pattern_count(patterns);
+    for (long long step = 0; step < steps; ++step) {
+        const double* pattern = patterns.values.data() + static_cast<std::size_t>(step) % count * width;
+        fann_train(ann, const_cast<fann_type*>(pattern), const_cast<fann_type*>(pattern + patterns.input_count));
     }
 }
 
-// The largest difference between FANN's weights after one run and ours.
-double fann_disagreement() {
-    struct fann* ann = make_fann(START);
-    train_fann(ann);
-    put_weights(START);
-    run_training();
-    const WeightSnapshot ours = take_weights();
-    const unsigned first[4] = {0, INPUT_COUNT + 1, INPUT_COUNT + HIDDEN_COUNT + 2, INPUT_COUNT + 2 * HIDDEN_COUNT + 3};
-    const unsigned count = fann_get_total_connections(ann);
-    std::vector<fann_connection> connections(count);
-    fann_get_connection_array(ann, connections.data());
+// The largest difference between FANN's weights after one run and ours
+// after one at FANN's rate, which it holds as a float: a few units in the
+// last place, from the orders of its sums, show that the two did the same
+// work.
+double fann_disagreement(const Network& start, const PatternSet& patterns) {
+    struct fann* ann = make_fann(start);
+    train_fann(ann, patterns, TRAINING_STEPS);
+    Network net = start;
+    const TrainingSettings settings{static_cast<double>(fann_get_learning_rate(ann)), TRAINING_STEPS};
+    run_training(net, patterns, settings);
     double largest = 0.0;
-    for (const fann_connection& c : connections) {
-        const unsigned to = c.to_neuron;
-        double mine = 0.0;
-        if (to < first[2]) {
-            mine = ours.w1[c.from_neuron - first[0]][to - first[1]];
-        } else if (to < first[3]) {
-            mine = ours.w2[c.from_neuron - first[1]][to - first[2]];
-        } else {
-            mine = ours.w3[c.from_neuron - first[2]][to - first[3]];
-        }
-        largest = std::fmax(largest, std::fabs(mine - c.weight));
+    for (const fann_connection& c : connections_of(ann)) {
+        largest = std::fmax(largest, std::fabs(net.weights[weight_index(net.shape, c)] - c.weight));
     }
     fann_destroy(ann);
     return largest;
 }
 
-void BM_fann_training(benchmark::State& state) {
-    static const double disagreement = fann_disagreement();
-    if (!(disagreement <= 1e-5)) {
+// FANN's run from `start`, once its weights are seen to agree with ours
+// after a run: both then did the same work.
+void time_fann(benchmark::State& state, const Network& start, const PatternSet& patterns) {
+    const double disagreement = fann_disagreement(start, patterns);
+    if (!(disagreement <= 1e-12)) {
         state.SkipWithError("FANN's weights do not agree with ours: not the same work");
         return;
     }
-    struct fann* ann = make_fann(START);
-    for (auto _ : state) {
-        state.PauseTiming();
-        fann_destroy(ann);
-        ann = make_fann(START);
-        state.ResumeTiming();
-        train_fann(ann);
-        benchmark::ClobberMemory();
-    }
+    struct fann* ann = make_fann(start);
+    time_in_cycles(
+        state, TRAINING_STEPS,
+        [&] {
+            fann_destroy(ann);
+            ann = make_fann(start);
+        },
+        [&] { train_fann(ann, patterns, TRAINING_STEPS); });
     fann_destroy(ann);
     state.counters["max_weight_diff"] = disagreement;
 }
+
+void BM_fann_training(benchmark::State& state) { time_fann(state, starting_network(), builtin_patterns()); }
 BENCHMARK(BM_fann_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+
+void BM_fann_general(benchmark::State& state, const Race& race) {
+    time_fann(state, race_network(race), race_patterns(race));
+}
 #endif
 
 // Prints the table as usual and remembers each case's median and fastest
-// repetition (or its only run, without repetitions) for the ratios printed
-// after it.
+// repetition (or its only run, without repetitions), and its median cycles
+// a step, for the ratios printed after it.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -329,30 +426,50 @@ public:
                 continue;
             }
             const std::string name = run.run_name.function_name;
+            const auto cycles = run.counters.find("cycles_per_step");
             if (run.run_type != Run::RT_Aggregate) {
                 if (medians_.count(name) == 0) {
                     medians_[name] = run.GetAdjustedRealTime();
                     fastest_[name] = run.GetAdjustedRealTime();
+                    if (cycles != run.counters.end()) {
+                        cycles_[name] = cycles->second.value;
+                    }
                 }
             } else if (run.aggregate_name == "median") {
                 medians_[name] = run.GetAdjustedRealTime();
+                if (cycles != run.counters.end()) {
+                    cycles_[name] = cycles->second.value;
+                }
             } else if (run.aggregate_name == "min") {
                 fastest_[name] = run.GetAdjustedRealTime();
             }
         }
     }
-    void print_ratio(const char* label, const char* numerator, const char* denominator) const {
+    void print_ratio(const std::string& label, const std::string& numerator, const std::string& denominator) const {
         const auto a = medians_.find(numerator);
         const auto b = medians_.find(denominator);
         if (a != medians_.end() && b != medians_.end()) {
-            std::printf("%-30s %6.2f %10.2f\n", label, a->second / b->second,
+            std::printf("%-30s %6.2f %10.2f\n", label.c_str(), a->second / b->second,
                         fastest_.at(numerator) / fastest_.at(denominator));
+        }
+    }
+    // The median cycles a step of ours and of FANN's, and their ratio.
+    void print_cycles(const std::string& label, const std::string& ours, const std::string& theirs) const {
+        const auto a = cycles_.find(ours);
+        const auto b = cycles_.find(theirs);
+        if (a != cycles_.end()) {
+            std::printf("  %-28s %9.0f", label.c_str(), a->second);
+            if (b != cycles_.end()) {
+                std::printf(" %9.0f %7.2f", b->second, b->second / a->second);
+            }
+            std::printf("\n");
         }
     }
 
 private:
     std::map<std::string, double> medians_;
     std::map<std::string, double> fastest_;
+    std::map<std::string, double> cycles_;
 };
 
 }  // namespace
@@ -362,6 +479,19 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    // Ours and FANN's run of each shape one after the other, so that both
+    // see the same state of a shared machine.
+    for (const Race& race : RACES) {
+        const std::string shape = race.shape;
+        benchmark::RegisterBenchmark(("BM_general_training/" + shape).c_str(), BM_general_training, race)
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
+#ifdef FIGURENET_HAVE_FANN
+        benchmark::RegisterBenchmark(("BM_fann_general/" + shape).c_str(), BM_fann_general, race)
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
+#endif
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios (real time)              medians    fastest\n");
@@ -369,6 +499,16 @@ int main(int argc, char** argv) {
     reporter.print_ratio("exponential / std::exp", "BM_exponential", "BM_exp_floor");
     reporter.print_ratio("exponential lanes / std::exp", "BM_exponential_lanes", "BM_exp_floor");
     reporter.print_ratio("FANN / run_training", "BM_fann_training", "BM_run_training");
+    for (const Race& race : RACES) {
+        const std::string shape = race.shape;
+        reporter.print_ratio("FANN / general " + shape, "BM_fann_general/" + shape, "BM_general_training/" + shape);
+    }
+    std::printf("\ncycles a step (medians)           ours      FANN    FANN / ours\n");
+    reporter.print_cycles("6-10-10-2 (fixed)", "BM_run_training", "BM_fann_training");
+    for (const Race& race : RACES) {
+        const std::string shape = race.shape;
+        reporter.print_cycles(shape, "BM_general_training/" + shape, "BM_fann_general/" + shape);
+    }
     print_bound();
     benchmark::Shutdown();
     return 0;

@@ -15,6 +15,9 @@
 // h(1 - h), through the old weights; every term before any weight changes;
 // then w += (rate * term) * source and bias += rate * term. So a 6-10-10-2
 // net gives the fixed net's bits, and it trains on the fixed net's fast path.
+// Every other shape trains on the general path (general.h): the plain loops
+// of general_scalar.cpp, or the same order in vector lanes, several units
+// at a time (general_lanes.cpp), the build picked as the fixed net's is.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +30,7 @@ struct Network {
     std::vector<double> weights;  // weight_count(shape), in storage order
     std::vector<double> units;    // every layer's activations, the inputs first
     std::vector<double> terms;    // every layer's error terms; the inputs' stay 0
-    std::vector<double> scratch;  // a layer's steps or back sums, the widest layer's room
+    std::vector<double> scratch;  // the steps of two layers or a layer's back sums: twice the widest layer's room
 };
 
 // A network of this shape, every weight and unit 0.

@@ -1,0 +1,544 @@
+// The general path in GNU vector lanes, several units at a time: the pair
+// lanes (16-byte vectors) wherever the compiler has vector lanes and, on
+// x86-64, the quad lanes (32-byte vectors) for AVX2, one code compiled for
+// both; and, at the end of the file, the choice among them and the scalar
+// build, the one the fixed net's path makes (propagation_in_use).
+//
+// Each unit's operations are net.h's, in its order; only the units are
+// taken side by side, a vector's lanes holding neighbouring units:
+// - the net inputs of a layer: the destination units in the lanes, each
+//   summing its sources in order, then its bias. The sum starts at the
+//   first product rather than at 0.0 plus it, which can only turn a +0 net
+//   input into -0, and a net input is used only through exp(-net), 1 for
+//   both.
+// - the sigmoids of a block of units through the fast kernel at once; if
+//   any lane is undecided, the block is taken again by sigmoid(), unit by
+//   unit, from the same net inputs.
+// - the back sums of layer l, each unit i's sum over k of W[i][k] * term[k],
+//   from 0.0, k ascending: the lanes run over the units i, so each square
+//   of products, w rows by w columns of matrix l, is transposed so that
+//   row i's products land in lane i, and its columns are added in
+//   ascending k.
+// - the update of matrix l, w + (rate * term[k]) * unit[i], is made in the
+//   same pass, each weight stored right after its product is taken: no
+//   back sum reads a changed weight, and the terms of layer l - 1 come from
+//   matrix l - 1, not yet touched. So every term is still taken through the
+//   old weights.
+// Where a layer's units do not fill a vector, the rest goes to the next
+// narrower one, down to a lone double: the same code with one lane.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "network/exponential_lanes.h"
+#include "network/general.h"
+#include "network/lanes.h"
+
+namespace {
+
+// The vectors of lanes, from the widest: how many units each holds, and
+// the one that takes the units left over.
+template <class V>
+struct Vector;
+template <>
+struct Vector<double> {
+    static constexpr int width = 1;
+};
+template <>
+struct Vector<Pair> {
+    static constexpr int width = 2;
+    using Narrower = double;
+};
+template <>
+struct Vector<Quad> {
+    static constexpr int width = 4;
+    using Narrower = Pair;
+};
+
+template <class V>
+LANES_INLINE V load(const double* values) {
+    V v;
+    std::memcpy(&v, values, sizeof v);
+    return v;
+}
+template <class V>
+LANES_INLINE void store(double* values, const V& v) {
+    std::memcpy(values, &v, sizeof v);
+}
+
+// The offset of lane `vectors` * `width`, in the type of pointer offsets.
+LANES_INLINE std::ptrdiff_t lanes(int vectors, int width) { return static_cast<std::ptrdiff_t>(vectors) * width; }
+
+// Where row `row` of a matrix with `count` columns starts.
+LANES_INLINE std::size_t row_start(int row, int count) {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(count);
+}
+
+// Calls f(V{}, k) for each whole vector of `count` values from `start`,
+// and then, for the fewer than w values left, f(Pair{}, k) and f(double{},
+// k) for the narrower vectors that take them: each narrower one once at
+// most, so that a small layer pays for no loop of them.
+#define EACH_INLINE __attribute__((always_inline))
+template <class V, class F>
+LANES_INLINE void each_vector(int start, int count, const F& f) {
+    constexpr int W = Vector<V>::width;
+    int k = start;
+    for (; k + W <= count; k += W) {
+        f(V{}, k);
+    }
+    if constexpr (W == 4) {
+        if (k + 2 <= count) {
+            f(Pair{}, k);
+            k += 2;
+        }
+    }
+    if constexpr (W > 1) {
+        if (k < count) {
+            f(double{}, k);
+        }
+    }
+}
+
+// Adds a square of products to the back sums of its rows: products[q] holds
+// row q's products of columns c to c + w - 1, sum lane q row q's sum; the
+// columns are added in ascending order.
+LANES_INLINE double add_columns(double sum, const double (&products)[1]) { return sum + products[0]; }
+LANES_INLINE Pair add_columns(Pair sum, const Pair (&products)[2]) {
+    sum = sum + low_lanes(products[0], products[1]);  // {0.c, 1.c}
+    return sum + high_lanes(products[0], products[1]);  // {0.c+1, 1.c+1}
+}
+// "q.c" is row q's product of column c.
+LANES_INLINE Quad add_columns(Quad sum, const Quad (&products)[4]) {
+    const Quad even01 = __builtin_shufflevector(products[0], products[1], 0, 4, 2, 6);  // {0.c, 1.c, 0.c+2, 1.c+2}
+    const Quad odd01 = __builtin_shufflevector(products[0], products[1], 1, 5, 3, 7);   // {0.c+1, 1.c+1, 0.c+3, 1.c+3}
+    const Quad even23 = __builtin_shufflevector(products[2], products[3], 0, 4, 2, 6);  // {2.c, 3.c, 2.c+2, 3.c+2}
+    const Quad odd23 = __builtin_shufflevector(products[2], products[3], 1, 5, 3, 7);   // {2.c+1, 3.c+1, 2.c+3, 3.c+3}
+    sum = sum + __builtin_shufflevector(even01, even23, 0, 1, 4, 5);  // {0.c, 1.c, 2.c, 3.c}
+    sum = sum + __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5);    // {0.c+1, 1.c+1, 2.c+1, 3.c+1}
+    sum = sum + __builtin_shufflevector(even01, even23, 2, 3, 6, 7);  // {0.c+2, 1.c+2, 2.c+2, 3.c+2}
+    return sum + __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7);   // {0.c+3, 1.c+3, 2.c+3, 3.c+3}
+}
+
+// One layer's pass: matrix l from layer l (`sources` units) to layer l + 1
+// (`count` units), row by row, the bias row last.
+struct Pass {
+    double* weights;
+    const double* source;
+    int sources;
+    int count;
+    double* destination;
+};
+
+// The update that the step before left to matrix 0, W[j][i] += steps[i] *
+// previous[j] and the bias row's W[N][i] += steps[i]: applied by the pass
+// of the next step, which stores each row where it first reads it and
+// multiplies the row in hand by its source, so that the updated weights
+// need not go through memory before they are used.
+struct Owed {
+    const double* steps;
+    const double* previous;
+};
+
+// The activations of destination units i to i + P w - 1: P vectors' net
+// inputs side by side, so that their sums and their kernels overlap. With
+// `Owing`, the owed update of their columns first, row by row.
+template <class V, int P, bool Owing>
+LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
+    constexpr int W = Vector<V>::width;
+    double* const column = pass.weights + i;
+    V step[P];
+    if constexpr (Owing) {
+        for (int p = 0; p < P; ++p) {
+            step[p] = load<V>(owed.steps + i + lanes(p, W));
+        }
+    }
+    // The weights of row `row` at the block's columns, updated where owed.
+    const auto weights_of = [&](double* row, int p, double previous) EACH_INLINE {
+        V w = load<V>(row + lanes(p, W));
+        if constexpr (Owing) {
+            w = w + step[p] * previous;
+            store(row + lanes(p, W), w);
+        }
+        return w;
+    };
+    V net[P];
+    for (int p = 0; p < P; ++p) {
+        net[p] = weights_of(column, p, Owing ? owed.previous[0] : 0.0) * pass.source[0];
+    }
+    double* row = column;
+    for (int j = 1; j < pass.sources; ++j) {
+        row += pass.count;
+        const double value = pass.source[j];
+        const double previous = Owing ? owed.previous[j] : 0.0;
+        for (int p = 0; p < P; ++p) {
+            net[p] = net[p] + weights_of(row, p, previous) * value;
+        }
+    }
+    double* const bias = column + row_start(pass.sources, pass.count);
+    for (int p = 0; p < P; ++p) {
+        V b = load<V>(bias + lanes(p, W));
+        if constexpr (Owing) {
+            b = b + step[p];
+            store(bias + lanes(p, W), b);
+        }
+        net[p] = net[p] + b;
+    }
+    V e[P];
+    auto decided = fast_exponential_lanes(-net[0], e[0]);
+    for (int p = 1; p < P; ++p) {
+        decided = decided & fast_exponential_lanes(-net[p], e[p]);
+    }
+    double* const out = pass.destination + i;
+    if (Lane<V>::all(decided)) {
+        for (int p = 0; p < P; ++p) {
+            store(out + lanes(p, W), 1.0 / (e[p] + 1.0));
+        }
+        return;
+    }
+    for (int p = 0; p < P; ++p) {
+        store(out + lanes(p, W), net[p]);
+    }
+    for (int u = 0; u < P * W; ++u) {
+        out[u] = sigmoid(out[u]);
+    }
+}
+
+// Destination units i onwards, four vectors at a time while they last,
+// then fewer, then the narrower vectors once each.
+template <class V, bool Owing = false>
+LANES_INLINE void activate_layer(const Pass& pass, int i, const Owed& owed = Owed{nullptr, nullptr}) {
+    constexpr int W = Vector<V>::width;
+    for (; i + 4 * W <= pass.count; i += 4 * W) {
+        activate_block<V, 4, Owing>(pass, owed, i);
+    }
+    if (i + 2 * W <= pass.count) {
+        activate_block<V, 2, Owing>(pass, owed, i);
+        i += 2 * W;
+    }
+    each_vector<V>(i, pass.count, [&](auto lanes, int k) EACH_INLINE {
+        activate_block<decltype(lanes), 1, Owing>(pass, owed, k);
+    });
+}
+
+// One matrix's part of the step: matrix l from layer l (`rows` units, their
+// activations `units`) to layer l + 1 (`next` units, their error terms
+// `next_terms` and the steps rate * term in `steps`). Where layer l is
+// hidden, its error terms go to `terms` and its steps, for the matrix
+// before, to `own_steps`: taken in registers, not read back from memory.
+struct Back {
+    double* weights;
+    const double* units;
+    int rows;
+    int next;
+    const double* next_terms;
+    const double* steps;
+    double* terms;
+    double rate;
+    double* own_steps;
+};
+
+// Rows i to i + R w - 1: their back sums, their terms, and their update.
+template <class V, int R>
+LANES_INLINE void back_block(const Back& back, int i) {
+    constexpr int W = Vector<V>::width;
+    constexpr int ROWS = R * W;
+    double* row[ROWS] = {};
+    double value[ROWS] = {};
+    row[0] = back.weights + row_start(i, back.next);
+    for (int q = 0; q < ROWS; ++q) {
+        if (q > 0) {
+            row[q] = row[q - 1] + back.next;
+        }
+        value[q] = back.units[i + q];
+    }
+    V sum[R];
+    for (V& s : sum) {
+        s = V{};  // +0.0 in every lane
+    }
+    int k = 0;
+    for (; k + W <= back.next; k += W) {
+        const V term = load<V>(back.next_terms + k);
+        const V step = load<V>(back.steps + k);
+        for (int r = 0; r < R; ++r) {
+            V products[W];
+            for (int q = 0; q < W; ++q) {
+                double* const at = row[r * W + q] + k;
+                const V weight = load<V>(at);
+                products[q] = weight * term;
+                store(at, weight + step * value[r * W + q]);  // after its product: the old weight is summed
+            }
+            sum[r] = add_columns(sum[r], products);
+        }
+    }
+    if (k < back.next) {
+        // The columns that do not fill a vector, one at a time.
+        double part[ROWS];
+        for (int r = 0; r < R; ++r) {
+            store(part + lanes(r, W), sum[r]);
+        }
+        for (; k < back.next; ++k) {
+            for (int q = 0; q < ROWS; ++q) {
+                double* const at = row[q] + k;
+                part[q] = part[q] + *at * back.next_terms[k];
+                *at = *at + back.steps[k] * value[q];
+            }
+        }
+        for (int r = 0; r < R; ++r) {
+            sum[r] = load<V>(part + lanes(r, W));
+        }
+    }
+    for (int r = 0; r < R; ++r) {
+        const V h = load<V>(back.units + i + lanes(r, W));
+        const V term = h * (1.0 - h) * sum[r];
+        store(back.terms + i + lanes(r, W), term);
+        store(back.own_steps + i + lanes(r, W), back.rate * term);
+    }
+}
+
+template <class V>
+LANES_INLINE void back_rows(const Back& back, int i) {
+    constexpr int W = Vector<V>::width;
+    if constexpr (W > 1) {
+        if (back.next < W) {
+            // Too few columns to fill a vector: narrower squares, not columns one at a time.
+            back_rows<typename Vector<V>::Narrower>(back, i);
+            return;
+        }
+    }
+    for (; i + 4 * W <= back.rows; i += 4 * W) {
+        back_block<V, 4>(back, i);
+    }
+    if (i + 2 * W <= back.rows) {
+        back_block<V, 2>(back, i);
+        i += 2 * W;
+    }
+    each_vector<V>(i, back.rows, [&](auto lanes, int k) EACH_INLINE { back_block<decltype(lanes), 1>(back, k); });
+}
+
+// Elementwise over `count` values: row += steps * value (a row of
+// weights), row += steps (a bias row), a copy, and the output terms
+// (o (1 - o)) (t - o), the difference first, with their steps rate * term.
+template <class V>
+LANES_INLINE void update_row(double* row, const double* steps, double value, int count) {
+    each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE {
+        using L = decltype(lanes);
+        store(row + k, load<L>(row + k) + load<L>(steps + k) * value);
+    });
+}
+template <class V>
+LANES_INLINE void update_bias_row(double* row, const double* steps, int count) {
+    each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE {
+        using L = decltype(lanes);
+        store(row + k, load<L>(row + k) + load<L>(steps + k));
+    });
+}
+template <class V>
+LANES_INLINE void copy_values(double* to, const double* from, int count) {
+    each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE { store(to + k, load<decltype(lanes)>(from + k)); });
+}
+template <class V>
+LANES_INLINE void output_terms(double* terms, double* steps, double rate, const double* outputs,
+                               const double* targets, int count) {
+    each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE {
+        using L = decltype(lanes);
+        const L o = load<L>(outputs + k);
+        const L term = o * (1.0 - o) * (load<L>(targets + k) - o);
+        store(terms + k, term);
+        store(steps + k, rate * term);
+    });
+}
+
+// Everything of a step that depends on the shape alone, found once a call:
+// each layer's pass and each matrix's part of the step. A layer's steps go
+// to the two halves of the scratch room in turn, so that they are made
+// while the steps of the layer after it are still read.
+struct Plan {
+    int layer_count;
+    int inputs;
+    int outputs;
+    double* units;         // the input layer's, then every other layer's
+    double* output_terms;  // and their steps, and the activations they come from
+    double* output_steps;
+    const double* output_units;
+    Pass pass[LAYER_LIMIT - 1];  // matrix l's, forward
+    Back back[LAYER_LIMIT - 1];  // matrix l's, in the step; matrix 0 has no terms to make
+    Plan(Network& net, double rate) {
+        const Shape& shape = net.shape;
+        layer_count = shape.layer_count;
+        inputs = input_count(shape);
+        outputs = output_count(shape);
+        std::size_t widest = 0;
+        for (int l = 0; l < layer_count; ++l) {
+            widest = std::max(widest, static_cast<std::size_t>(shape.sizes[l]));
+        }
+        double* steps[LAYER_LIMIT];
+        for (int l = 0; l < layer_count; ++l) {
+            steps[l] = net.scratch.data() + static_cast<std::size_t>(l % 2) * widest;
+        }
+        units = net.units.data();
+        double* weights = net.weights.data();
+        double* layer_units = units;
+        double* layer_terms = net.terms.data();
+        for (int l = 0; l + 1 < layer_count; ++l) {
+            const int rows = shape.sizes[l];
+            const int next = shape.sizes[l + 1];
+            double* const next_units = layer_units + rows;
+            double* const next_terms = layer_terms + rows;
+            pass[l] = Pass{weights, layer_units, rows, next, next_units};
+            back[l] = Back{weights, layer_units, rows, next, next_terms, steps[l + 1], layer_terms, rate, steps[l]};
+            weights += (static_cast<std::size_t>(rows) + 1) * static_cast<std::size_t>(next);
+            layer_units = next_units;
+            layer_terms = next_terms;
+        }
+        output_terms = layer_terms;
+        output_steps = steps[layer_count - 1];
+        output_units = layer_units;
+    }
+};
+
+template <class V>
+LANES_INLINE void forward_body(const Plan& plan, const double* inputs) {
+    copy_values<V>(plan.units, inputs, plan.inputs);  // no call out to a library copy in every step
+    for (int l = 0; l + 1 < plan.layer_count; ++l) {
+        activate_layer<V>(plan.pass[l], 0);
+    }
+}
+
+// The same where the step before owes matrix 0 its update: layer 1 from
+// `inputs` while the inputs of the step before, in the input layer, give
+// the update; then the new inputs go in.
+template <class V>
+LANES_INLINE void forward_owing(const Plan& plan, const double* inputs) {
+    Pass first = plan.pass[0];
+    first.source = inputs;
+    activate_layer<V, true>(first, 0, Owed{plan.back[0].steps, plan.units});
+    copy_values<V>(plan.units, inputs, plan.inputs);
+    for (int l = 1; l + 1 < plan.layer_count; ++l) {
+        activate_layer<V>(plan.pass[l], 0);
+    }
+}
+
+// Matrix 0's update, W[j][i] += steps[i] * input[j], then its bias row.
+template <class V>
+LANES_INLINE void update_first(const Plan& plan) {
+    const Back& first = plan.back[0];
+    for (int j = 0; j < first.rows; ++j) {
+        update_row<V>(first.weights + row_start(j, first.next), first.steps, first.units[j], first.next);
+    }
+    update_bias_row<V>(first.weights + row_start(first.rows, first.next), first.steps, first.next);
+}
+
+// The output terms and their steps, then matrix by matrix from the output
+// side: its rows, with the back sums, the terms and the steps of its source
+// layer where that is hidden, then its bias row. Matrix 0's update is left
+// owed where `Owe`: its steps stay in the scratch room for the next pass.
+template <class V, bool Owe = false>
+LANES_INLINE void step_body(const Plan& plan, const double* targets, double rate) {
+    output_terms<V>(plan.output_terms, plan.output_steps, rate, plan.output_units, targets, plan.outputs);
+    for (int l = plan.layer_count - 2; l >= 1; --l) {
+        const Back& back = plan.back[l];
+        back_rows<V>(back, 0);
+        update_bias_row<V>(back.weights + row_start(back.rows, back.next), back.steps, back.next);
+    }
+    if constexpr (!Owe) {
+        update_first<V>(plan);
+    }
+}
+
+// Each step owes matrix 0's update to the next, whose first layer applies
+// it; the last step's is applied on return.
+template <class V>
+LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t count, double rate) {
+    if (count == 0) {
+        return;
+    }
+    const Plan plan(net, rate);
+    const auto width = static_cast<std::size_t>(plan.inputs) + static_cast<std::size_t>(plan.outputs);
+    const double* const end = patterns + count * width;
+    forward_body<V>(plan, patterns);
+    step_body<V, true>(plan, patterns + plan.inputs, rate);
+    for (const double* pattern = patterns + width; pattern != end; pattern += width) {
+        forward_owing<V>(plan, pattern);
+        step_body<V, true>(plan, pattern + plan.inputs, rate);
+    }
+    update_first<V>(plan);
+}
+
+namespace pair_lanes {
+void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(Plan(net, 0.0), inputs); }
+void backpropagate(Network& net, const double* targets, double rate) {
+    step_body<Pair>(Plan(net, rate), targets, rate);
+}
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
+    train_body<Pair>(net, patterns, count, rate);
+}
+}  // namespace pair_lanes
+
+#if FIGURENET_AVX2
+namespace quad_lanes {
+__attribute__((target("avx2"))) void forward_pass(Network& net, const double* inputs) {
+    forward_body<Quad>(Plan(net, 0.0), inputs);
+}
+__attribute__((target("avx2"))) void backpropagate(Network& net, const double* targets, double rate) {
+    step_body<Quad>(Plan(net, rate), targets, rate);
+}
+__attribute__((target("avx2"))) void train_patterns(Network& net, const double* patterns, std::size_t count,
+                                                    double rate) {
+    train_body<Quad>(net, patterns, count, rate);
+}
+}  // namespace quad_lanes
+#else
+// Never picked: propagation_in_use() gives quad_lanes only where they are built.
+namespace quad_lanes {
+void forward_pass(Network& net, const double* inputs) { pair_lanes::forward_pass(net, inputs); }
+void backpropagate(Network& net, const double* targets, double rate) { pair_lanes::backpropagate(net, targets, rate); }
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
+    pair_lanes::train_patterns(net, patterns, count, rate);
+}
+}  // namespace quad_lanes
+#endif
+
+}  // namespace
+
+void general_forward_pass(Network& net, const double* inputs) {
+    switch (propagation_in_use()) {
+        case Propagation::quad_lanes:
+            quad_lanes::forward_pass(net, inputs);
+            return;
+        case Propagation::scalar:
+            general_scalar::forward_pass(net, inputs);
+            return;
+        default:
+            pair_lanes::forward_pass(net, inputs);
+            return;
+    }
+}
+
+void general_backpropagate(Network& net, const double* targets, double rate) {
+    switch (propagation_in_use()) {
+        case Propagation::quad_lanes:
+            quad_lanes::backpropagate(net, targets, rate);
+            return;
+        case Propagation::scalar:
+            general_scalar::backpropagate(net, targets, rate);
+            return;
+        default:
+            pair_lanes::backpropagate(net, targets, rate);
+            return;
+    }
+}
+
+void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
+    switch (propagation_in_use()) {
+        case Propagation::quad_lanes:
+            quad_lanes::train_patterns(net, patterns, count, rate);
+            return;
+        case Propagation::scalar:
+            general_scalar::train_patterns(net, patterns, count, rate);
+            return;
+        default:
+            pair_lanes::train_patterns(net, patterns, count, rate);
+            return;
+    }
+}
