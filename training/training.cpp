@@ -110,7 +110,7 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
 
 PatternSet builtin_patterns() {
     PatternSet patterns;
-    patterns.values.assign(training_set[0], training_set[0] + PATTERN_COUNT * PATTERN_WIDTH);
+    patterns.values.assign(&training_set[0][0], &training_set[PATTERN_COUNT - 1][PATTERN_WIDTH - 1] + 1);
     return patterns;
 }
 
@@ -159,7 +159,7 @@ double mean_squared_error(Network& net, const PatternSet& patterns) {
     const int out = patterns.output_count;
     const double* const rows = patterns.values.data();
     const std::size_t count = pattern_count(patterns);
-    const std::size_t width = static_cast<std::size_t>(in + out);
+    const std::size_t width = static_cast<std::size_t>(in) + static_cast<std::size_t>(out);
     double sum = 0.0;
     for (const double* pattern = rows; pattern != rows + count * width; pattern += width) {
         forward_pass(net, pattern);
