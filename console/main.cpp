@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
     }
     if (options.print_patterns) {
         if (!patterns_fit(start.patterns, start.network.shape)) {
-            std::cerr << "figurenet: the built-in patterns are for the shape 6-10-10-2, not "
-                      << shape_text(start.network.shape) << "; --patterns FILE names others" << std::endl;
+            std::cerr << "figurenet: the built-in patterns have 6 inputs and 2 targets, but the net "
+                      << shape_text(start.network.shape) << " does not; --patterns FILE names others" << std::endl;
             return USAGE_ERROR;
         }
         std::ostringstream text;

@@ -160,20 +160,21 @@ constexpr Row OPTION_TABLE[] = {
               "instead of random ones (not with --seed); the net takes the\n"
               "file's shape"),
     shape(Id::shape, "--shape", &Options::shaped,
-          "the layer sizes from the inputs to the outputs joined by\n"
-          "'-', such as 2-3-1: 2 to 6 layers of 1 to 1000 units,\n"
-          "instead of 6-10-10-2; with --load, the file's shape must\n"
-          "be this one"),
+          "the layer sizes joined by '-', inputs first and outputs\n"
+          "last, such as 2-3-1 (2 inputs, 3 hidden units, 1 output):\n"
+          "2 to 6 layers of 1 to 1000 units, instead of 6-10-10-2;\n"
+          "with --load it must be the file's shape"),
     whole_number(Id::train, "--train", 0, static_cast<std::uint64_t>(TRAINING_RUN_LIMIT), &Options::batch,
                  [](Options& options, std::uint64_t runs) { options.training_runs = static_cast<long long>(runs); },
                  "no dialogue: N training runs, 0 to 1000000000, then save\n"
                  "the weights; standard input is not read"),
     whole_number(Id::steps, "--steps", 1, static_cast<std::uint64_t>(TRAINING_STEP_LIMIT), &Options::stepped,
                  [](Options& options, std::uint64_t steps) { options.steps = static_cast<long long>(steps); },
-                 "N steps a training run, 1 to 1000000000, instead of 10000"),
+                 "make every training run N steps, 1 to 1000000000, instead\n"
+                 "of 10000 (a step trains on one pattern)"),
     rate(Id::rate, "--rate", &Options::rated,
-         "the learning rate R, a positive number such as 0.5, instead\n"
-         "of 0.2"),
+         "train at the learning rate R, a positive number such as\n"
+         "0.5, instead of 0.2"),
     file_name(Id::save, "--save", &Options::save_name, nullptr, "save the weights to FILE instead of result.txt"),
     flag(Id::exact, nullptr, "--exact", &Options::exact,
          "save every value with 17 significant digits, so that\n"
@@ -181,8 +182,8 @@ constexpr Row OPTION_TABLE[] = {
     flag(Id::report, nullptr, "--report", &Options::report,
          "write to standard error 'seed N' (or 'loaded FILE') first,\n"
          "then after each training run 'training run K: mean squared\n"
-         "error A -> B', the mean over the outputs of the patterns\n"
-         "before and after it"),
+         "error A -> B', A and B the mean of (target - output)^2\n"
+         "over every output of every pattern, before and after it"),
     file_name(Id::patterns, "--patterns", &Options::patterns_name, nullptr,
               "train on the patterns in FILE instead of the built-in\n"
               "twenty: one a line, the net's inputs then its targets,\n"
@@ -191,7 +192,8 @@ constexpr Row OPTION_TABLE[] = {
               "file in FANN's training-data form is read as such; targets\n"
               "outside 0 to 1, which no sigmoid reaches, are warned of"),
     flag(Id::print_patterns, nullptr, "--print-patterns", &Options::print_patterns,
-         "write the patterns in use in that form and exit"),
+         "write the patterns in use in that form and exit;\n"
+         "the built-in twenty need 6 inputs and 2 outputs"),
     file_name(Id::curve, "--curve", &Options::curve_name, curve_name_writable,
               "write the learning curve to FILE when the program ends:\n"
               "the mean squared error at step 0 and at the end of every\n"
@@ -326,13 +328,14 @@ bool check_pairs(const Options& options, std::string& problem) {
 // --help before the options' lines and after them.
 const char* const USAGE_HEAD =
     "Usage: figurenet [OPTION]...\n"
-    "Holds one neural network (6 inputs, two hidden layers of 10 sigmoid units,\n"
-    "2 outputs, unless --shape or --load gives another shape) and asks, in turn,\n"
-    "whether to exit, for a figure of six numbers (one per input), whose two\n"
-    "outputs it prints, and whether to go on learning, which runs 10000 training\n"
-    "steps over twenty built-in patterns. When the dialogue ends (the exit\n"
-    "answer 1, or the end of the input) every weight is saved to result.txt in\n"
-    "the working directory.\n"
+    "Holds one feed-forward network of sigmoid units, of the shape 6-10-10-2 (6\n"
+    "inputs, two hidden layers of 10 units, 2 outputs) unless --shape or --load\n"
+    "gives another, and asks, in turn, whether to exit, for a figure (a number\n"
+    "per input, separated by blanks), whose outputs it prints, and whether to go\n"
+    "on learning, which runs 10000 training steps over the patterns: the twenty\n"
+    "built-in ones, which fit a net of 6 inputs and 2 outputs, or those of\n"
+    "--patterns. When the dialogue ends (the exit answer 1, or the end of the\n"
+    "input) every weight is saved to result.txt in the working directory.\n"
     "\n"
     "Options:\n";
 const char* const USAGE_TAIL =
@@ -348,11 +351,13 @@ const char* const USAGE_TAIL =
     "  143  ended by SIGTERM (a termination) after saving the weights\n"
     "\n"
     "Files:\n"
-    "  result.txt  the weights, replaced whole at the end of every dialogue:\n"
-    "              29 lines, of 10 values (lines 1 to 18) or 2 (lines 19 to 29),\n"
-    "              each value with six significant digits and followed by a comma;\n"
-    "              for a net of another shape, a first line such as 'shape 2-3-1',\n"
-    "              then a line per row of each matrix, its biases last\n";
+    "  result.txt  the weights, replaced whole at the end of a dialogue or a\n"
+    "              --train batch. For 6-10-10-2, 29 lines of 10 values (lines 1\n"
+    "              to 18) or 2 (lines 19 to 29); for another shape, a first line\n"
+    "              such as 'shape 2-3-1', then for each layer after the inputs a\n"
+    "              line per unit of the layer before (its weights to this layer's\n"
+    "              units) and a line of this layer's biases. Each value has six\n"
+    "              significant digits and is followed by a comma.\n";
 
 // The column where the options' help begins; names that reach it are
 // followed by two blanks.

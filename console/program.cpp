@@ -179,7 +179,13 @@ void train_one_run(TrainingRuns& runs) {
         return;
     }
     const double before = runs.report ? mean_squared_error(runs.net, runs.patterns) : 0.0;
-    run_training(runs.net, runs.patterns, runs.settings, runs.curve);
+    TrainingSettings settings = runs.settings;
+    // A long run gives way to a signal: the weights stay as the run left
+    // them, and the program goes on as after any run that a signal follows.
+    settings.stop = [] { return let_in_signal() != Caught::nothing; };
+    if (!run_training(runs.net, runs.patterns, settings, runs.curve)) {
+        return;
+    }
     ++runs.done;
     if (runs.report) {
         runs.err << "training run " << runs.done << ": mean squared error " << format_number(before) << " -> "
@@ -192,8 +198,9 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         return refused;
     }
     const bool fit = patterns_fit(start.patterns, start.network.shape);
-    // A batch, or a curve, with nothing to learn from would only lose time.
-    if (!fit && (start.batch || !start.curve_name.empty())) {
+    // Training runs, or a curve, with nothing to learn from would only lose
+    // time; --train 0 trains nothing and only saves the starting weights.
+    if (!fit && ((start.batch && start.training_runs > 0) || !start.curve_name.empty())) {
         err << "figurenet: nothing to train on: " << misfit_text(start.patterns, start.network.shape) << std::endl;
         return USAGE_ERROR;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "console/known_answers/exponential_edge_cases.h"
 #include "console/known_answers/exponential_hard_cases.h"
 #include "console/known_answers/exponential_sample.h"
+#include "console/known_answers/small_shape_run.h"
 
 namespace {
 
@@ -96,6 +98,31 @@ std::string seed_one_run() {
     return "";
 }
 
+// A training run of a 2-3-1 net from the seed 1 on exclusive or: the
+// general path, which every shape but the default takes, against the
+// weights the tests' plain reference with MPFR's exponential ends with.
+std::string small_shape_run() {
+    const Shape shape{3, {SMALL_RUN_SIZES[0], SMALL_RUN_SIZES[1], SMALL_RUN_SIZES[2], 0, 0, 0}};
+    Network net = make_network(shape);
+    seed_random(SMALL_RUN_SEED);
+    init_weights(net);
+    // Copied in another file: g++ 12 for AVX-512 (-march=native) folds a
+    // copy of this constant array made here into wrong values.
+    const PatternSet patterns = make_patterns(SMALL_RUN_SIZES[0], SMALL_RUN_SIZES[2], SMALL_RUN_PATTERNS,
+                                              sizeof SMALL_RUN_PATTERNS / sizeof SMALL_RUN_PATTERNS[0]);
+    run_training(net, patterns, TrainingSettings{SMALL_RUN_RATE, SMALL_RUN_STEPS});
+    for (const PinnedWeight& p : SMALL_RUN_WEIGHTS) {
+        if (bits_of(net.weights[p.index]) != bits_of(p.expected)) {
+            return differs(p.name, hex_text(p.expected), hex_text(net.weights[p.index]));
+        }
+    }
+    const std::uint64_t fingerprint = add_to_hash(HASH_START, net.weights.data(), net.weights.size());
+    if (fingerprint != SMALL_RUN_FINGERPRINT) {
+        return differs("fingerprint of all weights", hex_bits(SMALL_RUN_FINGERPRINT), hex_bits(fingerprint));
+    }
+    return "";
+}
+
 // Numbers written and read back in the dialogue's text form, through the
 // platform's own conversions: the cases include rounding at the sixth
 // digit, exponents carried by the rounding, subnormals and exact halfway
@@ -156,6 +183,7 @@ const SelfCheck CHECKS[] = {
     {"exponential at its hardest-to-round arguments", hard_arguments},
     {"exponential over a million sample arguments", sample_fingerprint},
     {"training run from the seed 1", seed_one_run},
+    {"training run of a 2-3-1 net from the seed 1", small_shape_run},
     {"number text form", number_text},
 };
 

@@ -1,8 +1,13 @@
 #include "formats/pattern_file.h"
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "formats/file_input.h"
 #include "formats/lines.h"
 #include "formats/number_text.h"
+#include "formats/rewind_input.h"
 #include "training/training.h"
 
 namespace {
@@ -31,15 +36,20 @@ bool read_value(LineReader& lines, int index, double& value, std::string& text, 
     return false;
 }
 
-std::string counted(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
+std::string counted(const std::string& count, const char* one, const char* many) {
+    return count + " " + (count == "1" ? one : many);
 }
 
-// What a line of the wrong length is told: the count found and the count
-// the shape needs.
-std::string count_problem(const LineReader& lines, int count, const Shape& shape) {
-    return lines.at_line() + ": " + counted(count, "value", "values") + ", but the shape " + shape_text(shape) +
-           " needs " + std::to_string(input_count(shape) + output_count(shape)) + ", " +
+std::string counted(long long count, const char* one, const char* many) {
+    return counted(std::to_string(count), one, many);
+}
+
+// What a plain line of the wrong length, or a line of column names, is told:
+// the count found and the count the shape needs.
+std::string count_problem(const LineReader& lines, int count, const Shape& shape, const char* one,
+                          const char* many) {
+    return lines.at_line() + ": " + counted(count, one, many) + ", but the shape " + shape_text(shape) + " needs " +
+           std::to_string(input_count(shape) + output_count(shape)) + ", " +
            counted(input_count(shape), "input", "inputs") + " then " +
            counted(output_count(shape), "target", "targets") + " (--shape chooses the shape)";
 }
@@ -103,11 +113,24 @@ struct TargetsOutside {
     double value = 0.0;
 };
 
-// Reads the values of one pattern line, whose first character is not a
-// blank, into `row`, which holds as many as the shape needs. Takes the line
-// end. False with `problem` set.
-bool read_row(LineReader& lines, const Shape& shape, std::vector<double>& row, std::string& problem) {
-    const int width = input_count(shape) + output_count(shape);
+// Takes the line end at the head of `lines`, if the file does not end
+// there: false, with `problem` set, for a carriage return without its line
+// feed.
+bool take_line_end(LineReader& lines, std::string& problem) {
+    if (lines.take_line_end() == LineReader::End::bare_carriage_return) {
+        problem = lines.bare_carriage_return();
+        return false;
+    }
+    return true;
+}
+
+// Reads the values of one line, whose first character is not a blank, into
+// `row`, which holds as many as the line needs; `tell_count(count)` says
+// what is wrong with a line of another count. Takes the line end. False
+// with `problem` set.
+template <typename TellCount>
+bool read_row(LineReader& lines, std::vector<double>& row, const TellCount& tell_count, std::string& problem) {
+    const auto width = static_cast<int>(row.size());
     std::streambuf& file = lines.buffer();
     CommaSigns signs;
     int count = 0;
@@ -155,20 +178,16 @@ bool read_row(LineReader& lines, const Shape& shape, std::vector<double>& row, s
         }
     }
     if (count != width) {
-        problem = with_reminder(count_problem(lines, count, shape), signs);
+        problem = with_reminder(tell_count(count), signs);
         return false;
     }
-    // The line ends here, or the file does.
-    if (lines.take_line_end() == LineReader::End::bare_carriage_return) {
-        problem = lines.bare_carriage_return();
-        return false;
-    }
-    return true;
+    return take_line_end(lines, problem);
 }
 
-// Notes the pattern's targets that lie outside 0 to 1.
-void note_targets(const std::vector<double>& row, int inputs, long long line, TargetsOutside& outside) {
-    for (std::size_t k = static_cast<std::size_t>(inputs); k < row.size(); ++k) {
+// Notes the targets in `row` from `from` on that lie outside 0 to 1, each
+// named on `line` by its place in the row.
+void note_targets(const std::vector<double>& row, std::size_t from, long long line, TargetsOutside& outside) {
+    for (std::size_t k = from; k < row.size(); ++k) {
         if (row[k] < 0.0 || row[k] > 1.0) {
             if (outside.count == 0) {
                 outside.line = line;
@@ -180,39 +199,432 @@ void note_targets(const std::vector<double>& row, int inputs, long long line, Ta
     }
 }
 
+// Skips the blank lines and the comment lines from the start of a line on.
+// True with `first` the first character of the next line that holds
+// values (its blanks taken), or END_OF_INPUT; `last`, the number of the
+// last line of the file seen, becomes that of each line looked at, so that
+// at the end of the input it is the file's last line. False, with
+// `problem` set, at a carriage return without its line feed.
+bool skip_to_values(LineReader& lines, int& first, long long& last, std::string& problem) {
+    while (lines.peek() != END_OF_INPUT) {
+        last = lines.number();
+        first = skip_spaces(lines.buffer());
+        if (first != '#' && first != '\n' && first != '\r') {
+            return true;
+        }
+        if (lines.head() == '\r') {
+            problem = lines.bare_carriage_return();
+            return false;
+        }
+        lines.skip_line();
+    }
+    first = END_OF_INPUT;
+    return true;
+}
+
+// Why a file of patterns this wide may hold no more: "" where the count
+// alone limits it.
+std::string limit_reason(std::size_t width) {
+    return pattern_limit(width) < PATTERN_LIMIT ? " of " + std::to_string(width) + " values; a file holds at most 512 MB of values" : "";
+}
+
+// Reads one pattern a line, each its inputs then its targets, to the end of
+// the file, after the patterns in `read`.
+bool read_plain(LineReader& lines, const Shape& shape, std::vector<double>& read, TargetsOutside& outside,
+                std::string& problem) {
+    const std::size_t width =
+        static_cast<std::size_t>(input_count(shape)) + static_cast<std::size_t>(output_count(shape));
+    std::vector<double> row(width);
+    const auto tell_count = [&](int count) { return count_problem(lines, count, shape, "value", "values"); };
+    for (;;) {
+        int first = 0;
+        long long last = 0;
+        if (!skip_to_values(lines, first, last, problem)) {
+            return false;
+        }
+        if (first == END_OF_INPUT) {
+            return true;
+        }
+        if (read.size() / width == pattern_limit(width)) {
+            problem = lines.at_line() + ": more than " + std::to_string(pattern_limit(width)) + " patterns" +
+                      limit_reason(width);
+            return false;
+        }
+        const long long line = lines.number();
+        if (!read_row(lines, row, tell_count, problem)) {
+            return false;
+        }
+        note_targets(row, static_cast<std::size_t>(input_count(shape)), line, outside);
+        read.insert(read.end(), row.begin(), row.end());
+    }
+}
+
+// The form of a file, as its first line that holds anything tells it.
+enum class Form {
+    plain,  // one pattern a line
+    named,  // a line of column names, then one pattern a line
+    pairs,  // a line of counts, then each pattern's inputs on a line and its outputs on the next
+};
+
+// A count on the first line of a file of pairs is held at this at most:
+// past any shape and PATTERN_LIMIT, so that comparing it says the same.
+constexpr long long COUNT_CAP = 1000000000000LL;
+
+// What the first line says of the form; for pairs its counts, as numbers
+// and as written, without leading zeros, for the messages.
+struct FirstLine {
+    Form form = Form::plain;
+    int names = 0;  // named: how many
+    long long counts[3] = {0, 0, 0};  // pairs: pairs, inputs, outputs
+    std::string written[3];
+};
+
+// How much of the file the look at its form reads ahead at most: a line of
+// a thousand long names or of a thousand inputs of 17 digits fits many times
+// over, and a file whose first lines go on further is read as plain.
+constexpr std::size_t LOOK_AHEAD_LIMIT = std::size_t{1} << 20;
+
+// Takes the rest of the line into `text`, as far as its line end, which it
+// leaves: false past LOOK_AHEAD_LIMIT.
+bool look_at_line(RewindInput& in, std::string& text) {
+    text.clear();
+    for (int c = in.sgetc(); !ends_line(c); c = in.snextc()) {
+        if (in.taken_since_mark() > LOOK_AHEAD_LIMIT) {
+            return false;
+        }
+        text.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
+// Takes a line end, LF or CRLF: false for none or a bare carriage return.
+bool look_past_line_end(RewindInput& in) {
+    int c = in.sgetc();
+    if (c == '\r') {
+        c = in.snextc();
+    }
+    if (c != '\n') {
+        return false;
+    }
+    in.sbumpc();
+    return true;
+}
+
+// The words of `text` between blanks and commas.
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> found;
+    std::string word;
+    for (const char c : text) {
+        if (is_space(c) || c == ',') {
+            if (!word.empty()) {
+                found.push_back(word);
+            }
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (!word.empty()) {
+        found.push_back(word);
+    }
+    return found;
+}
+
+// Whether `text` states the counts of a file of pairs: three whole numbers,
+// each 1 or more, between blanks. Sets the counts of `first`.
+bool states_counts(const std::string& text, FirstLine& first) {
+    if (text.find(',') != std::string::npos) {
+        return false;
+    }
+    const std::vector<std::string> found = words(text);
+    if (found.size() != 3) {
+        return false;
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+        long long count = 0;
+        std::string written;
+        for (const char c : found[k]) {
+            if (!is_digit(c)) {
+                return false;
+            }
+            count = count * 10 + (c - '0');
+            count = count < COUNT_CAP ? count : COUNT_CAP;
+            if (!written.empty() || c != '0') {
+                written.push_back(c);
+            }
+        }
+        if (count == 0) {
+            return false;
+        }
+        first.counts[k] = count;
+        first.written[k] = written;
+    }
+    return true;
+}
+
+// Whether the next line that holds anything, past the end of this one and
+// any blank or comment lines, holds `count` values between blanks or commas.
+bool next_line_holds(RewindInput& in, long long count) {
+    std::string text;
+    for (;;) {
+        if (!look_past_line_end(in)) {
+            return false;
+        }
+        int c = in.sgetc();
+        while (is_space(c)) {
+            c = in.snextc();
+        }
+        if (c == '#') {
+            // A comment runs to its line feed, as the plain reading skips it.
+            while (c != '\n' && c != END_OF_INPUT && in.taken_since_mark() <= LOOK_AHEAD_LIMIT) {
+                c = in.snextc();
+            }
+        } else if (c != '\n' && c != '\r') {
+            return c != END_OF_INPUT && look_at_line(in, text) &&
+                   static_cast<long long>(words(text).size()) == count;
+        }
+    }
+}
+
+// Whether `name`, or the first of its words between blanks, reads as a
+// value of a pattern line, or is a word that programs write for a value
+// that is not finite (nan, inf, infinity, signed or not, in any case):
+// such a line is one of values, with a fault ("0.5 0,25" split at its
+// comma), while "input 1" and "1st" are names.
+bool reads_as_number(const std::string& name) {
+    const std::string word = name.substr(0, name.find_first_of(" \t"));
+    std::string bare;
+    for (const char c : word) {
+        bare.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    if (!bare.empty() && (bare[0] == '+' || bare[0] == '-')) {
+        bare.erase(0, 1);
+    }
+    if (bare == "nan" || bare == "inf" || bare == "infinity") {
+        return true;
+    }
+    std::stringbuf in(word, std::ios::in);
+    double value = 0.0;
+    std::string text;
+    const NumberRead result = read_number(in, value, text);
+    return (result == NumberRead::value || result == NumberRead::out_of_range) && in.sgetc() == END_OF_INPUT;
+}
+
+bool is_separator(char c) { return c == ',' || c == ';'; }
+
+// Whether `text` is a line of column names, and how many: names that do
+// not read as numbers, separated by commas or semicolons where any stands
+// outside quotes, otherwise by blanks; each name in double quotes or not,
+// "" standing for a quote inside quotes; one separator after the last name
+// allowed. Blanks around a name are not part of it. Control characters, an
+// empty name that is not quoted, a quote that is not closed or one inside a
+// name make the line no line of names.
+bool names_columns(const std::string& text, int& names) {
+    bool quoted = false;
+    bool separated = false;  // by commas or semicolons
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+            return false;
+        }
+        quoted = quoted != (c == '"');
+        separated = separated || (!quoted && is_separator(c));
+    }
+    const auto ends_name = [separated](char c) { return separated ? is_separator(c) : is_space(c); };
+    const std::size_t end = text.size();
+    std::size_t at = 0;
+    const auto skip_blanks = [&] {
+        const std::size_t from = at;
+        while (at < end && is_space(text[at])) {
+            ++at;
+        }
+        return at > from;
+    };
+    names = 0;
+    skip_blanks();
+    while (at < end) {
+        std::string name;
+        if (text[at] == '"') {
+            for (++at;; ++at) {
+                if (at == end) {
+                    return false;
+                }
+                if (text[at] == '"') {
+                    if (at + 1 == end || text[at + 1] != '"') {
+                        ++at;
+                        break;
+                    }
+                    ++at;
+                }
+                name.push_back(text[at]);
+            }
+        } else {
+            while (at < end && text[at] != '"' && !ends_name(text[at])) {
+                name.push_back(text[at++]);
+            }
+            if (at < end && text[at] == '"') {
+                return false;
+            }
+            while (!name.empty() && is_space(name.back())) {
+                name.pop_back();
+            }
+            if (name.empty()) {
+                return false;
+            }
+        }
+        if (reads_as_number(name)) {
+            return false;
+        }
+        ++names;
+        const bool blank = skip_blanks();
+        if (at < end && separated) {
+            if (!is_separator(text[at])) {
+                return false;
+            }
+            ++at;
+            skip_blanks();
+        } else if (at < end && !blank) {
+            return false;
+        }
+    }
+    return names > 0;
+}
+
+// Looks at the file's first line that holds anything, the head of `in`
+// being its first character other than a blank, and at the next one where
+// the first states counts; then gives them again to be read. Where the
+// counts do not fit the shape but three values make a plain pattern of it,
+// the file is plain: "1 3 1" is a pattern of a 2-3-1 net, not a count of
+// three inputs.
+FirstLine look_at_form(RewindInput& in, const Shape& shape) {
+    FirstLine first;
+    in.mark();
+    std::string text;
+    const bool three_wide = input_count(shape) + output_count(shape) == 3;
+    if (look_at_line(in, text)) {
+        const bool counts = states_counts(text, first);
+        const bool fit = counts && first.counts[1] == input_count(shape) && first.counts[2] == output_count(shape);
+        if (counts && (fit || !three_wide) && next_line_holds(in, first.counts[1])) {
+            first.form = Form::pairs;
+        } else if (names_columns(text, first.names)) {
+            first.form = Form::named;
+        }
+    }
+    in.rewind();
+    return first;
+}
+
+// Takes the line of column names at the head of `lines`, which must name
+// as many columns as the shape has inputs and targets.
+bool take_names(LineReader& lines, const Shape& shape, int names, std::string& problem) {
+    if (names != input_count(shape) + output_count(shape)) {
+        problem = count_problem(lines, names, shape, "column name", "column names");
+        return false;
+    }
+    lines.take_rest([](int) {});
+    return take_line_end(lines, problem);
+}
+
+// Reads a file of pairs, from its first line, which states the counts of
+// `first`, to its end.
+bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, std::vector<double>& read,
+                TargetsOutside& outside, std::string& problem) {
+    const long long pairs = first.counts[0];
+    const std::string stated = lines.at_line();
+    if (first.counts[1] != input_count(shape) || first.counts[2] != output_count(shape)) {
+        problem = stated + " states " + counted(first.written[0], "pair", "pairs") + " of " +
+                  counted(first.written[1], "input", "inputs") + " and " +
+                  counted(first.written[2], "output", "outputs") + ", but the shape " + shape_text(shape) +
+                  " needs " + counted(input_count(shape), "input", "inputs") + " and " +
+                  counted(output_count(shape), "output", "outputs") + " (--shape chooses the shape)";
+        return false;
+    }
+    const std::size_t width =
+        static_cast<std::size_t>(input_count(shape)) + static_cast<std::size_t>(output_count(shape));
+    if (pairs > static_cast<long long>(pattern_limit(width))) {
+        problem = stated + ": " + first.written[0] + " pairs, more than " + std::to_string(pattern_limit(width)) +
+                  " patterns" + limit_reason(width);
+        return false;
+    }
+    const std::string of_pairs = " of the " + counted(pairs, "pair", "pairs") + " that " + stated + " states";
+    lines.take_rest([](int) {});
+    if (!take_line_end(lines, problem)) {
+        return false;
+    }
+    std::vector<double> inputs(static_cast<std::size_t>(input_count(shape)));
+    std::vector<double> outputs(static_cast<std::size_t>(output_count(shape)));
+    // Reads the inputs or the outputs of pair `pair` from the next line that
+    // holds anything, whose number goes to `line`.
+    long long last = lines.number();
+    const auto read_line_of = [&](std::vector<double>& values, const char* what, long long pair, long long& line) {
+        int head = 0;
+        if (!skip_to_values(lines, head, last, problem)) {
+            return false;
+        }
+        if (head == END_OF_INPUT) {
+            problem = "the file ends after " + at_line(last) + ", before the " + what + "s of pair " +
+                      std::to_string(pair) + of_pairs;
+            return false;
+        }
+        line = lines.number();
+        last = line;
+        const auto tell_count = [&](int count) {
+            return lines.at_line() + ": " + counted(count, "value", "values") + ", but the " + what +
+                   " line of pair " + std::to_string(pair) + " needs " + std::to_string(values.size());
+        };
+        return read_row(lines, values, tell_count, problem);
+    };
+    for (long long pair = 1; pair <= pairs; ++pair) {
+        long long line = 0;
+        if (!read_line_of(inputs, "input", pair, line) || !read_line_of(outputs, "output", pair, line)) {
+            return false;
+        }
+        // Each target named by its place on its line of outputs.
+        note_targets(outputs, 0, line, outside);
+        read.insert(read.end(), inputs.begin(), inputs.end());
+        read.insert(read.end(), outputs.begin(), outputs.end());
+    }
+    int head = 0;
+    if (!skip_to_values(lines, head, last, problem)) {
+        return false;
+    }
+    if (head != END_OF_INPUT) {
+        problem = lines.at_line() + ": the file goes on past the " + counted(pairs, "pair", "pairs") + " that " +
+                  stated + " states";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& patterns, std::string& problem,
                        std::string& warning) {
     warning.clear();
-    const auto width = static_cast<std::size_t>(input_count(shape) + output_count(shape));
+    RewindInput input(file);
+    LineReader lines(input);
     std::vector<double> read;
-    std::vector<double> row(width);
     TargetsOutside outside;
-    LineReader lines(file);
-    while (lines.peek() != END_OF_INPUT) {
-        const long long line = lines.number();
-        const int first = skip_spaces(file);
-        if (first == '#' || first == '\n' || first == '\r') {
-            if (lines.head() == '\r') {
-                problem = lines.bare_carriage_return();
-                return false;
-            }
-            lines.skip_line();
-            continue;
-        }
-        if (first == END_OF_INPUT) {
+    int head = 0;
+    long long last = 0;
+    if (!skip_to_values(lines, head, last, problem)) {
+        return false;
+    }
+    const FirstLine first = head == END_OF_INPUT ? FirstLine{} : look_at_form(input, shape);
+    bool good = false;
+    switch (first.form) {
+        case Form::pairs:
+            good = read_pairs(lines, shape, first, read, outside, problem);
             break;
-        }
-        if (read.size() / width == PATTERN_LIMIT) {
-            problem = lines.at_line() + ": more than " + std::to_string(PATTERN_LIMIT) + " patterns";
-            return false;
-        }
-        if (!read_row(lines, shape, row, problem)) {
-            return false;
-        }
-        note_targets(row, input_count(shape), line, outside);
-        read.insert(read.end(), row.begin(), row.end());
+        case Form::named:
+            good = take_names(lines, shape, first.names, problem) && read_plain(lines, shape, read, outside, problem);
+            break;
+        case Form::plain:
+            good = read_plain(lines, shape, read, outside, problem);
+            break;
+    }
+    if (!good) {
+        return false;
     }
     if (read.empty()) {
         problem = "it holds no pattern; each line needs " + counted(input_count(shape), "input", "inputs") + " then " +
@@ -242,7 +654,7 @@ namespace {
 
 // "input 1 to input 6", "input 1", "input 1 and input 2".
 std::string columns(const char* what, int count) {
-    const std::string first = std::string(what) + " 1";
+    std::string first = std::string(what) + " 1";  // not const: returned by a move
     if (count == 1) {
         return first;
     }
@@ -254,7 +666,8 @@ std::string columns(const char* what, int count) {
 void write_patterns(std::ostream& out, const PatternSet& patterns) {
     out << "# " << columns("input", patterns.input_count) << ", then " << columns("target", patterns.output_count)
         << "\n";
-    const auto width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
     const double* const rows = patterns.values.data();
     for (std::size_t p = 0; p < pattern_count(patterns); ++p) {
         const double* const pattern = rows + p * width;

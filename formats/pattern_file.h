@@ -1,5 +1,6 @@
 // A file of training patterns of the person's own: one pattern a line, the
-// net's inputs then its desired outputs, and the same form written back.
+// net's inputs then its desired outputs, perhaps under a line of column
+// names, or FANN's pairs of lines; and the plain form written back.
 #pragma once
 
 #include <ostream>
@@ -9,19 +10,38 @@
 
 #include "training/training.h"
 
-// Reads patterns for a net of `shape`: on each line its inputs then its
-// targets, values in the figure grammar,
-// finite, separated by commas and/or blanks, with a comma after the last
-// one allowed; lines that are empty or blank, or whose first character
-// other than a blank is '#', are skipped; LF or CRLF line ends. From 1 to
-// PATTERN_LIMIT patterns. On a fault returns false and `problem` names the
-// line (and the value's place in it) and says what is wrong, with the
-// reminder that the decimal separator is a point where a comma between
-// digits on a line of blanks or semicolons is the likely cause; `patterns`
-// is then left as it was. A line of the wrong length is told the count
-// found and the count the shape needs. A good file whose targets are not all from 0 to 1 is
-// taken, and `warning` names the first target outside and how many there
-// are; otherwise it is empty.
+// Reads patterns for a net of `shape`, I inputs and O targets, in one of
+// three forms, told apart by the file's first line that holds anything:
+// - plain: on each line a pattern, its I inputs then its O targets;
+// - named columns: a first line of I + O column names, then plain lines.
+//   The names are separated by commas or semicolons where any stands
+//   outside quotes (as a spreadsheet's CSV writes), otherwise by blanks;
+//   each may be in double quotes ("" a quote inside them); no name may
+//   begin with a word that reads as a number (nor with nan or inf), be
+//   empty without quotes, or hold a control character, so that a line of values with a fault stays a
+//   line of values and is told its fault;
+// - pairs (FANN's training data): a first line of three whole numbers, each
+//   1 or more, the pairs, the inputs and the outputs, then for each pair a
+//   line of its inputs and a line of its outputs. Only a file whose next
+//   line holds just the stated count of inputs is taken for one, so that a
+//   plain line such as 0 0 0 stays plain.
+// Values are in the figure grammar, finite, separated by commas and/or
+// blanks, with a comma after the last one allowed; lines that are empty or
+// blank, or whose first character other than a blank is '#', are skipped
+// in every form; LF or CRLF line ends. From 1 to PATTERN_LIMIT patterns. On
+// a fault returns false and `problem` names the line (and the value's place
+// in it) and says what is wrong, with the reminder that the decimal
+// separator is a point where a comma between digits on a line of blanks or
+// semicolons is the likely cause; `patterns` is then left as it was. A line
+// of the wrong length, or of the wrong number of names, is told the count
+// found and the count the shape needs; counts of pairs that differ from the shape's are
+// told both, and a file of pairs that ends early or goes on past its pairs
+// is told where. A good file whose targets are not all from 0 to 1 is
+// taken, and `warning` names the first target outside (its line and its
+// place there: on a line of outputs, among the outputs) and how many there
+// are; otherwise it is empty. The first lines of a file of pairs or of
+// names are read ahead, as far as 1 MiB; a file that goes on further there
+// is read as plain.
 bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& patterns, std::string& problem,
                        std::string& warning);
 

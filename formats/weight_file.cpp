@@ -174,11 +174,17 @@ bool read_shape_line(LineReader& lines, Shape& shape, bool& present, std::string
                   " is not a shape line such as \"shape 2-3-1\"" + (why.empty() ? "" : ": " + why);
         return false;
     }
-    if (lines.take_line_end() != LineReader::End::taken) {
-        problem = lines.at_line() + ": the file ends after its shape line";
+    switch (lines.take_line_end()) {
+    case LineReader::End::taken:
+        return true;
+    case LineReader::End::bare_carriage_return:
+        problem = lines.bare_carriage_return();
         return false;
+    case LineReader::End::none:
+        break;
     }
-    return true;
+    problem = lines.at_line() + ": the file ends after its shape line";
+    return false;
 }
 
 }  // namespace

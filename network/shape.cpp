@@ -35,14 +35,13 @@ bool parse_shape(const std::string& text, Shape& shape, std::string& problem) {
         }
         long size = 0;
         const std::size_t first = at;
-        // Seven digits at most: enough to tell 1001 from the limit, and
-        // never an overflow.
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 7) {
-            size = size * 10 + (text[at] - '0');
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            // Held just past the limit, so that no run of digits overflows.
+            size = size > UNIT_LIMIT ? size : size * 10 + (text[at] - '0');
             ++at;
         }
         if (at == first || (at < text.size() && text[at] != '-')) {
-            problem = "a shape is layer sizes joined by '-', such as 2-3-1";
+            problem = "a layer size is missing or is not a whole number";
             return false;
         }
         if (size < 1 || size > UNIT_LIMIT) {
@@ -55,7 +54,7 @@ bool parse_shape(const std::string& text, Shape& shape, std::string& problem) {
         }
         ++at;  // the '-'
         if (at == text.size()) {
-            problem = "a shape is layer sizes joined by '-', such as 2-3-1";
+            problem = "a layer size is missing or is not a whole number";
             return false;
         }
     }

@@ -1,6 +1,7 @@
 // The command line of the real binary: its options, its refusals, and the
 // weights it loads, each checked on the bytes it writes and the files it
 // leaves.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -209,6 +210,151 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
     }
 }
 
+// A shape is 2 to 6 layer sizes of 1 to 1000 units joined by '-', digits
+// only; anything else is refused before anything happens, with the reason.
+TEST_F(CommandLine, AShapeThatIsNotLayerSizesIsRefused) {
+    const std::string needs =
+        "--shape needs layer sizes joined by '-', 2 to 6 layers of 1 to 1000 units, such as 2-3-1, not ";
+    const std::string joined = "a layer size is missing or is not a whole number";
+    const std::string units = "each layer has 1 to 1000 units";
+    const std::string one_layer = "a shape has at least 2 layers, the inputs and the outputs";
+    const std::string seven_layers = "a shape has at most 6 layers";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--shape", "2"}, needs + "\"2\": " + one_layer},
+        {{"--shape", "1001"}, needs + "\"1001\": " + units},
+        {{"--shape", "2-0-1"}, needs + "\"2-0-1\": " + units},
+        {{"--shape", "0-1"}, needs + "\"0-1\": " + units},
+        {{"--shape", "1001-1"}, needs + "\"1001-1\": " + units},
+        {{"--shape", "2-1001"}, needs + "\"2-1001\": " + units},
+        {{"--shape", "99999999999999999999-1"}, needs + "\"99999999999999999999-1\": " + units},
+        {{"--shape", "1-1-1-1-1-1-1"}, needs + "\"1-1-1-1-1-1-1\": " + seven_layers},
+        {{"--shape", "2-x-1"}, needs + "\"2-x-1\": " + joined},
+        {{"--shape", "-2-1"}, needs + "\"-2-1\": " + joined},
+        {{"--shape", "+2-1"}, needs + "\"+2-1\": " + joined},
+        {{"--shape", "2-1-"}, needs + "\"2-1-\": " + joined},
+        {{"--shape", "2--1"}, needs + "\"2--1\": " + joined},
+        {{"--shape", "2.5-1"}, needs + "\"2.5-1\": " + joined},
+        {{"--shape", "2,3,1"}, needs + "\"2,3,1\": " + joined},
+        {{"--shape", "2-3-1 "}, needs + "\"2-3-1 \": " + joined},
+        {{"--shape", "2 3-1"}, needs + "\"2 3-1\": " + joined},
+        {{"--shape", " 2-3-1"}, needs + "\" 2-3-1\": " + joined},
+        {{"--shape", ""}, needs + "\"\": " + joined},
+        {{"--shape="}, needs + "\"\": " + joined},
+        {{"--shape=2-x"}, needs + "\"2-x\": " + joined},
+        {{"--shape"}, "option \"--shape\" needs a value"},
+        {{"--shape", "2-1", "--shape", "2-1"}, "option \"--shape\" is given twice"},
+        {{"--shape", "2-1", "--shape=2-3-1"}, "option \"--shape\" is given twice"},
+        {{"--shape", "2-1", "--self-test"},
+         "--self-test and --shape cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--shape", "6-10-10-2"},
+         "--self-test and --shape cannot be used together: --self-test only checks this build"},
+    };
+    for (const Case& c : cases) {
+        write_file("result.txt", EARLIER);
+        const ProcessResult r = run(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_EQ(r.err, "figurenet: " + c.message + HINT);
+        EXPECT_EQ(read_file("result.txt"), EARLIER) << c.message;
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"}) << c.message;
+    }
+}
+
+// Each shape taken is the net's: the file saved names it (but for the
+// fixed 6-10-10-2, whose file has no such line) and holds its rows, a
+// row per unit of a layer and one of biases, as many values as the next
+// layer has units. Leading zeros are digits like any other.
+TEST_F(CommandLine, AShapeOfLayerSizesIsTheNetsShape) {
+    struct Rows {
+        int count;
+        int width;
+    };
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string first_line;  // "" for the fixed net's file, which has no shape line
+        std::vector<Rows> rows;
+    };
+    const Case cases[] = {
+        {{"--shape", "2-1"}, "shape 2-1", {{3, 1}}},
+        {{"--shape", "2-3-1"}, "shape 2-3-1", {{3, 3}, {4, 1}}},
+        {{"--shape=2-3-1"}, "shape 2-3-1", {{3, 3}, {4, 1}}},
+        {{"--shape", "02-3-1"}, "shape 2-3-1", {{3, 3}, {4, 1}}},
+        {{"--shape", "0000002-0003-1"}, "shape 2-3-1", {{3, 3}, {4, 1}}},
+        {{"--shape", "1000-1"}, "shape 1000-1", {{1001, 1}}},
+        {{"--shape", "1-1000"}, "shape 1-1000", {{2, 1000}}},
+        {{"--shape", "1-1-1-1-1-1"}, "shape 1-1-1-1-1-1", {{10, 1}}},
+        {{"--shape", "3-4-5-2"}, "shape 3-4-5-2", {{4, 4}, {5, 5}, {6, 2}}},
+        {{"--shape", "6-10-10-2"}, "", {{7, 10}, {11, 10}, {11, 2}}},
+        {{"--shape", "06-10-010-2"}, "", {{7, 10}, {11, 10}, {11, 2}}},
+        {{"--shape", "6-10-2"}, "shape 6-10-2", {{7, 10}, {11, 2}}},
+    };
+    // The values the seed 1 draws first, in the order the weights are
+    // stored: the first line of the fixed net's file.
+    ASSERT_EQ(run({"--seed", "1"}).status, 0);
+    const std::string fixed_file = read_file("result.txt");
+    const std::string first_draws = lines_of(fixed_file).front();
+    for (const Case& c : cases) {
+        const std::string name = c.arguments.back();
+        std::vector<std::string> arguments = {"--seed", "1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ::unlink("result.txt");
+        const ProcessResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.out, EXIT) << name;
+        EXPECT_EQ(r.err, "") << name;
+        const std::string saved = read_file("result.txt");
+        std::vector<std::string> lines = lines_of(saved);
+        ASSERT_FALSE(lines.empty()) << name;
+        if (c.first_line.empty()) {
+            EXPECT_EQ(saved, fixed_file) << name;
+        } else {
+            EXPECT_EQ(lines.front(), c.first_line) << name;
+            lines.erase(lines.begin());
+        }
+        std::size_t at = 0;
+        std::string values;
+        for (const Rows& rows : c.rows) {
+            for (int k = 0; k < rows.count; ++k, ++at) {
+                ASSERT_LT(at, lines.size()) << name;
+                EXPECT_EQ(std::count(lines[at].begin(), lines[at].end(), ','), rows.width) << name << " row " << at;
+                values += lines[at];
+            }
+        }
+        EXPECT_EQ(at, lines.size()) << name;
+        // The draws go to the weights in the order they are stored.
+        const std::size_t common = std::min(values.size(), first_draws.size());
+        EXPECT_EQ(values.substr(0, common), first_draws.substr(0, common)) << name;
+    }
+}
+
+// A file loaded gives the net its shape; --shape with it must name that
+// shape, or nothing happens.
+TEST_F(CommandLine, AShapeWithALoadedFileMustBeTheFilesShape) {
+    ASSERT_EQ(run({"--seed", "1", "--shape", "2-3-1", "--save", "net.txt"}).status, 0);
+    const std::string net = read_file("net.txt");
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--load", "net.txt"}, {"--load", "net.txt", "--shape", "02-3-1"}}) {
+        ::unlink("result.txt");
+        const ProcessResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << arguments.size();
+        EXPECT_EQ(r.err, "") << arguments.size();
+        EXPECT_EQ(read_file("result.txt"), net) << arguments.size();
+    }
+    for (const char* other : {"2-4-1", "2-3", "6-10-10-2"}) {
+        write_file("result.txt", EARLIER);
+        const ProcessResult r = run({"--shape", other, "--load", "net.txt"});
+        EXPECT_EQ(r.status, 2) << other;
+        EXPECT_EQ(r.out, "") << other;
+        EXPECT_EQ(r.err, std::string("figurenet: the weights in \"net.txt\" are of the shape 2-3-1, but --shape gives ") +
+                             other + "\n");
+        EXPECT_EQ(read_file("result.txt"), EARLIER) << other;
+    }
+}
+
 // Of two options that clash with --self-test or --print-patterns, the one
 // named is the earlier in a fixed order, wherever each stands on the command
 // line: each case types the later one first.
@@ -259,7 +405,8 @@ TEST_F(CommandLine, OptionsThatEndTheRunAtOnce) {
             continue;
         }
         EXPECT_EQ(r.out.rfind("Usage: figurenet [OPTION]...\n", 0), 0U) << r.out;
-        for (const char* named : {"-h, --help", "--version", "--seed N", "--report", "--load FILE", "--train N",
+        for (const char* named : {"-h, --help", "--version", "--seed N", "--report", "--load FILE", "--shape SHAPE",
+                                  "--train N", "--steps N", "--rate R",
                                   "--save FILE", "--exact", "--patterns FILE", "--print-patterns", "--curve FILE",
                                   "--  ",
                                   "result.txt", "  0 ", "  1 ", "  2 ", "  129 ", "  130 ", "  143 "}) {
@@ -272,12 +419,14 @@ TEST_F(CommandLine, OptionsThatEndTheRunAtOnce) {
 // option's lines at their column, the exit statuses and the files.
 const std::string HELP_TEXT =
     "Usage: figurenet [OPTION]...\n"
-    "Holds one neural network (6 inputs, two hidden layers of 10 sigmoid units,\n"
-    "2 outputs) and asks, in turn, whether to exit, for a figure of six numbers,\n"
-    "whose two outputs it prints, and whether to go on learning, which runs\n"
-    "10000 training steps over twenty built-in patterns. When the dialogue ends\n"
-    "(the exit answer 1, or the end of the input) every weight is saved to\n"
-    "result.txt in the working directory.\n"
+    "Holds one feed-forward network of sigmoid units, of the shape 6-10-10-2 (6\n"
+    "inputs, two hidden layers of 10 units, 2 outputs) unless --shape or --load\n"
+    "gives another, and asks, in turn, whether to exit, for a figure (a number\n"
+    "per input, separated by blanks), whose outputs it prints, and whether to go\n"
+    "on learning, which runs 10000 training steps over the patterns: the twenty\n"
+    "built-in ones, which fit a net of 6 inputs and 2 outputs, or those of\n"
+    "--patterns. When the dialogue ends (the exit answer 1, or the end of the\n"
+    "input) every weight is saved to result.txt in the working directory.\n"
     "\n"
     "Options:\n"
     "  -h, --help       print this help and exit\n"
@@ -288,24 +437,33 @@ const std::string HELP_TEXT =
     "                   (leading zeros allowed), instead of the milliseconds since\n"
     "                   the system started\n"
     "      --load FILE  start from the weights in FILE, a file such as result.txt,\n"
-    "                   instead of random ones (not with --seed)\n"
+    "                   instead of random ones (not with --seed); the net takes the\n"
+    "                   file's shape\n"
+    "      --shape SHAPE  the layer sizes joined by '-', inputs first and outputs\n"
+    "                   last, such as 2-3-1 (2 inputs, 3 hidden units, 1 output):\n"
+    "                   2 to 6 layers of 1 to 1000 units, instead of 6-10-10-2;\n"
+    "                   with --load it must be the file's shape\n"
     "      --train N    no dialogue: N training runs, 0 to 1000000000, then save\n"
     "                   the weights; standard input is not read\n"
-    "      --steps N    N steps a training run, 1 to 1000000000, instead of 10000\n"
-    "      --rate R     the learning rate R, a positive number such as 0.5, instead\n"
-    "                   of 0.2\n"
+    "      --steps N    make every training run N steps, 1 to 1000000000, instead\n"
+    "                   of 10000 (a step trains on one pattern)\n"
+    "      --rate R     train at the learning rate R, a positive number such as\n"
+    "                   0.5, instead of 0.2\n"
     "      --save FILE  save the weights to FILE instead of result.txt\n"
     "      --exact      save every value with 17 significant digits, so that\n"
     "                   --load gives back every weight bit for bit\n"
     "      --report     write to standard error 'seed N' (or 'loaded FILE') first,\n"
     "                   then after each training run 'training run K: mean squared\n"
-    "                   error A -> B', the mean over the outputs of the patterns\n"
-    "                   before and after it\n"
+    "                   error A -> B', A and B the mean of (target - output)^2\n"
+    "                   over every output of every pattern, before and after it\n"
     "      --patterns FILE  train on the patterns in FILE instead of the built-in\n"
-    "                   twenty: one a line, six inputs then two targets, separated\n"
-    "                   by commas or blanks; '#' starts a comment line; targets\n"
+    "                   twenty: one a line, the net's inputs then its targets,\n"
+    "                   separated by commas or blanks; '#' starts a comment line;\n"
+    "                   a first line naming the columns (CSV) is skipped, and a\n"
+    "                   file in FANN's training-data form is read as such; targets\n"
     "                   outside 0 to 1, which no sigmoid reaches, are warned of\n"
-    "      --print-patterns  write the patterns in use in that form and exit\n"
+    "      --print-patterns  write the patterns in use in that form and exit;\n"
+    "                   the built-in twenty need 6 inputs and 2 outputs\n"
     "      --curve FILE  write the learning curve to FILE when the program ends:\n"
     "                   the mean squared error at step 0 and at the end of every\n"
     "                   pass and run; a picture if FILE ends in .svg (in any\n"
@@ -324,9 +482,13 @@ const std::string HELP_TEXT =
     "  143  ended by SIGTERM (a termination) after saving the weights\n"
     "\n"
     "Files:\n"
-    "  result.txt  the weights, replaced whole at the end of every dialogue:\n"
-    "              29 lines, of 10 values (lines 1 to 18) or 2 (lines 19 to 29),\n"
-    "              each value with six significant digits and followed by a comma\n";
+    "  result.txt  the weights, replaced whole at the end of a dialogue or a\n"
+    "              --train batch. For 6-10-10-2, 29 lines of 10 values (lines 1\n"
+    "              to 18) or 2 (lines 19 to 29); for another shape, a first line\n"
+    "              such as 'shape 2-3-1', then for each layer after the inputs a\n"
+    "              line per unit of the layer before (its weights to this layer's\n"
+    "              units) and a line of this layer's biases. Each value has six\n"
+    "              significant digits and is followed by a comma.\n";
 
 TEST_F(CommandLine, TheHelpIsThisTextByteForByte) {
     for (const char* option : {"-h", "--help"}) {
@@ -376,6 +538,114 @@ TEST_F(CommandLine, TheReadmeSampleComesBackByteForByte) {
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     }
     EXPECT_EQ(run({"--seed", "1"}, crlf).out, expected);
+}
+
+// The indented blocks of a README section, in order, each without its
+// indent and its trailing empty lines; empty lines between indented ones
+// belong to the block.
+std::vector<std::string> blocks_of_section(const std::string& path, const std::string& heading) {
+    std::ifstream readme(path);
+    std::string line;
+    while (std::getline(readme, line) && line != heading) {
+    }
+    std::vector<std::string> blocks;
+    bool in_block = false;
+    while (std::getline(readme, line) && line.rfind("## ", 0) != 0) {
+        if (line.rfind("    ", 0) == 0) {
+            if (!in_block) {
+                blocks.emplace_back();
+            }
+            in_block = true;
+            blocks.back() += line.substr(4) + "\n";
+        } else if (line.empty()) {
+            if (in_block) {
+                blocks.back() += "\n";
+            }
+        } else {
+            in_block = false;
+        }
+    }
+    for (std::string& block : blocks) {
+        while (block.size() > 1 && block.compare(block.size() - 2, 2, "\n\n") == 0) {
+            block.pop_back();
+        }
+    }
+    return blocks;
+}
+
+// A dialogue as the README shows it, split into what was typed (the line
+// after each prompt) and what the program wrote.
+void split_dialogue(const std::string& shown, std::string& typed, std::string& written) {
+    bool answer_next = false;
+    for (const std::string& text : lines_of(shown)) {
+        (answer_next ? typed : written) += text + "\n";
+        answer_next = !answer_next && (text + "\n" == EXIT || text == "Input figure" || text + "\n" == LEARN);
+    }
+}
+
+// The README's example of a net of another shape: the patterns, the
+// command, its report and the dialogue on the file it saved, each as shown.
+TEST_F(CommandLine, TheReadmeShapeExampleComesBackByteForByte) {
+    const std::vector<std::string> blocks = blocks_of_section(FIGURENET_SOURCE_DIR "/README.md", "## Any shape");
+    ASSERT_GE(blocks.size(), 4U) << "the README's section on shapes lacks its example";
+    const std::string& patterns = blocks[0];
+    const std::string& command = blocks[1];
+    const std::string& report = blocks[2];
+    write_file("xor.txt", patterns);
+    std::vector<std::string> arguments;
+    std::istringstream words(command);
+    std::string word;
+    words >> word;
+    ASSERT_EQ(word, "figurenet");
+    while (words >> word) {
+        arguments.push_back(word);
+    }
+    ASSERT_GT(arguments.size(), 4U) << command;
+    const ProcessResult trained = run(arguments, "");
+    EXPECT_EQ(trained.status, 0);
+    EXPECT_EQ(trained.out, "");
+    EXPECT_EQ(trained.err, report);
+    const std::vector<std::string> saved = lines_of(read_file("xor-net.txt"));
+    ASSERT_FALSE(saved.empty()) << trained.err;
+    EXPECT_EQ(saved.front(), "shape 2-3-1");
+    std::string typed;
+    std::string written;
+    split_dialogue(blocks[3], typed, written);
+    ASSERT_NE(typed.find("0 1\n"), std::string::npos) << blocks[3];
+    const ProcessResult dialogue = run({"--load", "xor-net.txt"}, typed);
+    EXPECT_EQ(dialogue.status, 0);
+    EXPECT_EQ(dialogue.err, "");
+    EXPECT_EQ(dialogue.out, written);
+    // The README's word on the seed 1: the same run ends on a plateau.
+    const auto seed = std::find(arguments.begin(), arguments.end(), "--seed");
+    ASSERT_LT(seed + 1, arguments.end()) << command;
+    seed[1] = "1";
+    const ProcessResult stuck = run(arguments, "");
+    EXPECT_EQ(stuck.status, 0);
+    EXPECT_EQ(stuck.err.substr(stuck.err.rfind('\n', stuck.err.size() - 2) + 1),
+              "training run 5: mean squared error 0.127026 -> 0.126637\n");
+}
+
+// The user's README, which the release files ship, lists the options as
+// --help gives them, word for word.
+TEST_F(CommandLine, TheUsersReadmeListsTheOptionsOfTheHelp) {
+    std::ifstream readme(FIGURENET_SOURCE_DIR "/docs/user-readme.txt");
+    std::string line;
+    while (std::getline(readme, line) && line.rfind("These are the options that", 0) != 0) {
+    }
+    while (std::getline(readme, line) && line.rfind("  -", 0) != 0) {
+    }
+    std::string listed;
+    for (; readme && !line.empty(); std::getline(readme, line)) {
+        listed += line + "\n";
+    }
+    const std::string help = run({"--help"}).out;
+    const std::size_t begin = help.find("Options:\n") + 9;
+    std::string options = help.substr(begin, help.find("\n\n", begin) + 1 - begin);
+    const std::string own = "print this help";
+    ASSERT_NE(options.find(own), std::string::npos);
+    options.replace(options.find(own), own.size(), "print the help");
+    EXPECT_EQ(listed, options);
 }
 
 TEST_F(CommandLine, TheSeedDecidesTheStartingWeights) {

@@ -522,6 +522,39 @@ TEST_F(Experiments, FilesFromEditorsAndSpreadsheetsAreReadOrRefusedWithTheirFaul
     }
 }
 
+// XOR with named columns, and as FANN's pairs of lines, each long enough to
+// cross the reader's chunks of the file: the same patterns as plain lines.
+TEST_F(Experiments, ColumnNamesAndFannPairsAreReadAsThePlainPatterns) {
+    const char* const rows[] = {"0,0,0\n", "0,1,1\n", "1,0,1\n", "1,1,0\n"};
+    const char* const pairs[] = {"0 0\n0\n", "0 1\n1\n", "1 0\n1\n", "1 1\n0\n"};
+    std::string printed = "# input 1 and input 2, then target 1\n";
+    std::string named = "\"" + std::string(5000, 'x') + "\",\"x2\",\"xor\"\r\n";
+    std::string fann = "1000 2 1\n";
+    for (int k = 0; k < 1000; ++k) {
+        printed += rows[k % 4];
+        named += rows[k % 4];
+        fann += pairs[k % 4];
+    }
+    write_file("xor.csv", named);
+    write_file("xor.data", fann);
+    for (const char* name : {"xor.csv", "xor.data"}) {
+        const ProcessResult r = run({"--shape", "2-3-1", "--patterns", name, "--print-patterns"});
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(r.out, printed) << name;
+    }
+    const std::string cannot = "figurenet: cannot read patterns from ";
+    const ProcessResult csv = run({"--patterns", "xor.csv", "--print-patterns"});
+    EXPECT_EQ(csv.status, 2);
+    EXPECT_EQ(csv.err, cannot + "\"xor.csv\": line 1: 3 column names, but the shape 6-10-10-2 needs 8, 6 inputs "
+                                "then 2 targets (--shape chooses the shape)\n");
+    const ProcessResult data = run({"--patterns", "xor.data", "--train", "1"});
+    EXPECT_EQ(data.status, 2);
+    EXPECT_EQ(data.err, cannot + "\"xor.data\": line 1 states 1000 pairs of 2 inputs and 1 output, but the shape "
+                                 "6-10-10-2 needs 6 inputs and 2 outputs (--shape chooses the shape)\n");
+    EXPECT_EQ(list_directory("."), (std::vector<std::string>{"xor.csv", "xor.data"}));
+}
+
 TEST_F(Experiments, TargetsOutsideZeroToOneAreTrainedOnAndWarnedOfOnce) {
     write_file("targets.txt",
                "# two targets out of reach\n"

@@ -379,9 +379,12 @@ TEST_F(Program, AValueOfAHundredMillionDigitsIsReadInLittleMemory) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "figurenet: value 1 of the figure could not be read: \"1" + std::string(39, '0') +
                          "...\" is too large or too small for a double\n");
-    // Sanitizers and emulators hold memory of their own.
+    // Sanitizers and emulators hold memory of their own. The peak counts
+    // the forked test process too, before the program replaced it, so it is
+    // taken against that of a dialogue that only exits.
     if (!FIGURENET_SANITIZED && !under_emulator()) {
-        EXPECT_LT(r.peak_kilobytes, 10000L);
+        const long baseline = run("1\n").peak_kilobytes;
+        EXPECT_LT(r.peak_kilobytes - baseline, 10000L) << r.peak_kilobytes << " KB against " << baseline << " KB";
     }
 }
 

@@ -28,8 +28,9 @@ TEST_F(SelfTestProgram, EveryCheckPassesAndNoFileIsWritten) {
               "exponential at its hardest-to-round arguments: ok\n"
               "exponential over a million sample arguments: ok\n"
               "training run from the seed 1: ok\n"
+              "training run of a 2-3-1 net from the seed 1: ok\n"
               "number text form: ok\n"
-              "5 of 5 checks passed\n");
+              "6 of 6 checks passed\n");
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(list_directory(".").empty());
 }

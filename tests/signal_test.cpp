@@ -1,6 +1,7 @@
 // Signals on the real binary: each one obeyed in every state the program can
 // be in, the program ended by that very signal, and the file left as that
 // signal promises.
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -126,6 +127,51 @@ TEST_F(Signals, EndlessInputGivesWayToASignal) {
             } else {
                 EXPECT_TRUE(ends_with(r.err, o.message)) << what;
             }
+        }
+    }
+}
+
+TEST_F(Signals, ALongTrainingRunGivesWayToASignal) {
+    // Runs of a billion steps, minutes long even for the default net: each
+    // must end within the second the test waits, the weights saved as the
+    // run had left them (a whole file of the net's shape) or the earlier
+    // file kept.
+    std::string wide;
+    for (int p = 0; p < 3; ++p) {
+        for (int k = 0; k < 102; ++k) {
+            wide += k < 101 ? "0.25 " : "0.5\n";
+        }
+    }
+    write_file("wide.txt", wide);
+    struct Long {
+        std::vector<std::string> arguments;
+        std::string first_line;  // of the saved file
+        std::size_t lines;
+    };
+    const Long cases[] = {
+        {{"--train", "1", "--steps", "1000000000"}, "", 29},
+        {{"--shape", "100-100-100-2", "--patterns", "wide.txt", "--train", "1", "--steps", "1000000000"},
+         "shape 100-100-100-2", 1 + 101 + 101 + 101},
+    };
+    for (const Long& c : cases) {
+        for (const Obeyed& o : OBEYED) {
+            ProcessOptions options;
+            options.arguments = c.arguments;
+            options.signals = {at_ms(300, {o.signal})};
+            const ProcessResult r = run("", options);
+            const std::string what = c.arguments[1] + ", signal " + std::to_string(o.signal);
+            EXPECT_EQ(r.signal, o.signal) << what;
+            EXPECT_EQ(r.err, o.message) << what;
+            const std::string saved = read_file("result.txt");
+            if (!o.saved) {
+                EXPECT_EQ(saved, EARLIER) << what;
+                continue;
+            }
+            EXPECT_EQ(static_cast<std::size_t>(std::count(saved.begin(), saved.end(), '\n')), c.lines) << what;
+            if (!c.first_line.empty()) {
+                EXPECT_EQ(saved.substr(0, saved.find('\n')), c.first_line) << what;
+            }
+            EXPECT_NE(saved, expected_) << what << ": the run had begun";
         }
     }
 }

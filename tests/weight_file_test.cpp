@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +13,7 @@
 #include "console/program.h"
 #include "formats/number_text.h"
 #include "formats/weight_file.h"
+#include "network/bits.h"
 #include "platform/save.h"
 #include "network/network.h"
 #include "saving.h"
@@ -89,6 +93,181 @@ TEST(WeightFile, TheStreamLocaleChangesNothing) {
     EXPECT_EQ(file.str(), plain);
 }
 
+
+// A net of the shape `text`, every weight 0.
+Network net_of(const std::string& text) {
+    Shape shape;
+    std::string problem;
+    EXPECT_TRUE(parse_shape(text, shape, problem)) << text << ": " << problem;
+    return make_network(shape);
+}
+
+// `text` with every line feed a CRLF.
+std::string with_crlf(const std::string& text) {
+    std::string crlf;
+    for (const char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return crlf;
+}
+
+TEST(WeightFile, AnotherShapeOpensWithItsShapeLineThenARowALine) {
+    // 2-3-1: the two inputs' rows and the hidden biases, three values each,
+    // then the three hidden units' rows and the output's bias, one each.
+    Network net = net_of("2-3-1");
+    for (std::size_t k = 0; k < net.weights.size(); ++k) {
+        net.weights[k] = static_cast<double>(k + 1) * (k % 2 == 0 ? 0.25 : -0.25);
+    }
+    EXPECT_EQ(weight_file_text(net, 6),
+              "shape 2-3-1\n0.25,-0.5,0.75,\n-1,1.25,-1.5,\n1.75,-2,2.25,\n-2.5,\n2.75,\n-3,\n3.25,\n");
+    // Every shape: one row per source unit and one of biases, each as wide
+    // as the next layer; the default alone has no shape line.
+    struct Case {
+        const char* shape;
+        std::vector<std::size_t> widths;
+        const char* first_line;
+    };
+    const std::vector<std::size_t> default_widths = [] {
+        std::vector<std::size_t> widths(18, 10);
+        widths.resize(29, 2);
+        return widths;
+    }();
+    const Case cases[] = {
+        {"2-1", {1, 1, 1}, "shape 2-1"},
+        {"3-1-4", {1, 1, 1, 1, 4, 4}, "shape 3-1-4"},
+        {"1-2-3-4-5-6", {2, 2, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6}, "shape 1-2-3-4-5-6"},
+        {"6-10-10-2", default_widths, "0,0,0,0,0,0,0,0,0,0,"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = weight_file_text(net_of(c.shape), 6);
+        std::vector<std::string> lines = split_lines(text);
+        ASSERT_FALSE(lines.empty()) << c.shape;
+        EXPECT_EQ(text.back(), '\n') << c.shape;
+        EXPECT_EQ(lines[0], c.first_line) << c.shape;
+        if (lines[0].rfind("shape ", 0) == 0) {
+            lines.erase(lines.begin());
+        }
+        ASSERT_EQ(lines.size(), c.widths.size()) << c.shape;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            std::string row;
+            for (std::size_t v = 0; v < c.widths[k]; ++v) {
+                row += "0,";
+            }
+            EXPECT_EQ(lines[k], row) << c.shape << ", row " << k + 1;
+        }
+    }
+}
+
+TEST(WeightFile, AnExactFileOfAnotherShapeReadsBackBitForBit) {
+    Network net = net_of("2-3-1");
+    const double values[] = {0.1,
+                             1.0 / 3.0,
+                             -2.0 / 3.0,
+                             std::nextafter(0.5, 1.0),
+                             1e-5,
+                             -1e-300,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::max(),
+                             -0.0,
+                             123456.789,
+                             -0.49884,
+                             2.0 / 7.0,
+                             -std::numeric_limits<double>::min()};
+    ASSERT_EQ(net.weights.size(), std::size(values));
+    std::copy(std::begin(values), std::end(values), net.weights.begin());
+    const std::string text = weight_file_text(net, EXACT_DIGITS);
+    // Seventeen digits, as any correctly rounded printf gives them.
+    EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
+              "shape 2-3-1\n0.10000000000000001,0.33333333333333331,-0.66666666666666663,\n");
+    for (const std::string& file : {text, with_crlf(text)}) {
+        Network loaded = make_network(Shape{});  // the shape comes from the file
+        std::stringbuf buffer(file);
+        std::string problem;
+        ASSERT_TRUE(read_weight_file(buffer, loaded, problem)) << problem;
+        EXPECT_EQ(shape_text(loaded.shape), "2-3-1");
+        ASSERT_EQ(loaded.weights.size(), std::size(values));
+        for (std::size_t k = 0; k < std::size(values); ++k) {
+            EXPECT_EQ(bits_of(loaded.weights[k]), bits_of(values[k])) << "value " << k + 1 << ": " << loaded.weights[k];
+        }
+    }
+}
+
+TEST(WeightFile, AFileOfAnotherShapeWithAFaultIsRefusedWithWhereAndWhy) {
+    const std::string rows[] = {"0.5,0.25,0.125,", "0.5,0.25,0.125,", "0.5,0.25,0.125,", "0.5,", "0.25,",
+                                "0.125,", "0.5,"};
+    const std::string ends = "; a weight file of the shape 2-3-1 has 7 lines after its shape line";
+    // The shape line and the rows, row `changed` (from 1) replaced by `row`.
+    auto file = [&rows](const std::string& end, int changed = 0, const std::string& row = "") {
+        std::string text = "shape 2-3-1" + end;
+        for (int k = 1; k <= 7; ++k) {
+            text += (k == changed ? row : rows[k - 1]) + end;
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string problem;
+    };
+    for (const std::string& end : {std::string("\n"), std::string("\r\n")}) {
+        const std::string good = file(end);
+        const std::string no_last = good.substr(0, good.size() - rows[6].size() - end.size());
+        const Case cases[] = {
+            {"a layer of no units", "shape 2-0-1" + end + rows[0] + end,
+             "line 1: \"shape 2-0-1\" is not a shape line such as \"shape 2-3-1\": each layer has 1 to 1000 units"},
+            {"a word for a shape", "shape x" + end,
+             "line 1: \"shape x\" is not a shape line such as \"shape 2-3-1\": a layer size is missing or is not a "
+             "whole number"},
+            {"one layer", "shape 2" + end,
+             "line 1: \"shape 2\" is not a shape line such as \"shape 2-3-1\": a shape has at least 2 layers, the "
+             "inputs and the outputs"},
+            {"seven layers", "shape 1-2-3-4-5-6-7" + end,
+             "line 1: \"shape 1-2-3-4-5-6-7\" is not a shape line such as \"shape 2-3-1\": a shape has at most 6 "
+             "layers"},
+            {"another word", "shapes 2-3-1" + end + good.substr(good.find(end) + end.size()),
+             "line 1: \"shapes 2-3-1\" is not a shape line such as \"shape 2-3-1\""},
+            // Of a long line, its first 64 characters.
+            {"a long line", "shape 2-3-1 and then some words that go on and on past what is quoted" + end,
+             "line 1: \"shape 2-3-1 and then some words that go on and on past what is q...\" is not a shape "
+             "line such as \"shape 2-3-1\": a layer size is missing or is not a whole number"},
+            {"only the shape line, unended", "shape 2-3-1", "line 1: the file ends after its shape line"},
+            {"the shape line ended by a carriage return alone", "shape 2-3-1\r",
+             "line 1: a carriage return must be followed by a line feed"},
+            {"only the shape line", "shape 2-3-1" + end, "line 2: the file ends here" + ends},
+            {"a line too few", no_last, "line 8: the file ends here" + ends},
+            {"a line too many", good + rows[6] + end, "line 9: the shape 2-3-1 has only 7 lines of weights"},
+            {"an empty line after the rows", good + end, "line 9: the shape 2-3-1 has only 7 lines of weights"},
+            {"a wide row short", file(end, 2, "0.5,0.25,"),
+             "line 3, value 3: the line ends after 2 values; this line needs 3"},
+            {"a narrow row long", file(end, 4, "0.5,0.25,"),
+             "line 5, value 2: this line has only 1 value, but \"0\" follows"},
+            {"a wide row where a narrow one belongs", file(end, 5, rows[0]),
+             "line 6, value 2: this line has only 1 value, but \"0\" follows"},
+            {"a narrow row where a wide one belongs", file(end, 3, rows[3]),
+             "line 4, value 2: the line ends after 1 value; this line needs 3"},
+            {"an empty row", file(end, 1, ""), "line 2, value 1: the line ends after 0 values; this line needs 3"},
+        };
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (end == "\n" ? " (LF)" : " (CRLF)");
+            // A net of yet another shape, which a refused file leaves alone.
+            Network net = net_of("3-2");
+            std::fill(net.weights.begin(), net.weights.end(), 0.75);
+            std::stringbuf buffer(c.text);
+            std::string problem;
+            EXPECT_FALSE(read_weight_file(buffer, net, problem)) << what;
+            EXPECT_EQ(problem, c.problem) << what;
+            EXPECT_EQ(shape_text(net.shape), "3-2") << what;
+            EXPECT_EQ(net.weights, std::vector<double>(8, 0.75)) << what;
+        }
+        // The good file itself is read.
+        Network net = make_network(Shape{});
+        std::stringbuf buffer(good);
+        std::string problem;
+        EXPECT_TRUE(read_weight_file(buffer, net, problem)) << problem;
+        EXPECT_EQ(net.weights, (std::vector<double>{0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5, 0.25,
+                                                    0.125, 0.5}));
+    }
+}
 
 TEST_F(Saving, ReplacesTheEarlierFileWholeAndLeavesNothingElse) {
     write_file("result.txt", "the earlier weights\n");

@@ -70,14 +70,23 @@ double fixed_mean_squared_error(const PatternSet& patterns) {
     return sum / static_cast<double>(count * OUTPUT_COUNT);
 }
 
+// How often a long run asks whether to stop: after this many weight
+// updates, a few milliseconds of work, so that a signal is obeyed at once
+// while the question (a system call) costs nothing beside the training.
+constexpr std::size_t UPDATES_BETWEEN_QUESTIONS = std::size_t{1} << 22;
+
 // The run's steps from the first pattern, a pass at a time, by `train`
 // (rows, count); a curve is offered a point at the end of every pass and of
-// the run, measured by `measure`.
+// the run, measured by `measure`. False if `settings.stop` ended it.
 template <class Train, class Measure>
-void train(const PatternSet& patterns, const TrainingSettings& settings, LearningCurve* curve, const Train& train_rows,
-           const Measure& measure) {
+bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettings& settings, LearningCurve* curve,
+           const Train& train_rows, const Measure& measure) {
     const double* const rows = patterns.values.data();
     const std::size_t count = pattern_count(patterns);
+    const std::size_t pass_updates = count * weights;
+    const std::size_t passes_between_questions =
+        pass_updates >= UPDATES_BETWEEN_QUESTIONS ? 1 : UPDATES_BETWEEN_QUESTIONS / pass_updates;
+    std::size_t passes = 0;
     auto left = static_cast<std::size_t>(settings.steps);
     while (left > 0) {
         const std::size_t steps = left < count ? left : count;
@@ -87,14 +96,29 @@ void train(const PatternSet& patterns, const TrainingSettings& settings, Learnin
             curve->steps_done += static_cast<long long>(steps);
             offer_point(*curve, measure);
         }
+        if (++passes == passes_between_questions) {
+            passes = 0;
+            if (left > 0 && settings.stop != nullptr && settings.stop()) {
+                return false;
+            }
+        }
     }
+    return true;
 }
 
 }  // namespace
 
 PatternSet builtin_patterns() {
     PatternSet patterns;
-    patterns.values.assign(training_set[0], training_set[0] + PATTERN_COUNT * PATTERN_WIDTH);
+    patterns.values.assign(&training_set[0][0], &training_set[PATTERN_COUNT - 1][PATTERN_WIDTH - 1] + 1);
+    return patterns;
+}
+
+PatternSet make_patterns(int input_count, int output_count, const double* values, std::size_t count) {
+    PatternSet patterns;
+    patterns.input_count = input_count;
+    patterns.output_count = output_count;
+    patterns.values.assign(values, values + count);
     return patterns;
 }
 
@@ -112,19 +136,20 @@ void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns,
     offer_point(curve, [&] { return mean_squared_error(net, patterns); });
 }
 
-void run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings, LearningCurve* curve) {
+bool run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings, LearningCurve* curve) {
+    const std::size_t weights = net.weights.size();
     if (is_default_shape(net.shape)) {
         // The fixed net's fast path, its weights moved in for the whole run.
         put_into_fixed(net);
-        train(
-            patterns, settings, curve,
+        const bool whole = train(
+            patterns, weights, settings, curve,
             [&](const double* rows, std::size_t count) { train_patterns(rows, count, settings.rate); },
             [&] { return fixed_mean_squared_error(patterns); });
         take_from_fixed(net);
-        return;
+        return whole;
     }
-    train(
-        patterns, settings, curve,
+    return train(
+        patterns, weights, settings, curve,
         [&](const double* rows, std::size_t count) { train_patterns(net, rows, count, settings.rate); },
         [&] { return mean_squared_error(net, patterns); });
 }
@@ -134,7 +159,7 @@ double mean_squared_error(Network& net, const PatternSet& patterns) {
     const int out = patterns.output_count;
     const double* const rows = patterns.values.data();
     const std::size_t count = pattern_count(patterns);
-    const std::size_t width = static_cast<std::size_t>(in + out);
+    const std::size_t width = static_cast<std::size_t>(in) + static_cast<std::size_t>(out);
     double sum = 0.0;
     for (const double* pattern = rows; pattern != rows + count * width; pattern += width) {
         forward_pass(net, pattern);

@@ -10,8 +10,16 @@
 constexpr int PATTERN_COUNT = 20;
 constexpr int PATTERN_WIDTH = INPUT_COUNT + OUTPUT_COUNT;
 constexpr int TRAINING_STEPS = 10000;
-// A patterns file may hold this many patterns: 64 MB of values.
+// A patterns file may hold this many patterns, and at most 512 MB of
+// values in all (2^26), so that no file of wide patterns can take the
+// machine's memory.
 constexpr std::size_t PATTERN_LIMIT = 1000000;
+constexpr std::size_t PATTERN_VALUE_LIMIT = std::size_t{1} << 26;
+
+// The most patterns of `width` values each that a file may hold.
+constexpr std::size_t pattern_limit(std::size_t width) {
+    return PATTERN_VALUE_LIMIT / width < PATTERN_LIMIT ? PATTERN_VALUE_LIMIT / width : PATTERN_LIMIT;
+}
 
 // Each row: six inputs, then the two desired outputs.
 extern const double training_set[PATTERN_COUNT][PATTERN_WIDTH];
@@ -26,6 +34,10 @@ struct PatternSet {
 
 // The built-in table, for a 6-10-10-2 net.
 PatternSet builtin_patterns();
+
+// Patterns of `input_count` inputs and `output_count` targets from `count`
+// values, row after row.
+PatternSet make_patterns(int input_count, int output_count, const double* values, std::size_t count);
 
 std::size_t pattern_count(const PatternSet& patterns);
 // Whether each row holds the inputs and the targets of a net of this shape.
@@ -47,10 +59,14 @@ struct LearningCurve {
     long long stride = 1;      // every stride-th point is kept
 };
 
-// How each training run goes: its learning rate and its number of steps.
+// How each training run goes: its learning rate and its number of steps;
+// and, for a long run, what may end it early: `stop`, if given, is asked
+// after a pass now and then, about every four million weight updates (a few
+// milliseconds), and true ends the run there.
 struct TrainingSettings {
     double rate = LEARNING_RATE;
     long long steps = TRAINING_STEPS;
+    bool (*stop)() = nullptr;
 };
 
 // Starts the curve at step 0 with the network as it is now, for runs of
@@ -62,8 +78,9 @@ void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns,
 // (1 or more, fitting the net's shape) strictly in order from the first
 // one and starting over after the last; each step is the forward pass on a
 // pattern's inputs, then backpropagate towards its targets. With a curve,
-// its points are measured along the way.
-void run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings = {},
+// its points are measured along the way. False when `settings.stop` ended
+// the run early.
+bool run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings = {},
                   LearningCurve* curve = nullptr);
 
 // The mean of (target - output)^2 over the outputs of every pattern, summed

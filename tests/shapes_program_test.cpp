@@ -1,0 +1,553 @@
+// Nets of other shapes through the real binary: their batches, resumed
+// runs, dialogue, report, curve and printed patterns, and the refusals of a
+// shape that does not match. Every weight and error is checked against a
+// plain net of any shape written below, not against the program's output.
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogue_text.h"
+#include "formats/number_text.h"
+#include "network/exponential.h"
+#include "process.h"
+#include "support.h"
+#include "training/training.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+// A net of any shape the plain way, in the order the network's legend
+// states: weights[l][j][i] from unit j of layer l to unit i of layer l + 1,
+// row sizes[l] the biases of layer l + 1; the activations and error terms
+// of every layer, the inputs first.
+struct PlainNet {
+    std::string shape;
+    std::vector<int> sizes;
+    std::vector<Rows> weights;
+    Rows units;
+    Rows terms;
+    long long steps_done = 0;  // across all runs, as the curve counts them
+};
+
+// The starting weights of a seed, drawn with the generator's own recurrence
+// (state * 214013 + 2531011, bits 16 to 30), matrix by matrix, row by row.
+PlainNet seeded_net(const std::string& shape, std::uint32_t seed) {
+    PlainNet net;
+    net.shape = shape;
+    std::istringstream sizes(shape);
+    for (std::string size; std::getline(sizes, size, '-');) {
+        net.sizes.push_back(std::stoi(size));
+    }
+    std::uint32_t state = seed;
+    for (std::size_t l = 0; l + 1 < net.sizes.size(); ++l) {
+        Rows matrix(static_cast<std::size_t>(net.sizes[l]) + 1,
+                    std::vector<double>(static_cast<std::size_t>(net.sizes[l + 1])));
+        for (std::vector<double>& row : matrix) {
+            for (double& weight : row) {
+                state = state * 214013U + 2531011U;
+                weight = static_cast<double>((state >> 16) & 32767U) / 32767.0 - 0.5;
+            }
+        }
+        net.weights.push_back(matrix);
+    }
+    for (const int size : net.sizes) {
+        net.units.emplace_back(static_cast<std::size_t>(size));
+        net.terms.emplace_back(static_cast<std::size_t>(size));
+    }
+    return net;
+}
+
+// Every layer from the inputs: a unit's sum from 0.0, source after source,
+// the bias last, then 1 / (exp(-sum) + 1) with the program's exponential.
+void plain_forward(PlainNet& net, const double* inputs) {
+    net.units[0].assign(inputs, inputs + net.sizes[0]);
+    for (std::size_t l = 0; l < net.weights.size(); ++l) {
+        const std::vector<double>& source = net.units[l];
+        const Rows& w = net.weights[l];
+        for (std::size_t i = 0; i < net.units[l + 1].size(); ++i) {
+            double sum = 0.0;
+            for (std::size_t j = 0; j < source.size(); ++j) {
+                sum = sum + source[j] * w[j][i];
+            }
+            sum = sum + w[source.size()][i];
+            const double e = exponential(-sum);
+            net.units[l + 1][i] = 1.0 / (e + 1.0);
+        }
+    }
+}
+
+// One on-line step: the forward pass; the output terms o(1 - o)(t - o);
+// each hidden layer's terms, output side first, through the old weights;
+// then every weight w += (rate * term) * source and bias += rate * term.
+void plain_step(PlainNet& net, const double* inputs, const double* targets, double rate) {
+    plain_forward(net, inputs);
+    const std::size_t last = net.units.size() - 1;
+    for (std::size_t i = 0; i < net.units[last].size(); ++i) {
+        const double o = net.units[last][i];
+        net.terms[last][i] = o * (1.0 - o) * (targets[i] - o);
+    }
+    for (std::size_t l = last - 1; l >= 1; --l) {
+        for (std::size_t i = 0; i < net.units[l].size(); ++i) {
+            double sum = 0.0;
+            for (std::size_t k = 0; k < net.units[l + 1].size(); ++k) {
+                sum = sum + net.terms[l + 1][k] * net.weights[l][i][k];
+            }
+            const double h = net.units[l][i];
+            net.terms[l][i] = h * (1.0 - h) * sum;
+        }
+    }
+    for (std::size_t l = 0; l < last; ++l) {
+        Rows& w = net.weights[l];
+        const std::vector<double>& source = net.units[l];
+        for (std::size_t i = 0; i < net.units[l + 1].size(); ++i) {
+            const double step = rate * net.terms[l + 1][i];
+            for (std::size_t j = 0; j < source.size(); ++j) {
+                w[j][i] = w[j][i] + step * source[j];
+            }
+            w[source.size()][i] = w[source.size()][i] + step;
+        }
+    }
+}
+
+// The mean of (target - output)^2 over every output of every pattern.
+double plain_error(PlainNet& net, const Rows& patterns) {
+    const std::size_t inputs = static_cast<std::size_t>(net.sizes.front());
+    const std::size_t outputs = static_cast<std::size_t>(net.sizes.back());
+    double sum = 0.0;
+    for (const std::vector<double>& p : patterns) {
+        plain_forward(net, p.data());
+        for (std::size_t i = 0; i < outputs; ++i) {
+            const double e = p[inputs + i] - net.units.back()[i];
+            sum = sum + e * e;
+        }
+    }
+    return sum / static_cast<double>(patterns.size() * outputs);
+}
+
+// The curve's points: the step counted across runs, and the error there.
+struct Point {
+    long long step;
+    double error;
+};
+
+// `runs` runs of `steps` steps, each from the first pattern; the curve, if
+// asked for, gets a point after each pass and at each run's end.
+void plain_runs(PlainNet& net, const Rows& patterns, long long runs, long long steps, double rate,
+                std::vector<Point>* curve = nullptr) {
+    const std::size_t inputs = static_cast<std::size_t>(net.sizes.front());
+    for (long long run = 0; run < runs; ++run) {
+        for (long long step = 0; step < steps; ++step) {
+            const std::size_t k = static_cast<std::size_t>(step) % patterns.size();
+            plain_step(net, patterns[k].data(), patterns[k].data() + inputs, rate);
+            ++net.steps_done;
+            if (curve != nullptr && (k + 1 == patterns.size() || step + 1 == steps)) {
+                curve->push_back({net.steps_done, plain_error(net, patterns)});
+            }
+        }
+    }
+}
+
+// The weight file of the net: its shape line, then one line per row, each
+// value with `digits` digits and a comma.
+std::string plain_file(const PlainNet& net, int digits) {
+    std::string text = "shape " + net.shape + "\n";
+    for (const Rows& matrix : net.weights) {
+        for (const std::vector<double>& row : matrix) {
+            for (const double weight : row) {
+                text += format_number(weight, digits) + ",";
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// Patterns as a file gives them: numbers between blanks, a row a line.
+Rows rows_of(const std::string& text) {
+    Rows rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream values(line);
+        values.imbue(std::locale::classic());
+        rows.emplace_back();
+        for (double value; values >> value;) {
+            rows.back().push_back(value);
+        }
+    }
+    return rows;
+}
+
+Rows built_in_rows() {
+    Rows rows;
+    for (const auto& row : training_set) {
+        rows.emplace_back(row, row + PATTERN_WIDTH);
+    }
+    return rows;
+}
+
+const std::string XOR = "0 0 0\n0 1 1\n1 0 1\n1 1 0\n";
+
+// What the program says of the built-in patterns and a net they do not fit.
+std::string misfit(const std::string& net) {
+    return "the patterns have 6 inputs and 2 targets, but the net " + net +
+           "; --patterns FILE gives patterns of the net's shape";
+}
+
+class ProgramShapes : public ScratchDirectory {
+protected:
+    ProcessResult run(const std::vector<std::string>& arguments, const std::string& input = "") {
+        ProcessOptions options;
+        options.directory = directory_;
+        options.arguments = arguments;
+        return run_figurenet(input, options);
+    }
+};
+
+TEST_F(ProgramShapes, ExactRunsOfAnyShapeAreThePlainNetsBitForBit) {
+    struct Case {
+        const char* shape;
+        std::string patterns;  // empty: the built-in ones
+        std::uint32_t seed;
+        int runs;
+        long long steps;
+        const char* rate;
+        double rate_value;
+    };
+    const Case cases[] = {
+        {"2-3-1", XOR, 1, 3, 500, "2", 2.0},
+        // No hidden layer.
+        {"2-1", "0 0 0\n0 1 0\n1 0 0\n1 1 1\n", 5, 2, 101, "0.5", 0.5},
+        // Four hidden layers, and a run that ends inside a pass.
+        {"3-4-5-4-3-2", "0.1 0.2 0.3 0.9 0.1\n0.7 0.1 0.5 0.2 0.8\n1 0 0.5 0.5 0.25\n", 31, 2, 50, "0.7", 0.7},
+        // Three outputs, the widest layer first.
+        {"7-3-3", "0.5 0.1 0.9 0.3 0.7 0.2 0.4 1 0 0.5\n0 0 1 1 0 0 1 0.25 0.75 0\n", 4294967295U, 1, 33, "1e-1", 0.1},
+        {"1-2-1", "0.5 0.25\n", 0, 2, 7, ".35", 0.35},
+        // The built-in patterns fit any net of six inputs and two outputs.
+        {"6-3-2", "", 7, 1, 10000, "0.2", 0.2},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.shape) + ", seed " + std::to_string(c.seed);
+        std::vector<std::string> arguments = {"--shape", c.shape, "--seed", std::to_string(c.seed), "--train",
+                                              std::to_string(c.runs), "--steps", std::to_string(c.steps), "--rate",
+                                              c.rate, "--exact", "--save", "w.txt"};
+        if (!c.patterns.empty()) {
+            write_file("p.txt", c.patterns);
+            arguments.insert(arguments.end(), {"--patterns", "p.txt"});
+        }
+        const ProcessResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(r.err, "") << what;
+        PlainNet net = seeded_net(c.shape, c.seed);
+        plain_runs(net, c.patterns.empty() ? built_in_rows() : rows_of(c.patterns), c.runs, c.steps, c.rate_value);
+        EXPECT_EQ(read_file("w.txt"), plain_file(net, EXACT_DIGITS)) << what;
+    }
+}
+
+TEST_F(ProgramShapes, AnExactFileOfAnotherShapeResumesWhereItStopped) {
+    write_file("xor.txt", XOR);
+    const std::vector<std::string> settings = {"--patterns", "xor.txt", "--steps", "500", "--rate", "2", "--exact"};
+    auto with = [&settings](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+        return arguments;
+    };
+    ASSERT_EQ(run(with({"--shape", "2-3-1", "--seed", "1", "--train", "3", "--save", "w.txt"})).status, 0);
+    PlainNet net = seeded_net("2-3-1", 1);
+    plain_runs(net, rows_of(XOR), 3, 500, 2.0);
+    ASSERT_EQ(read_file("w.txt"), plain_file(net, EXACT_DIGITS));
+    plain_runs(net, rows_of(XOR), 1, 500, 2.0);
+    const std::string four_runs = plain_file(net, EXACT_DIGITS);
+
+    // The shape comes from the file, with --shape or without it.
+    ASSERT_EQ(run(with({"--shape", "2-3-1", "--seed", "1", "--train", "4", "--save", "all.txt"})).status, 0);
+    EXPECT_EQ(read_file("all.txt"), four_runs);
+    for (const std::vector<std::string>& load :
+         {std::vector<std::string>{"--load", "w.txt"}, {"--load", "w.txt", "--shape", "2-3-1"}}) {
+        std::vector<std::string> arguments = with(load);
+        arguments.insert(arguments.end(), {"--train", "1", "--save", "v.txt"});
+        const ProcessResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file("v.txt"), four_runs) << load.size();
+        // A dialogue, with no patterns, that only exits saves it byte for byte.
+        std::vector<std::string> dialogue = load;
+        dialogue.insert(dialogue.end(), {"--exact", "--save", "d.txt"});
+        const ProcessResult d = run(dialogue, "1\n");
+        EXPECT_EQ(d.status, 0) << d.err;
+        EXPECT_EQ(d.out, EXIT);
+        EXPECT_EQ(d.err, "");
+        EXPECT_EQ(read_file("d.txt"), read_file("w.txt")) << load.size();
+    }
+}
+
+TEST_F(ProgramShapes, AShapeGivenThatIsNotTheLoadedOnesIsRefused) {
+    write_file("xor.txt", XOR);
+    ASSERT_EQ(run({"--shape", "2-3-1", "--patterns", "xor.txt", "--seed", "1", "--train", "0", "--save", "w.txt"}).status,
+              0);
+    ASSERT_EQ(run({"--seed", "1", "--train", "0", "--save", "d.txt"}).status, 0);
+    struct Case {
+        const char* file;
+        const char* shape;  // as given
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {"w.txt", "6-10-10-2", "2-3-1"}, {"w.txt", "2-4-1", "2-3-1"}, {"w.txt", "2-3-1-1", "2-3-1"},
+        {"w.txt", "3-3-1", "2-3-1"},     {"w.txt", "2-3", "2-3-1"},   {"d.txt", "2-3-1", "6-10-10-2"},
+        {"d.txt", "6-10-10-3", "6-10-10-2"},
+    };
+    for (const Case& c : cases) {
+        write_file("result.txt", EARLIER);
+        const std::vector<std::string> before = list_directory(".");
+        const std::string what = std::string(c.file) + " with --shape " + c.shape;
+        const std::string message = "figurenet: the weights in \"" + std::string(c.file) + "\" are of the shape " +
+                                    c.loaded + ", but --shape gives " + c.shape + "\n";
+        for (const std::vector<std::string>& more :
+             {std::vector<std::string>{}, {"--train", "1"}, {"--train", "1", "--report", "--exact"}}) {
+            std::vector<std::string> arguments = {"--load", c.file, "--shape", c.shape};
+            arguments.insert(arguments.end(), more.begin(), more.end());
+            const ProcessResult r = run(arguments, "0\n" + QUERY + "1\n1\n");
+            EXPECT_EQ(r.status, 2) << what;
+            EXPECT_EQ(r.out, "") << what;
+            EXPECT_EQ(r.err, message) << what;
+            EXPECT_EQ(list_directory("."), before) << what;
+            EXPECT_EQ(read_file("result.txt"), EARLIER) << what;
+        }
+    }
+}
+
+TEST_F(ProgramShapes, TheDialogueReadsTheNetsInputsAndWritesEachOutput) {
+    struct Case {
+        const char* shape;
+        std::uint32_t seed;
+        std::string figure;
+    };
+    const Case cases[] = {
+        {"2-3-1", 1, "0.5 0.25"},
+        {"3-4-2", 2, "0.1 0.9 -0.3"},
+        {"1-5-3", 3, "0.7"},
+        {"2-1", 4, "1 0"},
+        {"6-2-4-2-2-5", 5, "0.6 0.6 0.6 0.6 0.25 0.28"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.shape) + ", " + c.figure;
+        PlainNet net = seeded_net(c.shape, c.seed);
+        const std::string untrained = plain_file(net, 6);
+        std::vector<double> figure = rows_of(c.figure).front();
+        plain_forward(net, figure.data());
+        std::string answer = "\n";
+        for (const double output : net.units.back()) {
+            answer += format_number(output) + "\n\n";
+        }
+        // The figure on a line of its own, then on the line of the answers
+        // around it: the net takes as many values as it has inputs.
+        for (const std::string& input : {"0\n" + c.figure + "\n0\n1\n", "0 " + c.figure + " 0 1\n"}) {
+            write_file("result.txt", EARLIER);
+            const ProcessResult r = run({"--shape", c.shape, "--seed", std::to_string(c.seed)}, input);
+            EXPECT_EQ(r.status, 0) << what;
+            EXPECT_EQ(r.err, "") << what;
+            EXPECT_EQ(r.out, EXIT + FIGURE + answer + LEARN + EXIT) << what;
+            EXPECT_EQ(read_file("result.txt"), untrained) << what;
+        }
+    }
+    // A net loaded from a file answers with its own shape.
+    write_file("xor.txt", XOR);
+    ASSERT_EQ(run({"--shape", "2-3-1", "--patterns", "xor.txt", "--seed", "1", "--train", "2", "--steps", "500", "--rate",
+                   "2", "--exact", "--save", "w.txt"})
+                  .status,
+              0);
+    PlainNet trained = seeded_net("2-3-1", 1);
+    plain_runs(trained, rows_of(XOR), 2, 500, 2.0);
+    std::string answers;
+    for (const char* figure : {"0 1", "1 1"}) {
+        std::vector<double> inputs = rows_of(figure).front();
+        plain_forward(trained, inputs.data());
+        answers += EXIT + FIGURE + "\n" + format_number(trained.units.back()[0]) + "\n\n" + LEARN;
+    }
+    const ProcessResult loaded = run({"--load", "w.txt"}, "0\n0 1\n0\n0\n1 1\n0\n1\n");
+    EXPECT_EQ(loaded.status, 0);
+    EXPECT_EQ(loaded.err, "");
+    EXPECT_EQ(loaded.out, answers + EXIT);
+}
+
+TEST_F(ProgramShapes, AYesToLearningWithoutPatternsOfTheShapeTrainsNothing) {
+    PlainNet net = seeded_net("2-3-1", 1);
+    const std::string untrained = plain_file(net, 6);
+    const double figure[] = {0.5, 0.25};
+    plain_forward(net, figure);
+    const std::string block = EXIT + FIGURE + "\n" + format_number(net.units.back()[0]) + "\n\n" + LEARN;
+    const std::string message = "figurenet: nothing to learn from: " + misfit("2-3-1 has 2 inputs and 1 output") + "\n";
+    // Two yeses, each answered by the message alone: no run, no report of one.
+    const ProcessResult r =
+        run({"--shape", "2-3-1", "--seed", "1", "--report"}, "0\n0.5 0.25\n1\n0\n0.5 0.25\n1\n0\n0.5 0.25\n0\n1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, block + block + block + EXIT);
+    EXPECT_EQ(r.err, "seed 1\n" + message + message);
+    EXPECT_EQ(read_file("result.txt"), untrained);
+    EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(ProgramShapes, ABatchOrACurveWithNothingToTrainOnIsRefusedAtTheStart) {
+    write_file("xor.txt", XOR);
+    ASSERT_EQ(run({"--shape", "2-3-1", "--patterns", "xor.txt", "--seed", "1", "--train", "0", "--save", "w.txt"}).status,
+              0);
+    const std::string refused = "figurenet: nothing to train on: ";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--shape", "2-3-1", "--train", "1"}, refused + misfit("2-3-1 has 2 inputs and 1 output")},
+        {{"--shape", "2-1", "--seed", "3", "--train", "5", "--report", "--exact"},
+         refused + misfit("2-1 has 2 inputs and 1 output")},
+        {{"--shape", "3-4-2", "--train", "1", "--save", "mine.txt"}, refused + misfit("3-4-2 has 3 inputs and 2 outputs")},
+        {{"--shape", "1-2-3", "--train", "1"}, refused + misfit("1-2-3 has 1 input and 3 outputs")},
+        {{"--shape", "6-10-10-1", "--train", "1"}, refused + misfit("6-10-10-1 has 6 inputs and 1 output")},
+        // A dialogue that would draw a curve of nothing.
+        {{"--shape", "2-3-1", "--seed", "1", "--curve", "c.csv"}, refused + misfit("2-3-1 has 2 inputs and 1 output")},
+        // The shape from a loaded file.
+        {{"--load", "w.txt", "--train", "1"}, refused + misfit("2-3-1 has 2 inputs and 1 output")},
+        {{"--print-patterns", "--shape", "2-3-1"},
+         "figurenet: the built-in patterns have 6 inputs and 2 targets, but the net 2-3-1 does not; --patterns FILE names "
+         "others"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.arguments[0] + " " + c.arguments[1];
+        write_file("result.txt", EARLIER);
+        const std::vector<std::string> before = list_directory(".");
+        const ProcessResult r = run(c.arguments, "0\n0.5 0.25\n1\n1\n");
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(r.err, c.message + "\n") << what;
+        EXPECT_EQ(list_directory("."), before) << what;
+        EXPECT_EQ(read_file("result.txt"), EARLIER) << what;
+    }
+}
+
+TEST_F(ProgramShapes, TheReportAndTheCurveOfAnotherShapeAreThePlainNetsErrors) {
+    struct Case {
+        const char* shape;
+        std::string patterns;
+        std::uint32_t seed;
+        int runs;
+        long long steps;
+        const char* rate;
+        double rate_value;
+    };
+    // Two outputs, averaged over both; runs that end inside a pass and one
+    // that ends on a pass.
+    const Case cases[] = {
+        {"2-2-2", "0.1 0.9 1 0\n0.8 0.2 0 1\n0.5 0.5 0.5 0.5\n", 9, 2, 10, "1.5", 1.5},
+        {"2-3-1", XOR, 1, 3, 8, "2", 2.0},
+        {"3-1", "1 0 0 1\n0 1 0 0\n", 2, 2, 5, "0.25", 0.25},
+    };
+    for (const Case& c : cases) {
+        write_file("p.txt", c.patterns);
+        const Rows patterns = rows_of(c.patterns);
+        for (const bool exact : {true, false}) {
+            const std::string what = std::string(c.shape) + (exact ? ", exact" : ", six digits");
+            const int digits = exact ? EXACT_DIGITS : 6;
+            PlainNet net = seeded_net(c.shape, c.seed);
+            std::vector<Point> curve{{0, plain_error(net, patterns)}};
+            std::string report = "seed " + std::to_string(c.seed) + "\n";
+            for (int k = 1; k <= c.runs; ++k) {
+                const double before = plain_error(net, patterns);
+                plain_runs(net, patterns, 1, c.steps, c.rate_value, &curve);
+                report += "training run " + std::to_string(k) + ": mean squared error " + format_number(before) +
+                          " -> " + format_number(plain_error(net, patterns)) + "\n";
+            }
+            std::string csv = "step,mean_squared_error\n";
+            for (const Point& point : curve) {
+                csv += std::to_string(point.step) + "," + format_number(point.error, digits) + "\n";
+            }
+            std::vector<std::string> arguments = {"--shape", c.shape, "--patterns", "p.txt", "--seed",
+                                                  std::to_string(c.seed), "--train", std::to_string(c.runs),
+                                                  "--steps", std::to_string(c.steps), "--rate", c.rate, "--report",
+                                                  "--curve", "c.csv", "--save", "w.txt"};
+            if (exact) {
+                arguments.push_back("--exact");
+            }
+            const ProcessResult r = run(arguments);
+            EXPECT_EQ(r.status, 0) << what;
+            EXPECT_EQ(r.out, "") << what;
+            EXPECT_EQ(r.err, report) << what;
+            EXPECT_EQ(read_file("c.csv"), csv) << what;
+            EXPECT_EQ(read_file("w.txt"), plain_file(net, digits)) << what;
+        }
+    }
+}
+
+TEST_F(ProgramShapes, PrintedPatternsOfAnotherShapeNameTheirColumnsAndReadBack) {
+    struct Case {
+        const char* shape;
+        std::string patterns;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"2-3-1", XOR, "# input 1 and input 2, then target 1\n0,0,0\n0,1,1\n1,0,1\n1,1,0\n"},
+        {"3-4-2", "0.5 -0 1e-3 0.25 2\n", "# input 1 to input 3, then target 1 and target 2\n0.5,-0,0.001,0.25,2\n"},
+        {"1-1", "0.1 0.9\n.5 5e-1\n", "# input 1, then target 1\n0.1,0.9\n0.5,0.5\n"},
+        {"4-2-3", "1 2 3 4 0.5 0.25 0.125\n", "# input 1 to input 4, then target 1 to target 3\n1,2,3,4,0.5,0.25,0.125\n"},
+    };
+    for (const Case& c : cases) {
+        write_file("p.txt", c.patterns);
+        const ProcessResult r = run({"--shape", c.shape, "--patterns", "p.txt", "--print-patterns"});
+        EXPECT_EQ(r.status, 0) << c.shape;
+        EXPECT_EQ(r.err, "") << c.shape;
+        EXPECT_EQ(r.out, c.printed) << c.shape;
+        write_file("printed.txt", r.out);
+        const ProcessResult again = run({"--shape", c.shape, "--patterns", "printed.txt", "--print-patterns"});
+        EXPECT_EQ(again.out, c.printed) << c.shape;
+        EXPECT_EQ(list_directory("."), (std::vector<std::string>{"p.txt", "printed.txt"})) << c.shape;
+    }
+}
+
+// A hang-up or termination during a long batch of another shape saves the
+// runs finished, as the report counts them, in a file that loads again.
+TEST_F(ProgramShapes, ASignalDuringALongBatchOfAnotherShapeSavesTheRunsFinished) {
+    if (under_wine()) {
+        GTEST_SKIP() << "Windows has no POSIX signals";
+    }
+    write_file("xor.txt", XOR);
+    for (const int signal_number : {SIGTERM, SIGHUP}) {
+        write_file("result.txt", EARLIER);
+        ProcessOptions options;
+        options.directory = directory_;
+        options.arguments = {"--shape", "2-3-1", "--patterns", "xor.txt", "--seed", "1", "--train", "1000000000",
+                             "--steps", "1000", "--rate", "2", "--report", "--exact"};
+        SignalAt signal;
+        signal.after_us = 300000;
+        signal.numbers = {signal_number};
+        options.signals = {signal};
+        options.give_up_after_ms = 5000;
+        const ProcessResult r = run_figurenet("", options);
+        EXPECT_EQ(r.signal, signal_number);
+        EXPECT_EQ(r.out, "");
+        long long runs = 0;
+        std::istringstream lines(r.err);
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "seed 1");
+        while (std::getline(lines, line) && line.rfind("training run ", 0) == 0) {
+            ++runs;
+        }
+        EXPECT_EQ(line, std::string("figurenet: ") + (signal_number == SIGHUP ? "hung up" : "terminated") +
+                            "; the weights were saved to result.txt");
+        ASSERT_GT(runs, 0) << r.err;
+        PlainNet net = seeded_net("2-3-1", 1);
+        plain_runs(net, rows_of(XOR), runs, 1000, 2.0);
+        const std::string saved = read_file("result.txt");
+        EXPECT_EQ(saved, plain_file(net, EXACT_DIGITS)) << runs << " runs";
+        const ProcessResult loaded = run({"--load", "result.txt", "--exact", "--save", "back.txt"}, "1\n");
+        EXPECT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_EQ(read_file("back.txt"), saved);
+    }
+}
+
+}  // namespace
