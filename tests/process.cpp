@@ -201,10 +201,19 @@ ProcessResult run_figurenet(const std::string& input, const ProcessOptions& opti
     }
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    // Every signal blocked across the fork: one sent at once must not meet
+    // a handler that a test installed in this process, which would take it
+    // in the child and lose it at exec. The child sets its own mask after
+    // its handlers are the default ones.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t child = ::fork();
     if (child == 0) {
         start_child(options, arguments.data(), in[0], out[1], err[1]);
     }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
