@@ -11,7 +11,7 @@
 #include <string>
 
 #include "formats/weight_file.h"
-#include "network/network.h"
+#include "network/net.h"
 
 namespace {
 
@@ -20,10 +20,9 @@ namespace {
     std::abort();
 }
 
-bool all_finite(const WeightSnapshot& w) {
-    const double* const first = &w.w1[0][0];
-    for (const double* p = first; p != first + sizeof w / sizeof(double); ++p) {
-        if (!std::isfinite(*p)) {
+bool all_finite(const Network& net) {
+    for (const double weight : net.weights) {
+        if (!std::isfinite(weight)) {
             return false;
         }
     }
@@ -33,34 +32,34 @@ bool all_finite(const WeightSnapshot& w) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Network net = make_network(Shape{});
     seed_random(1U);
-    init_weights();
-    const WeightSnapshot before = take_weights();
+    init_weights(net);
+    const Network before = net;
     std::stringbuf file(std::string(reinterpret_cast<const char*>(data), size), std::ios::in);
     std::string problem;
-    if (!read_weight_file(file, problem)) {
-        const WeightSnapshot after = take_weights();
-        if (std::memcmp(&before, &after, sizeof before) != 0) {
-            fail("a refused file changed the weights");
+    if (!read_weight_file(file, net, problem)) {
+        if (net.shape != before.shape || net.weights != before.weights) {
+            fail("a refused file changed the network");
         }
         if (problem.rfind("line ", 0) != 0 && problem != "the file is empty; a weight file has 29 lines") {
             fail("a refusal that does not say where: " + problem);
         }
         return 0;
     }
-    const WeightSnapshot loaded = take_weights();
-    if (!all_finite(loaded)) {
-        fail("a weight taken is not finite");
+    if (net.weights.size() != weight_count(net.shape) || !all_finite(net)) {
+        fail("a weight taken is not finite, or the weights do not fill the shape");
     }
     std::ostringstream written;
-    write_weight_file(written);
-    std::stringbuf again(written.str(), std::ios::in);
-    if (!read_weight_file(again, problem)) {
+    write_weight_file(written, net);
+    Network again = make_network(Shape{});
+    std::stringbuf read_again(written.str(), std::ios::in);
+    if (!read_weight_file(read_again, again, problem)) {
         fail("the file written back is refused: " + problem);
     }
     std::ostringstream rewritten;
-    write_weight_file(rewritten);
-    if (rewritten.str() != written.str()) {
+    write_weight_file(rewritten, again);
+    if (again.shape != net.shape || rewritten.str() != written.str()) {
         fail("the file written back does not read back to itself");
     }
     return 0;
