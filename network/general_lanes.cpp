@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "network/exponential_lanes.h"
 #include "network/general.h"
@@ -465,13 +467,208 @@ LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t c
     update_first<V>(plan);
 }
 
+// The small-net path, for a net whose every layer fits one vector (up to
+// four units in the quad lanes, two in the pair lanes) and that has at most
+// four layers: the whole net held in registers across the steps of a call.
+// Matrix l is kept twice, as rows (lane i of row j is W[j][i], for the net
+// inputs) and as columns (lane j of column k is W[j][k], for the back sums),
+// both updated by the same products, s[j] * step[k] being step[k] * s[j].
+// Each layer's activations, terms and steps are one vector; its net inputs
+// take sources j < size in order, then the bias, and its exponentials go
+// through the fast kernel at once, the exact sigmoid() taking the block
+// where a real lane is undecided. Lanes past a layer's size are padding:
+// no real lane reads them (sources and terms are taken by lane index below
+// the size), they do not count as undecided, and they are never written
+// back. The columns' padding is updated with the source masked to 0 and the
+// missing targets are 0.5, so with finite inputs the padding stays 0 and
+// the padded units at 0.5. Matrix 0's update is made in registers at the
+// end of each step, the next step reading it from there; the weights, the
+// activations and the terms go back to the net on return.
+
+// f(integral_constant<int, 0>) to f(integral_constant<int, N - 1>): indices
+// known when compiled, so that the vectors indexed by them stay in registers.
+template <class F, int... I>
+LANES_INLINE void unrolled_by(const F& f, std::integer_sequence<int, I...> /*indices*/) {
+    (f(std::integral_constant<int, I>{}), ...);
+}
+template <int N, class F>
+LANES_INLINE void unrolled(const F& f) {
+    unrolled_by(f, std::make_integer_sequence<int, N>{});
+}
+
+// The lanes of v where `keep` is set, +0.0 in the others.
+template <class V, class Mask>
+LANES_INLINE V masked(const V& v, const Mask& keep) {
+    Mask bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits = bits & keep;
+    V result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+template <class V>
+bool fits_small(const Shape& shape) {
+    if (shape.layer_count > 4) {
+        return false;
+    }
+    for (int l = 0; l < shape.layer_count; ++l) {
+        if (shape.sizes[l] > Vector<V>::width) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class V, int L>
+LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t count, double rate) {
+    constexpr int W = Vector<V>::width;
+    using Mask = decltype(V{} == V{});
+    int size[L];
+    Mask real[L];  // all ones in the lanes below the layer's size
+    V lane_index{};
+    for (int i = 0; i < W; ++i) {
+        lane_index[i] = i;
+    }
+    for (int l = 0; l < L; ++l) {
+        size[l] = net.shape.sizes[l];
+        real[l] = lane_index < static_cast<double>(size[l]);
+    }
+    V row[L - 1][W];
+    V column[L - 1][W];
+    V bias[L - 1];
+    unrolled<L - 1>([&](auto l) EACH_INLINE {
+        const double* const matrix = net.weights.data() + matrix_start(net.shape, l);
+        const int next = size[l + 1];
+        for (int j = 0; j < W; ++j) {
+            row[l][j] = V{};
+            column[l][j] = V{};
+        }
+        bias[l] = V{};
+        for (int j = 0; j < size[l]; ++j) {
+            for (int k = 0; k < next; ++k) {
+                row[l][j][k] = matrix[row_start(j, next) + static_cast<std::size_t>(k)];
+                column[l][k][j] = row[l][j][k];
+            }
+        }
+        for (int k = 0; k < next; ++k) {
+            bias[l][k] = matrix[row_start(size[l], next) + static_cast<std::size_t>(k)];
+        }
+    });
+    V unit[L] = {};
+    V term[L] = {};
+    const auto width = static_cast<std::size_t>(size[0]) + static_cast<std::size_t>(size[L - 1]);
+    const double* pattern = patterns;
+    for (std::size_t n = 0; n < count; ++n, pattern += width) {
+        const double* const targets = pattern + size[0];
+        // The source j of matrix l: an input, or lane j of layer l.
+        const auto source = [&](auto l, auto j) EACH_INLINE { return l == 0 ? pattern[j] : unit[l][int{j}]; };
+        unrolled<L - 1>([&](auto l) EACH_INLINE {
+            V sum = row[l][0] * source(l, std::integral_constant<int, 0>{});
+            unrolled<W - 1>([&](auto m) EACH_INLINE {
+                constexpr int j = decltype(m)::value + 1;
+                if (j < size[l]) {
+                    sum = sum + row[l][j] * source(l, std::integral_constant<int, j>{});
+                }
+            });
+            sum = sum + bias[l];
+            V e;
+            const Mask decided = fast_exponential_lanes(-sum, e) | ~real[l + 1];
+            if (Lane<V>::all(decided)) {
+                unit[l + 1] = 1.0 / (e + 1.0);
+            } else {
+                for (int i = 0; i < size[l + 1]; ++i) {
+                    sum[i] = sigmoid(sum[i]);
+                }
+                unit[l + 1] = sum;
+            }
+        });
+        // The terms, through the old weights, output side first.
+        V target;
+        for (int k = 0; k < W; ++k) {
+            target[k] = k < size[L - 1] ? targets[k] : 0.5;
+        }
+        const V o = unit[L - 1];
+        term[L - 1] = o * (1.0 - o) * (target - o);
+        for (int l = L - 2; l >= 1; --l) {
+            V sum{};  // +0.0 in every lane
+            unrolled<W>([&](auto k) EACH_INLINE {
+                if (k < size[l + 1]) {
+                    sum = sum + column[l][k] * term[l + 1][int{k}];
+                }
+            });
+            const V h = unit[l];
+            term[l] = h * (1.0 - h) * sum;
+        }
+        // Then every weight.
+        unrolled<L - 1>([&](auto l) EACH_INLINE {
+            const V step = rate * term[l + 1];
+            unrolled<W>([&](auto j) EACH_INLINE {
+                if (j < size[l]) {
+                    row[l][j] = row[l][j] + step * source(l, j);
+                }
+            });
+            bias[l] = bias[l] + step;
+            if constexpr (decltype(l)::value >= 1) {
+                const V s = masked(unit[l], real[l]);
+                unrolled<W>([&](auto k) EACH_INLINE {
+                    if (k < size[l + 1]) {
+                        column[l][k] = column[l][k] + s * step[int{k}];
+                    }
+                });
+            }
+        });
+    }
+    // Back to the net: the real lanes only.
+    pattern -= width;
+    for (int j = 0; j < size[0]; ++j) {
+        net.units[static_cast<std::size_t>(j)] = pattern[j];
+    }
+    unrolled<L - 1>([&](auto l) EACH_INLINE {
+        double* const matrix = net.weights.data() + matrix_start(net.shape, l);
+        const int next = size[l + 1];
+        for (int j = 0; j < size[l]; ++j) {
+            for (int k = 0; k < next; ++k) {
+                matrix[row_start(j, next) + static_cast<std::size_t>(k)] = row[l][j][k];
+            }
+        }
+        const std::size_t start = layer_start(net.shape, l + 1);
+        for (int k = 0; k < next; ++k) {
+            matrix[row_start(size[l], next) + static_cast<std::size_t>(k)] = bias[l][k];
+            net.units[start + static_cast<std::size_t>(k)] = unit[l + 1][k];
+            net.terms[start + static_cast<std::size_t>(k)] = term[l + 1][k];
+        }
+    });
+}
+
+// The small-net path where the shape fits it; false where it does not.
+template <class V>
+LANES_INLINE bool train_if_small(Network& net, const double* patterns, std::size_t count, double rate) {
+    if (count == 0 || !fits_small<V>(net.shape)) {
+        return false;
+    }
+    switch (net.shape.layer_count) {
+        case 2:
+            train_small<V, 2>(net, patterns, count, rate);
+            return true;
+        case 3:
+            train_small<V, 3>(net, patterns, count, rate);
+            return true;
+        default:
+            train_small<V, 4>(net, patterns, count, rate);
+            return true;
+    }
+}
+
 namespace pair_lanes {
 void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(Plan(net, 0.0), inputs); }
 void backpropagate(Network& net, const double* targets, double rate) {
     step_body<Pair>(Plan(net, rate), targets, rate);
 }
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
-    train_body<Pair>(net, patterns, count, rate);
+    if (!train_if_small<Pair>(net, patterns, count, rate)) {
+        train_body<Pair>(net, patterns, count, rate);
+    }
 }
 }  // namespace pair_lanes
 
@@ -485,7 +682,9 @@ __attribute__((target("avx2"))) void backpropagate(Network& net, const double* t
 }
 __attribute__((target("avx2"))) void train_patterns(Network& net, const double* patterns, std::size_t count,
                                                     double rate) {
-    train_body<Quad>(net, patterns, count, rate);
+    if (!train_if_small<Quad>(net, patterns, count, rate)) {
+        train_body<Quad>(net, patterns, count, rate);
+    }
 }
 }  // namespace quad_lanes
 #else
