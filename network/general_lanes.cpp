@@ -540,20 +540,21 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
     unrolled<L - 1>([&](auto l) EACH_INLINE {
         const double* const matrix = net.weights.data() + matrix_start(net.shape, l);
         const int next = size[l + 1];
-        for (int j = 0; j < W; ++j) {
-            row[l][j] = V{};
-            column[l][j] = V{};
-        }
-        bias[l] = V{};
-        for (int j = 0; j < size[l]; ++j) {
-            for (int k = 0; k < next; ++k) {
-                row[l][j][k] = matrix[row_start(j, next) + static_cast<std::size_t>(k)];
-                column[l][k][j] = row[l][j][k];
-            }
-        }
-        for (int k = 0; k < next; ++k) {
-            bias[l][k] = matrix[row_start(size[l], next) + static_cast<std::size_t>(k)];
-        }
+        // Row j of the matrix, the bias row at j = size[l]; 0 in the padding.
+        const auto row_of = [&](int j) EACH_INLINE {
+            V r{};
+            unrolled<W>([&](auto k) EACH_INLINE {
+                if (k < next) {
+                    r[int{k}] = matrix[row_start(j, next) + static_cast<std::size_t>(k)];
+                }
+            });
+            return r;
+        };
+        unrolled<W>([&](auto j) EACH_INLINE { row[l][j] = j < size[l] ? row_of(j) : V{}; });
+        bias[l] = row_of(size[l]);
+        unrolled<W>([&](auto k) EACH_INLINE {
+            unrolled<W>([&](auto j) EACH_INLINE { column[l][k][int{j}] = row[l][j][int{k}]; });
+        });
     });
     V unit[L] = {};
     V term[L] = {};
@@ -621,23 +622,30 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
     }
     // Back to the net: the real lanes only.
     pattern -= width;
-    for (int j = 0; j < size[0]; ++j) {
-        net.units[static_cast<std::size_t>(j)] = pattern[j];
-    }
+    const auto put = [](double* to, const V& v, int n) EACH_INLINE {
+        unrolled<W>([&](auto k) EACH_INLINE {
+            if (k < n) {
+                to[int{k}] = v[int{k}];
+            }
+        });
+    };
+    unrolled<W>([&](auto j) EACH_INLINE {
+        if (j < size[0]) {
+            net.units[j] = pattern[j];
+        }
+    });
     unrolled<L - 1>([&](auto l) EACH_INLINE {
         double* const matrix = net.weights.data() + matrix_start(net.shape, l);
         const int next = size[l + 1];
-        for (int j = 0; j < size[l]; ++j) {
-            for (int k = 0; k < next; ++k) {
-                matrix[row_start(j, next) + static_cast<std::size_t>(k)] = row[l][j][k];
+        unrolled<W>([&](auto j) EACH_INLINE {
+            if (j < size[l]) {
+                put(matrix + row_start(j, next), row[l][j], next);
             }
-        }
+        });
+        put(matrix + row_start(size[l], next), bias[l], next);
         const std::size_t start = layer_start(net.shape, l + 1);
-        for (int k = 0; k < next; ++k) {
-            matrix[row_start(size[l], next) + static_cast<std::size_t>(k)] = bias[l][k];
-            net.units[start + static_cast<std::size_t>(k)] = unit[l + 1][k];
-            net.terms[start + static_cast<std::size_t>(k)] = term[l + 1][k];
-        }
+        put(net.units.data() + start, unit[l + 1], next);
+        put(net.terms.data() + start, term[l + 1], next);
     });
 }
 
