@@ -521,7 +521,8 @@ bool fits_small(const Shape& shape) {
 }
 
 template <class V, int L>
-LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t count, double rate) {
+LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t count, std::size_t passes,
+                             double rate) {
     constexpr int W = Vector<V>::width;
     using Mask = decltype(V{} == V{});
     int size[L];
@@ -559,8 +560,10 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
     V unit[L] = {};
     V term[L] = {};
     const auto width = static_cast<std::size_t>(size[0]) + static_cast<std::size_t>(size[L - 1]);
+    const double* const end = patterns + count * width;
     const double* pattern = patterns;
-    for (std::size_t n = 0; n < count; ++n, pattern += width) {
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+      for (pattern = patterns; pattern != end; pattern += width) {
         const double* const targets = pattern + size[0];
         // The source j of matrix l: an input, or lane j of layer l.
         const auto source = [&](auto l, auto j) EACH_INLINE { return l == 0 ? pattern[j] : unit[l][int{j}]; };
@@ -619,6 +622,7 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
                 });
             }
         });
+      }
     }
     // Back to the net: the real lanes only.
     pattern -= width;
@@ -651,19 +655,20 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
 
 // The small-net path where the shape fits it; false where it does not.
 template <class V>
-LANES_INLINE bool train_if_small(Network& net, const double* patterns, std::size_t count, double rate) {
-    if (count == 0 || !fits_small<V>(net.shape)) {
+LANES_INLINE bool train_if_small(Network& net, const double* patterns, std::size_t count, std::size_t passes,
+                                 double rate) {
+    if (count == 0 || passes == 0 || !fits_small<V>(net.shape)) {
         return false;
     }
     switch (net.shape.layer_count) {
         case 2:
-            train_small<V, 2>(net, patterns, count, rate);
+            train_small<V, 2>(net, patterns, count, passes, rate);
             return true;
         case 3:
-            train_small<V, 3>(net, patterns, count, rate);
+            train_small<V, 3>(net, patterns, count, passes, rate);
             return true;
         default:
-            train_small<V, 4>(net, patterns, count, rate);
+            train_small<V, 4>(net, patterns, count, passes, rate);
             return true;
     }
 }
@@ -673,9 +678,11 @@ void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(Plan(
 void backpropagate(Network& net, const double* targets, double rate) {
     step_body<Pair>(Plan(net, rate), targets, rate);
 }
-void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
-    if (!train_if_small<Pair>(net, patterns, count, rate)) {
-        train_body<Pair>(net, patterns, count, rate);
+void train_patterns(Network& net, const double* patterns, std::size_t count, std::size_t passes, double rate) {
+    if (!train_if_small<Pair>(net, patterns, count, passes, rate)) {
+        for (std::size_t pass = 0; pass < passes; ++pass) {
+            train_body<Pair>(net, patterns, count, rate);
+        }
     }
 }
 }  // namespace pair_lanes
@@ -689,9 +696,11 @@ __attribute__((target("avx2"))) void backpropagate(Network& net, const double* t
     step_body<Quad>(Plan(net, rate), targets, rate);
 }
 __attribute__((target("avx2"))) void train_patterns(Network& net, const double* patterns, std::size_t count,
-                                                    double rate) {
-    if (!train_if_small<Quad>(net, patterns, count, rate)) {
-        train_body<Quad>(net, patterns, count, rate);
+                                                    std::size_t passes, double rate) {
+    if (!train_if_small<Quad>(net, patterns, count, passes, rate)) {
+        for (std::size_t pass = 0; pass < passes; ++pass) {
+            train_body<Quad>(net, patterns, count, rate);
+        }
     }
 }
 }  // namespace quad_lanes
@@ -700,8 +709,8 @@ __attribute__((target("avx2"))) void train_patterns(Network& net, const double* 
 namespace quad_lanes {
 void forward_pass(Network& net, const double* inputs) { pair_lanes::forward_pass(net, inputs); }
 void backpropagate(Network& net, const double* targets, double rate) { pair_lanes::backpropagate(net, targets, rate); }
-void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
-    pair_lanes::train_patterns(net, patterns, count, rate);
+void train_patterns(Network& net, const double* patterns, std::size_t count, std::size_t passes, double rate) {
+    pair_lanes::train_patterns(net, patterns, count, passes, rate);
 }
 }  // namespace quad_lanes
 #endif
@@ -736,16 +745,19 @@ void general_backpropagate(Network& net, const double* targets, double rate) {
     }
 }
 
-void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
+void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate,
+                            std::size_t passes) {
     switch (propagation_in_use()) {
         case Propagation::quad_lanes:
-            quad_lanes::train_patterns(net, patterns, count, rate);
+            quad_lanes::train_patterns(net, patterns, count, passes, rate);
             return;
         case Propagation::scalar:
-            general_scalar::train_patterns(net, patterns, count, rate);
+            for (std::size_t pass = 0; pass < passes; ++pass) {
+                general_scalar::train_patterns(net, patterns, count, rate);
+            }
             return;
         default:
-            pair_lanes::train_patterns(net, patterns, count, rate);
+            pair_lanes::train_patterns(net, patterns, count, passes, rate);
             return;
     }
 }
