@@ -166,6 +166,12 @@ const Case CASES[] = {
     {"6-10-11-2", 1.0, 0.2},     {"6-10-11-2", 60.0, 0.7},  {"7-33-17-5", 1.0, 0.3},
     {"7-33-17-5", 1e-300, 0.2},  {"13-1-13", 1.0, 0.2},     {"4-19-23-29-31-3", 1.0, 0.2},
     {"4-19-23-29-31-3", 60.0, 1.5}, {"64-64-64-10", 1.0, 0.2}, {"64-64-64-10", 60.0, 0.7},
+    // Small nets, every layer within one vector, held in registers with the
+    // lanes past a layer never stored; and layers of 5, which are not.
+    {"4-4-4", 1.0, 0.2},         {"4-4-4", 12.0, 0.7},      {"1-4-1", 1.0, 0.3},
+    {"3-2-4-1", 1.0, 0.2},       {"3-2-4-1", 1e-300, 0.2},  {"2-2", 1.0, 0.2},
+    {"2-2-1", 12.0, 0.7},        {"1-2-2-1", 1.0, 0.2},     {"4-3-2-4", 1.0, 0.2},
+    {"2-3-1", 1e-300, 0.2},      {"4-5-4", 1.0, 0.2},       {"2-3-3-2-1", 1.0, 0.2},
 };
 constexpr int STEPS = 120;
 constexpr int PATTERNS = 7;
@@ -194,6 +200,12 @@ TEST(GeneralPath, EveryBuildTrainsEveryShapeAsThePlainStepsDoBitForBit) {
                 train_patterns(net, patterns.data(), static_cast<std::size_t>(std::min(PATTERNS, STEPS - step)), c.rate);
             }
             EXPECT_TRUE(same_bits(net, plain)) << c.shape << " times " << c.scale << ", " << propagation_name(build);
+            // Every whole pass in one call, as a run with no curve makes them.
+            Network whole = start;
+            train_patterns(whole, patterns.data(), PATTERNS, c.rate, STEPS / PATTERNS);
+            train_patterns(whole, patterns.data(), STEPS % PATTERNS, c.rate);
+            EXPECT_TRUE(same_bits(whole, plain))
+                << c.shape << " times " << c.scale << ", " << propagation_name(build) << ", the passes in one call";
             // And a step at a time, through the forward pass and the step.
             Network single = start;
             for (int step = 0; step < STEPS; ++step) {
