@@ -507,6 +507,42 @@ LANES_INLINE V masked(const V& v, const Mask& keep) {
     return result;
 }
 
+// The sigmoids of a layer's units, through the fast kernel in the narrowest
+// vector that holds them (a lone double for one unit), or by sigmoid() for
+// the layer where a unit is undecided. A layer of one or two units in a
+// wider vector has its units repeated in the padding.
+template <class V, class Mask>
+LANES_INLINE V small_sigmoid(V net, int size, const Mask& real) {
+    if (size == 1) {
+        double e = 0.0;
+        const double a = fast_exponential(-net[0], e) ? 1.0 / (e + 1.0) : sigmoid(net[0]);
+        V all;
+        unrolled<Vector<V>::width>([&](auto i) EACH_INLINE { all[int{i}] = a; });
+        return all;
+    }
+    if constexpr (Vector<V>::width == 4) {
+        if (size == 2) {
+            const Pair two = {net[0], net[1]};
+            Pair e;
+            Pair a;
+            if (fast_exponential(-two, e)) {
+                a = 1.0 / (e + 1.0);
+            } else {
+                a = Pair{sigmoid(two[0]), sigmoid(two[1])};
+            }
+            return __builtin_shufflevector(a, a, 0, 1, 0, 1);
+        }
+    }
+    V e;
+    if (Lane<V>::all(fast_exponential_lanes(-net, e) | ~real)) {
+        return 1.0 / (e + 1.0);
+    }
+    for (int i = 0; i < size; ++i) {
+        net[i] = sigmoid(net[i]);
+    }
+    return net;
+}
+
 template <class V>
 bool fits_small(const Shape& shape) {
     if (shape.layer_count > 4) {
@@ -576,16 +612,7 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
                 }
             });
             sum = sum + bias[l];
-            V e;
-            const Mask decided = fast_exponential_lanes(-sum, e) | ~real[l + 1];
-            if (Lane<V>::all(decided)) {
-                unit[l + 1] = 1.0 / (e + 1.0);
-            } else {
-                for (int i = 0; i < size[l + 1]; ++i) {
-                    sum[i] = sigmoid(sum[i]);
-                }
-                unit[l + 1] = sum;
-            }
+            unit[l + 1] = small_sigmoid(sum, size[l + 1], real[l + 1]);
         });
         // The terms, through the old weights, output side first.
         V target;
@@ -606,7 +633,9 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
         }
         // Then every weight.
         unrolled<L - 1>([&](auto l) EACH_INLINE {
-            const V step = rate * term[l + 1];
+            // The output layer's padding is kept out of its steps: its
+            // targets are not its units.
+            const V step = l + 2 == L ? masked(rate * term[l + 1], real[l + 1]) : rate * term[l + 1];
             unrolled<W>([&](auto j) EACH_INLINE {
                 if (j < size[l]) {
                     row[l][j] = row[l][j] + step * source(l, j);
