@@ -224,30 +224,44 @@ TEST(GeneralPath, EveryBuildTrainsEveryShapeAsThePlainStepsDoBitForBit) {
 // path, or its last bit is wrong.
 const double HARD_BIAS = -0x1.7a87d3fa2b4a4p+1;
 
+// The hard unit: its shape, its layer (1 for the first after the inputs)
+// and its place there.
+struct HardUnit {
+    const char* shape;
+    int layer;
+    int unit;
+};
+// 23 hidden units: blocks of four and two vectors, one more vector, and the
+// narrower ones; the hard unit in each in turn, and in the outputs. And the
+// small nets held in registers: a layer of three or four in one vector, of
+// two, and of one unit alone.
+const HardUnit HARD_UNITS[] = {
+    {"5-23-3", 1, 0}, {"5-23-3", 1, 5}, {"5-23-3", 1, 9},  {"5-23-3", 1, 16}, {"5-23-3", 1, 17},
+    {"5-23-3", 1, 20}, {"5-23-3", 1, 21}, {"5-23-3", 1, 22}, {"5-23-3", 2, 0}, {"5-23-3", 2, 2},
+    {"2-3-1", 1, 0},  {"2-3-1", 1, 2},  {"2-3-1", 2, 0},  {"1-4-1", 1, 3},   {"2-2-1", 1, 1},
+    {"2-2-1", 2, 0},  {"3-2-4-1", 3, 0}, {"2-2", 1, 1},   {"1-1", 1, 0},
+};
+
 TEST(GeneralPath, AnUndecidedExponentialInAnyLaneTakesTheExactPath) {
     double fast = 0.0;
     ASSERT_FALSE(fast_exponential(-HARD_BIAS, fast));
     ASSERT_NE(1.0 / (fast + 1.0), sigmoid(HARD_BIAS));
-    // 23 hidden units: blocks of four and two vectors, one more vector, and
-    // the narrower ones; the hard unit in each in turn, and in the outputs.
-    const Shape shape = shape_of("5-23-3");
-    const std::vector<double> patterns = patterns_for(shape, 1);
-    for (const int unit : {0, 5, 9, 16, 17, 20, 21, 22, 23 + 0, 23 + 2}) {
+    for (const HardUnit& hard : HARD_UNITS) {
+        const Shape shape = shape_of(hard.shape);
+        const std::vector<double> patterns = patterns_for(shape, 1);
         Network start = starting_net(shape, 1.0);
-        const int layer = unit < 23 ? 0 : 1;
-        const int sources = layer == 0 ? 5 : 23;
-        const int count = layer == 0 ? 23 : 3;
-        const int i = layer == 0 ? unit : unit - 23;
-        double* const matrix = start.weights.data() + matrix_start(shape, layer);
+        const int sources = shape.sizes[hard.layer - 1];
+        const int count = shape.sizes[hard.layer];
+        const auto i = static_cast<std::size_t>(hard.unit);
+        double* const matrix = start.weights.data() + matrix_start(shape, hard.layer - 1);
         for (int j = 0; j < sources; ++j) {
-            matrix[static_cast<std::size_t>(j) * static_cast<std::size_t>(count) + static_cast<std::size_t>(i)] = 0.0;
+            matrix[static_cast<std::size_t>(j) * static_cast<std::size_t>(count) + i] = 0.0;
         }
-        matrix[static_cast<std::size_t>(sources) * static_cast<std::size_t>(count) + static_cast<std::size_t>(i)] =
-            HARD_BIAS;
+        matrix[static_cast<std::size_t>(sources) * static_cast<std::size_t>(count) + i] = HARD_BIAS;
         PlainNet plain = plain_copy(start);
         plain_forward(plain, patterns.data());
-        plain_step(plain, patterns.data() + 5, 0.2);
-        ASSERT_EQ(plain.units[static_cast<std::size_t>(layer + 1)][static_cast<std::size_t>(i)], sigmoid(HARD_BIAS));
+        plain_step(plain, patterns.data() + input_count(shape), 0.2);
+        ASSERT_EQ(plain.units[static_cast<std::size_t>(hard.layer)][i], sigmoid(HARD_BIAS)) << hard.shape;
         for (const Propagation build : EVERY_PROPAGATION) {
             const ForcedPropagation forced(build);
             if (!forced.present()) {
@@ -255,7 +269,8 @@ TEST(GeneralPath, AnUndecidedExponentialInAnyLaneTakesTheExactPath) {
             }
             Network net = start;
             train_patterns(net, patterns.data(), 1, 0.2);
-            EXPECT_TRUE(same_bits(net, plain)) << "the hard unit " << unit << ", " << propagation_name(build);
+            EXPECT_TRUE(same_bits(net, plain)) << hard.shape << ", the hard unit " << hard.unit << " of layer "
+                                               << hard.layer << ", " << propagation_name(build);
         }
     }
 }
@@ -265,34 +280,39 @@ TEST(GeneralPath, AnUndecidedExponentialInAnyLaneTakesTheExactPath) {
 // weights and from the back sums starting at +0: the general path's must
 // be the plain steps' to the sign.
 TEST(GeneralPath, ASaturatedOutputGivesTermsOfZeroWithThePlainStepsSigns) {
-    const Shape shape = shape_of("3-6-5-1");
-    const std::vector<double> patterns = patterns_for(shape, PATTERNS);
-    Network start = starting_net(shape, 1.0);
-    start.weights.back() = 100.0;  // the output's bias: e^-100 + 1 rounds to 1
-    PlainNet plain = plain_copy(start);
-    for (int step = 0; step < PATTERNS; ++step) {
-        plain_forward(plain, patterns.data() + step * 4);
-        plain_step(plain, patterns.data() + step * 4 + 3, 0.2);
-    }
-    ASSERT_EQ(plain.units[3][0], 1.0);
-    int negative = 0;
-    int positive = 0;
-    for (std::size_t l = 1; l < 4; ++l) {
-        for (const double term : plain.terms[l]) {
-            ASSERT_EQ(term, 0.0);
-            (std::signbit(term) ? negative : positive) += 1;
+    // The second a small net, held in registers.
+    for (const char* const text : {"3-6-5-1", "3-4-3-1"}) {
+        const Shape shape = shape_of(text);
+        const std::vector<double> patterns = patterns_for(shape, PATTERNS);
+        const auto width = static_cast<std::size_t>(input_count(shape) + output_count(shape));
+        Network start = starting_net(shape, 1.0);
+        start.weights.back() = 100.0;  // the output's bias: e^-100 + 1 rounds to 1
+        PlainNet plain = plain_copy(start);
+        for (std::size_t step = 0; step < PATTERNS; ++step) {
+            plain_forward(plain, patterns.data() + step * width);
+            plain_step(plain, patterns.data() + step * width + static_cast<std::size_t>(input_count(shape)), 0.2);
         }
-    }
-    ASSERT_GT(negative, 0);
-    ASSERT_GT(positive, 0);
-    for (const Propagation build : EVERY_PROPAGATION) {
-        const ForcedPropagation forced(build);
-        if (!forced.present()) {
-            continue;
+        const auto last = static_cast<std::size_t>(shape.layer_count - 1);
+        ASSERT_EQ(plain.units[last][0], 1.0) << text;
+        int negative = 0;
+        int positive = 0;
+        for (std::size_t l = 1; l <= last; ++l) {
+            for (const double term : plain.terms[l]) {
+                ASSERT_EQ(term, 0.0) << text;
+                (std::signbit(term) ? negative : positive) += 1;
+            }
         }
-        Network net = start;
-        train_patterns(net, patterns.data(), PATTERNS, 0.2);
-        EXPECT_TRUE(same_bits(net, plain)) << propagation_name(build);
+        ASSERT_GT(negative, 0) << text;
+        ASSERT_GT(positive, 0) << text;
+        for (const Propagation build : EVERY_PROPAGATION) {
+            const ForcedPropagation forced(build);
+            if (!forced.present()) {
+                continue;
+            }
+            Network net = start;
+            train_patterns(net, patterns.data(), PATTERNS, 0.2);
+            EXPECT_TRUE(same_bits(net, plain)) << text << ", " << propagation_name(build);
+        }
     }
 }
 
