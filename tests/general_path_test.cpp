@@ -15,6 +15,7 @@
 #include "network/exponential_kernel.h"
 #include "network/general.h"
 #include "network/net.h"
+#include "training/training.h"
 
 namespace {
 
@@ -313,6 +314,43 @@ TEST(GeneralPath, ASaturatedOutputGivesTermsOfZeroWithThePlainStepsSigns) {
             train_patterns(net, patterns.data(), PATTERNS, 0.2);
             EXPECT_TRUE(same_bits(net, plain)) << text << ", " << propagation_name(build);
         }
+    }
+}
+
+// Several passes in one call are as many calls of one pass, on the fixed
+// net's shape, a small net and a wider one; and a run with no curve, which
+// makes its whole passes so, ends where a run with a curve, a pass a call,
+// does, its last pass cut short.
+TEST(GeneralPath, ThePassesOfOneCallAreAsManyCallsOfOne) {
+    for (const char* const text : {"6-10-10-2", "2-3-1", "4-5-4"}) {
+        const Shape shape = shape_of(text);
+        const Network start = starting_net(shape, 1.0);
+        const std::vector<double> values = patterns_for(shape, PATTERNS);
+        Network calls = start;
+        for (int pass = 0; pass < 5; ++pass) {
+            train_patterns(calls, values.data(), PATTERNS, 0.3);
+        }
+        Network one = start;
+        train_patterns(one, values.data(), PATTERNS, 0.3, 5);
+        ASSERT_NE(one.weights, start.weights) << text;
+        EXPECT_EQ(std::memcmp(one.weights.data(), calls.weights.data(), calls.weights.size() * sizeof(double)), 0)
+            << text;
+        EXPECT_EQ(one.units, calls.units) << text;
+        const PatternSet patterns = make_patterns(input_count(shape), output_count(shape), values.data(), values.size());
+        const TrainingSettings settings{0.3, 5 * PATTERNS + 3};
+        Network plain_run = start;
+        run_training(plain_run, patterns, settings);
+        Network curve_run = start;
+        LearningCurve curve;
+        start_curve(curve, curve_run, patterns, settings.steps);
+        run_training(curve_run, patterns, settings, &curve);
+        ASSERT_EQ(curve.steps_done, settings.steps) << text;
+        EXPECT_EQ(std::memcmp(plain_run.weights.data(), curve_run.weights.data(),
+                              curve_run.weights.size() * sizeof(double)),
+                  0)
+            << text;
+        EXPECT_NE(std::memcmp(plain_run.weights.data(), one.weights.data(), one.weights.size() * sizeof(double)), 0)
+            << text << ": the three steps after the passes must count";
     }
 }
 
