@@ -516,15 +516,15 @@ LANES_INLINE V small_sigmoid(V net, int size, const Mask& real) {
     if (size == 1) {
         double e = 0.0;
         const double a = fast_exponential(-net[0], e) ? 1.0 / (e + 1.0) : sigmoid(net[0]);
-        V all;
+        V all{};
         unrolled<Vector<V>::width>([&](auto i) EACH_INLINE { all[int{i}] = a; });
         return all;
     }
     if constexpr (Vector<V>::width == 4) {
         if (size == 2) {
             const Pair two = {net[0], net[1]};
-            Pair e;
-            Pair a;
+            Pair e{};
+            Pair a{};
             if (fast_exponential(-two, e)) {
                 a = 1.0 / (e + 1.0);
             } else {
@@ -533,7 +533,7 @@ LANES_INLINE V small_sigmoid(V net, int size, const Mask& real) {
             return __builtin_shufflevector(a, a, 0, 1, 0, 1);
         }
     }
-    V e;
+    V e{};
     if (Lane<V>::all(fast_exponential_lanes(-net, e) | ~real)) {
         return 1.0 / (e + 1.0);
     }
@@ -571,9 +571,9 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
         size[l] = net.shape.sizes[l];
         real[l] = lane_index < static_cast<double>(size[l]);
     }
-    V row[L - 1][W];
-    V column[L - 1][W];
-    V bias[L - 1];
+    V row[L - 1][W] = {};
+    V column[L - 1][W] = {};
+    V bias[L - 1] = {};
     unrolled<L - 1>([&](auto l) EACH_INLINE {
         const double* const matrix = net.weights.data() + matrix_start(net.shape, l);
         const int next = size[l + 1];
@@ -615,7 +615,7 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
             unit[l + 1] = small_sigmoid(sum, size[l + 1], real[l + 1]);
         });
         // The terms, through the old weights, output side first.
-        V target;
+        V target{};
         for (int k = 0; k < W; ++k) {
             target[k] = k < size[L - 1] ? targets[k] : 0.5;
         }
