@@ -479,9 +479,9 @@ LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t c
 // where a real lane is undecided. Lanes past a layer's size are padding:
 // no real lane reads them (sources and terms are taken by lane index below
 // the size), they do not count as undecided, and they are never written
-// back. The columns' padding is updated with the source masked to 0 and the
-// missing targets are 0.5, so with finite inputs the padding stays 0 and
-// the padded units at 0.5. Matrix 0's update is made in registers at the
+// back. The columns' padding is updated with the source masked to 0 and
+// the output layer's steps are masked to 0 there, so with finite inputs the
+// padded weights stay 0 and the padded lanes finite. Matrix 0's update is made in registers at the
 // end of each step, the next step reading it from there; the weights, the
 // activations and the terms go back to the net on return.
 
