@@ -481,9 +481,10 @@ LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t c
 // the size), they do not count as undecided, and they are never written
 // back. The columns' padding is updated with the source masked to 0 and
 // the output layer's steps are masked to 0 there, so with finite inputs the
-// padded weights stay 0 and the padded lanes finite. Matrix 0's update is made in registers at the
-// end of each step, the next step reading it from there; the weights, the
-// activations and the terms go back to the net on return.
+// padded weights stay 0 and the padded lanes finite. Matrix 0's update is
+// made in registers at the end of each step, the next step reading it from
+// there; the weights, the activations and the terms go back to the net on
+// return.
 
 // f(integral_constant<int, 0>) to f(integral_constant<int, N - 1>): indices
 // known when compiled, so that the vectors indexed by them stay in registers.
