@@ -20,4 +20,6 @@ void train_patterns(Network& net, const double* patterns, std::size_t count, dou
 // too. These take any shape, 6-10-10-2 included, never the fixed net's path.
 void general_forward_pass(Network& net, const double* inputs);
 void general_backpropagate(Network& net, const double* targets, double rate);
-void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate);
+// The set of `count` patterns `passes` times over.
+void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate,
+                            std::size_t passes = 1);

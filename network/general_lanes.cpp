@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "network/exponential_lanes.h"
 #include "network/general.h"
@@ -465,13 +467,253 @@ LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t c
     update_first<V>(plan);
 }
 
+// The small-net path, for a net whose every layer fits one vector (up to
+// four units in the quad lanes, two in the pair lanes) and that has at most
+// four layers: the whole net held in registers across the steps of a call.
+// Matrix l is kept twice, as rows (lane i of row j is W[j][i], for the net
+// inputs) and as columns (lane j of column k is W[j][k], for the back sums),
+// both updated by the same products, s[j] * step[k] being step[k] * s[j].
+// Each layer's activations, terms and steps are one vector; its net inputs
+// take sources j < size in order, then the bias, and its exponentials go
+// through the fast kernel at once, the exact sigmoid() taking the block
+// where a real lane is undecided. Lanes past a layer's size are padding:
+// no real lane reads them (sources and terms are taken by lane index below
+// the size), they do not count as undecided, and they are never written
+// back. The columns' padding is updated with the source masked to 0 and
+// the output layer's steps are masked to 0 there, so with finite inputs the
+// padded weights stay 0 and the padded lanes finite. Matrix 0's update is
+// made in registers at the end of each step, the next step reading it from
+// there; the weights, the activations and the terms go back to the net on
+// return.
+
+// f(integral_constant<int, 0>) to f(integral_constant<int, N - 1>): indices
+// known when compiled, so that the vectors indexed by them stay in registers.
+template <class F, int... I>
+LANES_INLINE void unrolled_by(const F& f, std::integer_sequence<int, I...> /*indices*/) {
+    (f(std::integral_constant<int, I>{}), ...);
+}
+template <int N, class F>
+LANES_INLINE void unrolled(const F& f) {
+    unrolled_by(f, std::make_integer_sequence<int, N>{});
+}
+
+// The lanes of v where `keep` is set, +0.0 in the others.
+template <class V, class Mask>
+LANES_INLINE V masked(const V& v, const Mask& keep) {
+    Mask bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits = bits & keep;
+    V result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+// The sigmoids of a layer's units, through the fast kernel in the narrowest
+// vector that holds them (a lone double for one unit), or by sigmoid() for
+// the layer where a unit is undecided. A layer of one or two units in a
+// wider vector has its units repeated in the padding.
+template <class V, class Mask>
+LANES_INLINE V small_sigmoid(V net, int size, const Mask& real) {
+    if (size == 1) {
+        double e = 0.0;
+        const double a = fast_exponential(-net[0], e) ? 1.0 / (e + 1.0) : sigmoid(net[0]);
+        V all{};
+        unrolled<Vector<V>::width>([&](auto i) EACH_INLINE { all[int{i}] = a; });
+        return all;
+    }
+    if constexpr (Vector<V>::width == 4) {
+        if (size == 2) {
+            const Pair two = {net[0], net[1]};
+            Pair e{};
+            Pair a{};
+            if (fast_exponential(-two, e)) {
+                a = 1.0 / (e + 1.0);
+            } else {
+                a = Pair{sigmoid(two[0]), sigmoid(two[1])};
+            }
+            return __builtin_shufflevector(a, a, 0, 1, 0, 1);
+        }
+    }
+    V e{};
+    if (Lane<V>::all(fast_exponential_lanes(-net, e) | ~real)) {
+        return 1.0 / (e + 1.0);
+    }
+    for (int i = 0; i < size; ++i) {
+        net[i] = sigmoid(net[i]);
+    }
+    return net;
+}
+
+template <class V>
+bool fits_small(const Shape& shape) {
+    if (shape.layer_count > 4) {
+        return false;
+    }
+    for (int l = 0; l < shape.layer_count; ++l) {
+        if (shape.sizes[l] > Vector<V>::width) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class V, int L>
+LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t count, std::size_t passes,
+                             double rate) {
+    constexpr int W = Vector<V>::width;
+    using Mask = decltype(V{} == V{});
+    int size[L];
+    Mask real[L];  // all ones in the lanes below the layer's size
+    V lane_index{};
+    for (int i = 0; i < W; ++i) {
+        lane_index[i] = i;
+    }
+    for (int l = 0; l < L; ++l) {
+        size[l] = net.shape.sizes[l];
+        real[l] = lane_index < static_cast<double>(size[l]);
+    }
+    V row[L - 1][W] = {};
+    V column[L - 1][W] = {};
+    V bias[L - 1] = {};
+    unrolled<L - 1>([&](auto l) EACH_INLINE {
+        const double* const matrix = net.weights.data() + matrix_start(net.shape, l);
+        const int next = size[l + 1];
+        // Row j of the matrix, the bias row at j = size[l]; 0 in the padding.
+        const auto row_of = [&](int j) EACH_INLINE {
+            V r{};
+            unrolled<W>([&](auto k) EACH_INLINE {
+                if (k < next) {
+                    r[int{k}] = matrix[row_start(j, next) + static_cast<std::size_t>(k)];
+                }
+            });
+            return r;
+        };
+        unrolled<W>([&](auto j) EACH_INLINE { row[l][j] = j < size[l] ? row_of(j) : V{}; });
+        bias[l] = row_of(size[l]);
+        unrolled<W>([&](auto k) EACH_INLINE {
+            unrolled<W>([&](auto j) EACH_INLINE { column[l][k][int{j}] = row[l][j][int{k}]; });
+        });
+    });
+    V unit[L] = {};
+    V term[L] = {};
+    const auto width = static_cast<std::size_t>(size[0]) + static_cast<std::size_t>(size[L - 1]);
+    const double* const end = patterns + count * width;
+    const double* pattern = patterns;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+      for (pattern = patterns; pattern != end; pattern += width) {
+        const double* const targets = pattern + size[0];
+        // The source j of matrix l: an input, or lane j of layer l.
+        const auto source = [&](auto l, auto j) EACH_INLINE { return l == 0 ? pattern[j] : unit[l][int{j}]; };
+        unrolled<L - 1>([&](auto l) EACH_INLINE {
+            V sum = row[l][0] * source(l, std::integral_constant<int, 0>{});
+            unrolled<W - 1>([&](auto m) EACH_INLINE {
+                constexpr int j = decltype(m)::value + 1;
+                if (j < size[l]) {
+                    sum = sum + row[l][j] * source(l, std::integral_constant<int, j>{});
+                }
+            });
+            sum = sum + bias[l];
+            unit[l + 1] = small_sigmoid(sum, size[l + 1], real[l + 1]);
+        });
+        // The terms, through the old weights, output side first.
+        V target{};
+        for (int k = 0; k < W; ++k) {
+            target[k] = k < size[L - 1] ? targets[k] : 0.5;
+        }
+        const V o = unit[L - 1];
+        term[L - 1] = o * (1.0 - o) * (target - o);
+        for (int l = L - 2; l >= 1; --l) {
+            V sum{};  // +0.0 in every lane
+            unrolled<W>([&](auto k) EACH_INLINE {
+                if (k < size[l + 1]) {
+                    sum = sum + column[l][k] * term[l + 1][int{k}];
+                }
+            });
+            const V h = unit[l];
+            term[l] = h * (1.0 - h) * sum;
+        }
+        // Then every weight.
+        unrolled<L - 1>([&](auto l) EACH_INLINE {
+            // The output layer's padding is kept out of its steps: its
+            // targets are not its units.
+            const V step = l + 2 == L ? masked(rate * term[l + 1], real[l + 1]) : rate * term[l + 1];
+            unrolled<W>([&](auto j) EACH_INLINE {
+                if (j < size[l]) {
+                    row[l][j] = row[l][j] + step * source(l, j);
+                }
+            });
+            bias[l] = bias[l] + step;
+            if constexpr (decltype(l)::value >= 1) {
+                const V s = masked(unit[l], real[l]);
+                unrolled<W>([&](auto k) EACH_INLINE {
+                    if (k < size[l + 1]) {
+                        column[l][k] = column[l][k] + s * step[int{k}];
+                    }
+                });
+            }
+        });
+      }
+    }
+    // Back to the net: the real lanes only.
+    pattern -= width;
+    const auto put = [](double* to, const V& v, int n) EACH_INLINE {
+        unrolled<W>([&](auto k) EACH_INLINE {
+            if (k < n) {
+                to[int{k}] = v[int{k}];
+            }
+        });
+    };
+    unrolled<W>([&](auto j) EACH_INLINE {
+        if (j < size[0]) {
+            net.units[j] = pattern[j];
+        }
+    });
+    unrolled<L - 1>([&](auto l) EACH_INLINE {
+        double* const matrix = net.weights.data() + matrix_start(net.shape, l);
+        const int next = size[l + 1];
+        unrolled<W>([&](auto j) EACH_INLINE {
+            if (j < size[l]) {
+                put(matrix + row_start(j, next), row[l][j], next);
+            }
+        });
+        put(matrix + row_start(size[l], next), bias[l], next);
+        const std::size_t start = layer_start(net.shape, l + 1);
+        put(net.units.data() + start, unit[l + 1], next);
+        put(net.terms.data() + start, term[l + 1], next);
+    });
+}
+
+// The small-net path where the shape fits it; false where it does not.
+template <class V>
+LANES_INLINE bool train_if_small(Network& net, const double* patterns, std::size_t count, std::size_t passes,
+                                 double rate) {
+    if (count == 0 || passes == 0 || !fits_small<V>(net.shape)) {
+        return false;
+    }
+    switch (net.shape.layer_count) {
+        case 2:
+            train_small<V, 2>(net, patterns, count, passes, rate);
+            return true;
+        case 3:
+            train_small<V, 3>(net, patterns, count, passes, rate);
+            return true;
+        default:
+            train_small<V, 4>(net, patterns, count, passes, rate);
+            return true;
+    }
+}
+
 namespace pair_lanes {
 void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(Plan(net, 0.0), inputs); }
 void backpropagate(Network& net, const double* targets, double rate) {
     step_body<Pair>(Plan(net, rate), targets, rate);
 }
-void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
-    train_body<Pair>(net, patterns, count, rate);
+void train_patterns(Network& net, const double* patterns, std::size_t count, std::size_t passes, double rate) {
+    if (!train_if_small<Pair>(net, patterns, count, passes, rate)) {
+        for (std::size_t pass = 0; pass < passes; ++pass) {
+            train_body<Pair>(net, patterns, count, rate);
+        }
+    }
 }
 }  // namespace pair_lanes
 
@@ -484,8 +726,12 @@ __attribute__((target("avx2"))) void backpropagate(Network& net, const double* t
     step_body<Quad>(Plan(net, rate), targets, rate);
 }
 __attribute__((target("avx2"))) void train_patterns(Network& net, const double* patterns, std::size_t count,
-                                                    double rate) {
-    train_body<Quad>(net, patterns, count, rate);
+                                                    std::size_t passes, double rate) {
+    if (!train_if_small<Quad>(net, patterns, count, passes, rate)) {
+        for (std::size_t pass = 0; pass < passes; ++pass) {
+            train_body<Quad>(net, patterns, count, rate);
+        }
+    }
 }
 }  // namespace quad_lanes
 #else
@@ -493,8 +739,8 @@ __attribute__((target("avx2"))) void train_patterns(Network& net, const double* 
 namespace quad_lanes {
 void forward_pass(Network& net, const double* inputs) { pair_lanes::forward_pass(net, inputs); }
 void backpropagate(Network& net, const double* targets, double rate) { pair_lanes::backpropagate(net, targets, rate); }
-void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
-    pair_lanes::train_patterns(net, patterns, count, rate);
+void train_patterns(Network& net, const double* patterns, std::size_t count, std::size_t passes, double rate) {
+    pair_lanes::train_patterns(net, patterns, count, passes, rate);
 }
 }  // namespace quad_lanes
 #endif
@@ -529,16 +775,19 @@ void general_backpropagate(Network& net, const double* targets, double rate) {
     }
 }
 
-void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
+void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate,
+                            std::size_t passes) {
     switch (propagation_in_use()) {
         case Propagation::quad_lanes:
-            quad_lanes::train_patterns(net, patterns, count, rate);
+            quad_lanes::train_patterns(net, patterns, count, passes, rate);
             return;
         case Propagation::scalar:
-            general_scalar::train_patterns(net, patterns, count, rate);
+            for (std::size_t pass = 0; pass < passes; ++pass) {
+                general_scalar::train_patterns(net, patterns, count, rate);
+            }
             return;
         default:
-            pair_lanes::train_patterns(net, patterns, count, rate);
+            pair_lanes::train_patterns(net, patterns, count, passes, rate);
             return;
     }
 }

@@ -10,6 +10,9 @@ void general_backpropagate(Network& net, const double* targets, double rate) {
     general_scalar::backpropagate(net, targets, rate);
 }
 
-void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
-    general_scalar::train_patterns(net, patterns, count, rate);
+void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate,
+                            std::size_t passes) {
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        general_scalar::train_patterns(net, patterns, count, rate);
+    }
 }

@@ -51,14 +51,16 @@ const double* output_units(const Network& net) {
 
 void backpropagate(Network& net, const double* targets, double rate) { general_backpropagate(net, targets, rate); }
 
-void train_patterns(Network& net, const double* patterns, std::size_t count, double rate) {
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes) {
     if (is_default_shape(net.shape)) {
         put_into_fixed(net);
-        train_patterns(patterns, count, rate);
+        for (std::size_t pass = 0; pass < passes; ++pass) {
+            train_patterns(patterns, count, rate);
+        }
         take_from_fixed(net);
         return;
     }
-    general_train_patterns(net, patterns, count, rate);
+    general_train_patterns(net, patterns, count, rate, passes);
 }
 
 void put_into_fixed(const Network& net) {

@@ -56,8 +56,9 @@ const double* output_units(const Network& net);
 void backpropagate(Network& net, const double* targets, double rate);
 
 // For each of `count` patterns in turn, each input_count inputs then
-// output_count targets: the forward pass, then the step at `rate`.
-void train_patterns(Network& net, const double* patterns, std::size_t count, double rate);
+// output_count targets: the forward pass, then the step at `rate`; the
+// whole set `passes` times over, as that many calls would.
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes = 1);
 
 // For a 6-10-10-2 net: its weights into weights1, weights2 and weights3,
 // and back, for the fixed net's fast path.

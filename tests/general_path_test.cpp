@@ -15,6 +15,7 @@
 #include "network/exponential_kernel.h"
 #include "network/general.h"
 #include "network/net.h"
+#include "training/training.h"
 
 namespace {
 
@@ -166,6 +167,12 @@ const Case CASES[] = {
     {"6-10-11-2", 1.0, 0.2},     {"6-10-11-2", 60.0, 0.7},  {"7-33-17-5", 1.0, 0.3},
     {"7-33-17-5", 1e-300, 0.2},  {"13-1-13", 1.0, 0.2},     {"4-19-23-29-31-3", 1.0, 0.2},
     {"4-19-23-29-31-3", 60.0, 1.5}, {"64-64-64-10", 1.0, 0.2}, {"64-64-64-10", 60.0, 0.7},
+    // Small nets, every layer within one vector, held in registers with the
+    // lanes past a layer never stored; and layers of 5, which are not.
+    {"4-4-4", 1.0, 0.2},         {"4-4-4", 12.0, 0.7},      {"1-4-1", 1.0, 0.3},
+    {"3-2-4-1", 1.0, 0.2},       {"3-2-4-1", 1e-300, 0.2},  {"2-2", 1.0, 0.2},
+    {"2-2-1", 12.0, 0.7},        {"1-2-2-1", 1.0, 0.2},     {"4-3-2-4", 1.0, 0.2},
+    {"2-3-1", 1e-300, 0.2},      {"4-5-4", 1.0, 0.2},       {"2-3-3-2-1", 1.0, 0.2},
 };
 constexpr int STEPS = 120;
 constexpr int PATTERNS = 7;
@@ -194,6 +201,12 @@ TEST(GeneralPath, EveryBuildTrainsEveryShapeAsThePlainStepsDoBitForBit) {
                 train_patterns(net, patterns.data(), static_cast<std::size_t>(std::min(PATTERNS, STEPS - step)), c.rate);
             }
             EXPECT_TRUE(same_bits(net, plain)) << c.shape << " times " << c.scale << ", " << propagation_name(build);
+            // Every whole pass in one call, as a run with no curve makes them.
+            Network whole = start;
+            train_patterns(whole, patterns.data(), PATTERNS, c.rate, STEPS / PATTERNS);
+            train_patterns(whole, patterns.data(), STEPS % PATTERNS, c.rate);
+            EXPECT_TRUE(same_bits(whole, plain))
+                << c.shape << " times " << c.scale << ", " << propagation_name(build) << ", the passes in one call";
             // And a step at a time, through the forward pass and the step.
             Network single = start;
             for (int step = 0; step < STEPS; ++step) {
@@ -212,30 +225,44 @@ TEST(GeneralPath, EveryBuildTrainsEveryShapeAsThePlainStepsDoBitForBit) {
 // path, or its last bit is wrong.
 const double HARD_BIAS = -0x1.7a87d3fa2b4a4p+1;
 
+// The hard unit: its shape, its layer (1 for the first after the inputs)
+// and its place there.
+struct HardUnit {
+    const char* shape;
+    int layer;
+    int unit;
+};
+// 23 hidden units: blocks of four and two vectors, one more vector, and the
+// narrower ones; the hard unit in each in turn, and in the outputs. And the
+// small nets held in registers: a layer of three or four in one vector, of
+// two, and of one unit alone.
+const HardUnit HARD_UNITS[] = {
+    {"5-23-3", 1, 0}, {"5-23-3", 1, 5}, {"5-23-3", 1, 9},  {"5-23-3", 1, 16}, {"5-23-3", 1, 17},
+    {"5-23-3", 1, 20}, {"5-23-3", 1, 21}, {"5-23-3", 1, 22}, {"5-23-3", 2, 0}, {"5-23-3", 2, 2},
+    {"2-3-1", 1, 0},  {"2-3-1", 1, 2},  {"2-3-1", 2, 0},  {"1-4-1", 1, 3},   {"2-2-1", 1, 1},
+    {"2-2-1", 2, 0},  {"3-2-4-1", 3, 0}, {"2-2", 1, 1},   {"1-1", 1, 0},
+};
+
 TEST(GeneralPath, AnUndecidedExponentialInAnyLaneTakesTheExactPath) {
     double fast = 0.0;
     ASSERT_FALSE(fast_exponential(-HARD_BIAS, fast));
     ASSERT_NE(1.0 / (fast + 1.0), sigmoid(HARD_BIAS));
-    // 23 hidden units: blocks of four and two vectors, one more vector, and
-    // the narrower ones; the hard unit in each in turn, and in the outputs.
-    const Shape shape = shape_of("5-23-3");
-    const std::vector<double> patterns = patterns_for(shape, 1);
-    for (const int unit : {0, 5, 9, 16, 17, 20, 21, 22, 23 + 0, 23 + 2}) {
+    for (const HardUnit& hard : HARD_UNITS) {
+        const Shape shape = shape_of(hard.shape);
+        const std::vector<double> patterns = patterns_for(shape, 1);
         Network start = starting_net(shape, 1.0);
-        const int layer = unit < 23 ? 0 : 1;
-        const int sources = layer == 0 ? 5 : 23;
-        const int count = layer == 0 ? 23 : 3;
-        const int i = layer == 0 ? unit : unit - 23;
-        double* const matrix = start.weights.data() + matrix_start(shape, layer);
+        const int sources = shape.sizes[hard.layer - 1];
+        const int count = shape.sizes[hard.layer];
+        const auto i = static_cast<std::size_t>(hard.unit);
+        double* const matrix = start.weights.data() + matrix_start(shape, hard.layer - 1);
         for (int j = 0; j < sources; ++j) {
-            matrix[static_cast<std::size_t>(j) * static_cast<std::size_t>(count) + static_cast<std::size_t>(i)] = 0.0;
+            matrix[static_cast<std::size_t>(j) * static_cast<std::size_t>(count) + i] = 0.0;
         }
-        matrix[static_cast<std::size_t>(sources) * static_cast<std::size_t>(count) + static_cast<std::size_t>(i)] =
-            HARD_BIAS;
+        matrix[static_cast<std::size_t>(sources) * static_cast<std::size_t>(count) + i] = HARD_BIAS;
         PlainNet plain = plain_copy(start);
         plain_forward(plain, patterns.data());
-        plain_step(plain, patterns.data() + 5, 0.2);
-        ASSERT_EQ(plain.units[static_cast<std::size_t>(layer + 1)][static_cast<std::size_t>(i)], sigmoid(HARD_BIAS));
+        plain_step(plain, patterns.data() + input_count(shape), 0.2);
+        ASSERT_EQ(plain.units[static_cast<std::size_t>(hard.layer)][i], sigmoid(HARD_BIAS)) << hard.shape;
         for (const Propagation build : EVERY_PROPAGATION) {
             const ForcedPropagation forced(build);
             if (!forced.present()) {
@@ -243,7 +270,8 @@ TEST(GeneralPath, AnUndecidedExponentialInAnyLaneTakesTheExactPath) {
             }
             Network net = start;
             train_patterns(net, patterns.data(), 1, 0.2);
-            EXPECT_TRUE(same_bits(net, plain)) << "the hard unit " << unit << ", " << propagation_name(build);
+            EXPECT_TRUE(same_bits(net, plain)) << hard.shape << ", the hard unit " << hard.unit << " of layer "
+                                               << hard.layer << ", " << propagation_name(build);
         }
     }
 }
@@ -253,34 +281,76 @@ TEST(GeneralPath, AnUndecidedExponentialInAnyLaneTakesTheExactPath) {
 // weights and from the back sums starting at +0: the general path's must
 // be the plain steps' to the sign.
 TEST(GeneralPath, ASaturatedOutputGivesTermsOfZeroWithThePlainStepsSigns) {
-    const Shape shape = shape_of("3-6-5-1");
-    const std::vector<double> patterns = patterns_for(shape, PATTERNS);
-    Network start = starting_net(shape, 1.0);
-    start.weights.back() = 100.0;  // the output's bias: e^-100 + 1 rounds to 1
-    PlainNet plain = plain_copy(start);
-    for (int step = 0; step < PATTERNS; ++step) {
-        plain_forward(plain, patterns.data() + step * 4);
-        plain_step(plain, patterns.data() + step * 4 + 3, 0.2);
-    }
-    ASSERT_EQ(plain.units[3][0], 1.0);
-    int negative = 0;
-    int positive = 0;
-    for (std::size_t l = 1; l < 4; ++l) {
-        for (const double term : plain.terms[l]) {
-            ASSERT_EQ(term, 0.0);
-            (std::signbit(term) ? negative : positive) += 1;
+    // The second a small net, held in registers.
+    for (const char* const text : {"3-6-5-1", "3-4-3-1"}) {
+        const Shape shape = shape_of(text);
+        const std::vector<double> patterns = patterns_for(shape, PATTERNS);
+        const auto width = static_cast<std::size_t>(input_count(shape) + output_count(shape));
+        Network start = starting_net(shape, 1.0);
+        start.weights.back() = 100.0;  // the output's bias: e^-100 + 1 rounds to 1
+        PlainNet plain = plain_copy(start);
+        for (std::size_t step = 0; step < PATTERNS; ++step) {
+            plain_forward(plain, patterns.data() + step * width);
+            plain_step(plain, patterns.data() + step * width + static_cast<std::size_t>(input_count(shape)), 0.2);
+        }
+        const auto last = static_cast<std::size_t>(shape.layer_count - 1);
+        ASSERT_EQ(plain.units[last][0], 1.0) << text;
+        int negative = 0;
+        int positive = 0;
+        for (std::size_t l = 1; l <= last; ++l) {
+            for (const double term : plain.terms[l]) {
+                ASSERT_EQ(term, 0.0) << text;
+                (std::signbit(term) ? negative : positive) += 1;
+            }
+        }
+        ASSERT_GT(negative, 0) << text;
+        ASSERT_GT(positive, 0) << text;
+        for (const Propagation build : EVERY_PROPAGATION) {
+            const ForcedPropagation forced(build);
+            if (!forced.present()) {
+                continue;
+            }
+            Network net = start;
+            train_patterns(net, patterns.data(), PATTERNS, 0.2);
+            EXPECT_TRUE(same_bits(net, plain)) << text << ", " << propagation_name(build);
         }
     }
-    ASSERT_GT(negative, 0);
-    ASSERT_GT(positive, 0);
-    for (const Propagation build : EVERY_PROPAGATION) {
-        const ForcedPropagation forced(build);
-        if (!forced.present()) {
-            continue;
+}
+
+// Several passes in one call are as many calls of one pass, on the fixed
+// net's shape, a small net and a wider one; and a run with no curve, which
+// makes its whole passes so, ends where a run with a curve, a pass a call,
+// does, its last pass cut short.
+TEST(GeneralPath, ThePassesOfOneCallAreAsManyCallsOfOne) {
+    for (const char* const text : {"6-10-10-2", "2-3-1", "4-5-4"}) {
+        const Shape shape = shape_of(text);
+        const Network start = starting_net(shape, 1.0);
+        const std::vector<double> values = patterns_for(shape, PATTERNS);
+        Network calls = start;
+        for (int pass = 0; pass < 5; ++pass) {
+            train_patterns(calls, values.data(), PATTERNS, 0.3);
         }
-        Network net = start;
-        train_patterns(net, patterns.data(), PATTERNS, 0.2);
-        EXPECT_TRUE(same_bits(net, plain)) << propagation_name(build);
+        Network one = start;
+        train_patterns(one, values.data(), PATTERNS, 0.3, 5);
+        ASSERT_NE(one.weights, start.weights) << text;
+        EXPECT_EQ(std::memcmp(one.weights.data(), calls.weights.data(), calls.weights.size() * sizeof(double)), 0)
+            << text;
+        EXPECT_EQ(one.units, calls.units) << text;
+        const PatternSet patterns = make_patterns(input_count(shape), output_count(shape), values.data(), values.size());
+        const TrainingSettings settings{0.3, 5 * PATTERNS + 3};
+        Network plain_run = start;
+        run_training(plain_run, patterns, settings);
+        Network curve_run = start;
+        LearningCurve curve;
+        start_curve(curve, curve_run, patterns, settings.steps);
+        run_training(curve_run, patterns, settings, &curve);
+        ASSERT_EQ(curve.steps_done, settings.steps) << text;
+        EXPECT_EQ(std::memcmp(plain_run.weights.data(), curve_run.weights.data(),
+                              curve_run.weights.size() * sizeof(double)),
+                  0)
+            << text;
+        EXPECT_NE(std::memcmp(plain_run.weights.data(), one.weights.data(), one.weights.size() * sizeof(double)), 0)
+            << text << ": the three steps after the passes must count";
     }
 }
 

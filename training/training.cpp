@@ -1,5 +1,6 @@
 #include "training/training.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -76,7 +77,8 @@ double fixed_mean_squared_error(const PatternSet& patterns) {
 constexpr std::size_t UPDATES_BETWEEN_QUESTIONS = std::size_t{1} << 22;
 
 // The run's steps from the first pattern, a pass at a time, by `train`
-// (rows, count); a curve is offered a point at the end of every pass and of
+// (rows, count, passes), or several whole passes a call where no curve
+// wants a point after each; a curve is offered a point at the end of every pass and of
 // the run, measured by `measure`. False if `settings.stop` ended it.
 template <class Train, class Measure>
 bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettings& settings, LearningCurve* curve,
@@ -89,8 +91,23 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
     std::size_t passes = 0;
     auto left = static_cast<std::size_t>(settings.steps);
     while (left > 0) {
+        if (curve == nullptr && count > 0 && left >= count) {
+            // No point to offer after each pass: every whole pass up to the
+            // next question in one call, which sets the net up once.
+            const std::size_t whole = std::min(left / count, passes_between_questions - passes);
+            train_rows(rows, count, whole);
+            left -= whole * count;
+            passes += whole;
+            if (passes == passes_between_questions) {
+                passes = 0;
+                if (left > 0 && settings.stop != nullptr && settings.stop()) {
+                    return false;
+                }
+            }
+            continue;
+        }
         const std::size_t steps = left < count ? left : count;
-        train_rows(rows, steps);
+        train_rows(rows, steps, 1);
         left -= steps;
         if (curve != nullptr) {
             curve->steps_done += static_cast<long long>(steps);
@@ -143,14 +160,20 @@ bool run_training(Network& net, const PatternSet& patterns, const TrainingSettin
         put_into_fixed(net);
         const bool whole = train(
             patterns, weights, settings, curve,
-            [&](const double* rows, std::size_t count) { train_patterns(rows, count, settings.rate); },
+            [&](const double* rows, std::size_t count, std::size_t passes) {
+                for (std::size_t pass = 0; pass < passes; ++pass) {
+                    train_patterns(rows, count, settings.rate);
+                }
+            },
             [&] { return fixed_mean_squared_error(patterns); });
         take_from_fixed(net);
         return whole;
     }
     return train(
         patterns, weights, settings, curve,
-        [&](const double* rows, std::size_t count) { train_patterns(net, rows, count, settings.rate); },
+        [&](const double* rows, std::size_t count, std::size_t passes) {
+            train_patterns(net, rows, count, settings.rate, passes);
+        },
         [&] { return mean_squared_error(net, patterns); });
 }
 
