@@ -76,10 +76,10 @@ double fixed_mean_squared_error(const PatternSet& patterns) {
 // while the question (a system call) costs nothing beside the training.
 constexpr std::size_t UPDATES_BETWEEN_QUESTIONS = std::size_t{1} << 22;
 
-// The run's steps from the first pattern, a pass at a time, by `train`
-// (rows, count, passes), or several whole passes a call where no curve
-// wants a point after each; a curve is offered a point at the end of every pass and of
-// the run, measured by `measure`. False if `settings.stop` ended it.
+// The run's steps from the first pattern by `train` (rows, count, passes):
+// a pass at a time where a curve is offered a point at the end of every
+// pass and of the run, measured by `measure`; otherwise every whole pass up
+// to the next question in one call. False if `settings.stop` ended it.
 template <class Train, class Measure>
 bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettings& settings, LearningCurve* curve,
            const Train& train_rows, const Measure& measure) {
