@@ -66,6 +66,19 @@ public:
         return End::taken;
     }
 
+    // take_line_end() for the readers: false, with `problem` set, for a
+    // carriage return without its line feed; otherwise true, and `taken`
+    // says whether a line end was there.
+    bool take_line_end(bool& taken, std::string& problem) {
+        const End end = take_line_end();
+        taken = end == End::taken;
+        if (end == End::bare_carriage_return) {
+            problem = bare_carriage_return();
+            return false;
+        }
+        return true;
+    }
+
     // Takes the rest of the line, its line feed included, and counts it; a
     // carriage return on the way is taken as any other character.
     void skip_line();

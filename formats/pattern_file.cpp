@@ -117,11 +117,8 @@ struct TargetsOutside {
 // there: false, with `problem` set, for a carriage return without its line
 // feed.
 bool take_line_end(LineReader& lines, std::string& problem) {
-    if (lines.take_line_end() == LineReader::End::bare_carriage_return) {
-        problem = lines.bare_carriage_return();
-        return false;
-    }
-    return true;
+    bool taken = false;
+    return lines.take_line_end(taken, problem);
 }
 
 // Reads the values of one line, whose first character is not a blank, into

@@ -128,14 +128,12 @@ bool read_value(LineReader& lines, int index, int width, double& value, CommaSig
 
 // Takes the line end, LF or CRLF, after the last value of a line.
 bool read_line_end(LineReader& lines, int width, CommaSigns& signs, std::string& problem) {
-    switch (lines.take_line_end()) {
-    case LineReader::End::taken:
-        return true;
-    case LineReader::End::bare_carriage_return:
-        problem = lines.bare_carriage_return();
+    bool taken = false;
+    if (!lines.take_line_end(taken, problem)) {
         return false;
-    case LineReader::End::none:
-        break;
+    }
+    if (taken) {
+        return true;
     }
     const int c = lines.peek();
     problem = lines.at_value(width + 1) +
@@ -174,14 +172,12 @@ bool read_shape_line(LineReader& lines, Shape& shape, bool& present, std::string
                   " is not a shape line such as \"shape 2-3-1\"" + (why.empty() ? "" : ": " + why);
         return false;
     }
-    switch (lines.take_line_end()) {
-    case LineReader::End::taken:
-        return true;
-    case LineReader::End::bare_carriage_return:
-        problem = lines.bare_carriage_return();
+    bool taken = false;
+    if (!lines.take_line_end(taken, problem)) {
         return false;
-    case LineReader::End::none:
-        break;
+    }
+    if (taken) {
+        return true;
     }
     problem = lines.at_line() + ": the file ends after its shape line";
     return false;

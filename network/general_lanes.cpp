@@ -36,6 +36,10 @@
 #include "network/exponential_lanes.h"
 #include "network/general.h"
 #include "network/lanes.h"
+#include "network/propagation.h"
+#if FIGURENET_AVX2
+#include "network/exponential_fused.h"
+#endif
 
 namespace {
 
@@ -57,6 +61,33 @@ struct Vector<Quad> {
     static constexpr int width = 4;
     using Narrower = Pair;
 };
+
+// 1 + e^x rounded once, by the fast kernel of each build, for vectors of
+// any width within it: the plain kernel in the pair lanes, the fused one in
+// the quad lanes, whose processors have fused multiply-adds. Lane by lane
+// whether the kernel decided e^x; where it did not, the value is unusable.
+template <class Build>
+struct Kernel {
+    template <class Real>
+    static LANES_INLINE auto one_plus(Real x, Real& result) {
+        Real e;
+        const auto decided = fast_exponential_lanes(x, e);
+        result = e + 1.0;
+        return decided;
+    }
+};
+#if FIGURENET_AVX2
+// Not forced inline: the functions it is called from are compiled for the
+// processor the program starts on, and the compiler inlines it once those
+// are inlined into the quad lanes' functions, which flatten their calls.
+template <>
+struct Kernel<Quad> {
+    template <class Real>
+    static inline __attribute__((target("avx2,fma"))) auto one_plus(Real x, Real& result) {
+        return fused_one_plus_exponential_lanes(x, result);
+    }
+};
+#endif
 
 template <class V>
 LANES_INLINE V load(const double* values) {
@@ -515,8 +546,8 @@ LANES_INLINE V masked(const V& v, const Mask& keep) {
 template <class V, class Mask>
 LANES_INLINE V small_sigmoid(V net, int size, const Mask& real) {
     if (size == 1) {
-        double e = 0.0;
-        const double a = fast_exponential(-net[0], e) ? 1.0 / (e + 1.0) : sigmoid(net[0]);
+        double d = 0.0;
+        const double a = Lane<double>::all(Kernel<V>::one_plus(-net[0], d)) ? 1.0 / d : sigmoid(net[0]);
         V all{};
         unrolled<Vector<V>::width>([&](auto i) EACH_INLINE { all[int{i}] = a; });
         return all;
@@ -524,19 +555,19 @@ LANES_INLINE V small_sigmoid(V net, int size, const Mask& real) {
     if constexpr (Vector<V>::width == 4) {
         if (size == 2) {
             const Pair two = {net[0], net[1]};
-            Pair e{};
+            Pair d{};
             Pair a{};
-            if (fast_exponential(-two, e)) {
-                a = 1.0 / (e + 1.0);
+            if (Lane<Pair>::all(Kernel<V>::one_plus(-two, d))) {
+                a = 1.0 / d;
             } else {
                 a = Pair{sigmoid(two[0]), sigmoid(two[1])};
             }
             return __builtin_shufflevector(a, a, 0, 1, 0, 1);
         }
     }
-    V e{};
-    if (Lane<V>::all(fast_exponential_lanes(-net, e) | ~real)) {
-        return 1.0 / (e + 1.0);
+    V d{};
+    if (Lane<V>::all(Kernel<V>::one_plus(-net, d) | ~real)) {
+        return 1.0 / d;
     }
     for (int i = 0; i < size; ++i) {
         net[i] = sigmoid(net[i]);
@@ -557,7 +588,7 @@ bool fits_small(const Shape& shape) {
     return true;
 }
 
-template <class V, int L>
+template <class V, int L, int Outputs = 0, int Inputs = 0>
 LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t count, std::size_t passes,
                              double rate) {
     constexpr int W = Vector<V>::width;
@@ -569,9 +600,13 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
         lane_index[i] = i;
     }
     for (int l = 0; l < L; ++l) {
-        size[l] = net.shape.sizes[l];
+        size[l] = Outputs != 0 && l == L - 1 ? Outputs : Inputs != 0 && l == 0 ? Inputs : net.shape.sizes[l];
         real[l] = lane_index < static_cast<double>(size[l]);
     }
+    // With one output known when compiled, the last matrix after a hidden
+    // layer is kept only as its one column, which serves both its net input
+    // and the back sums.
+    const auto by_column = [](auto l) { return Outputs == 1 && l >= 1 && l == L - 2; };
     V row[L - 1][W] = {};
     V column[L - 1][W] = {};
     V bias[L - 1] = {};
@@ -599,12 +634,45 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
     const auto width = static_cast<std::size_t>(size[0]) + static_cast<std::size_t>(size[L - 1]);
     const double* const end = patterns + count * width;
     const double* pattern = patterns;
+    // Matrix 0's update is made where the next step reads it, so that the
+    // updated weights go straight into its net inputs.
+    V owed_step{};
+    const double* owed_source = nullptr;
+    const auto pay = [&] EACH_INLINE {
+        unrolled<W>([&](auto j) EACH_INLINE {
+            if (j < size[0]) {
+                row[0][j] = row[0][j] + owed_step * owed_source[j];
+            }
+        });
+        bias[0] = bias[0] + owed_step;
+    };
     for (std::size_t pass = 0; pass < passes; ++pass) {
       for (pattern = patterns; pattern != end; pattern += width) {
+        if (owed_source != nullptr) {
+            pay();
+        }
         const double* const targets = pattern + size[0];
         // The source j of matrix l: an input, or lane j of layer l.
         const auto source = [&](auto l, auto j) EACH_INLINE { return l == 0 ? pattern[j] : unit[l][int{j}]; };
         unrolled<L - 1>([&](auto l) EACH_INLINE {
+            if constexpr (decltype(l)::value >= 1) {
+                if (size[l + 1] == 1) {
+                    // One unit: its products side by side, W[j][0] * unit j
+                    // in lane j, then added across in order.
+                    const V product = column[l][0] * unit[l];
+                    V sum{};
+                    sum[0] = product[0];
+                    unrolled<W - 1>([&](auto m) EACH_INLINE {
+                        constexpr int j = decltype(m)::value + 1;
+                        if (j < size[l]) {
+                            sum[0] = sum[0] + product[j];
+                        }
+                    });
+                    sum[0] = sum[0] + bias[l][0];
+                    unit[l + 1] = small_sigmoid(sum, 1, real[l + 1]);
+                    return;
+                }
+            }
             V sum = row[l][0] * source(l, std::integral_constant<int, 0>{});
             unrolled<W - 1>([&](auto m) EACH_INLINE {
                 constexpr int j = decltype(m)::value + 1;
@@ -616,19 +684,25 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
             unit[l + 1] = small_sigmoid(sum, size[l + 1], real[l + 1]);
         });
         // The terms, through the old weights, output side first.
+        // A lone output's target in every lane, so that its term is the
+        // same in every lane and the back sums take it as it is.
         V target{};
         for (int k = 0; k < W; ++k) {
-            target[k] = k < size[L - 1] ? targets[k] : 0.5;
+            target[k] = k < size[L - 1] ? targets[k] : size[L - 1] == 1 ? targets[0] : 0.5;
         }
         const V o = unit[L - 1];
         term[L - 1] = o * (1.0 - o) * (target - o);
         for (int l = L - 2; l >= 1; --l) {
             V sum{};  // +0.0 in every lane
-            unrolled<W>([&](auto k) EACH_INLINE {
-                if (k < size[l + 1]) {
-                    sum = sum + column[l][k] * term[l + 1][int{k}];
-                }
-            });
+            if (l == L - 2 && size[l + 1] == 1) {
+                sum = sum + column[l][0] * term[l + 1];
+            } else {
+                unrolled<W>([&](auto k) EACH_INLINE {
+                    if (k < size[l + 1]) {
+                        sum = sum + column[l][k] * term[l + 1][int{k}];
+                    }
+                });
+            }
             const V h = unit[l];
             term[l] = h * (1.0 - h) * sum;
         }
@@ -637,11 +711,18 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
             // The output layer's padding is kept out of its steps: its
             // targets are not its units.
             const V step = l + 2 == L ? masked(rate * term[l + 1], real[l + 1]) : rate * term[l + 1];
-            unrolled<W>([&](auto j) EACH_INLINE {
-                if (j < size[l]) {
-                    row[l][j] = row[l][j] + step * source(l, j);
-                }
-            });
+            if constexpr (decltype(l)::value == 0) {
+                owed_step = step;
+                owed_source = pattern;
+                return;
+            }
+            if constexpr (!by_column(decltype(l)::value)) {
+                unrolled<W>([&](auto j) EACH_INLINE {
+                    if (j < size[l]) {
+                        row[l][j] = row[l][j] + step * source(l, j);
+                    }
+                });
+            }
             bias[l] = bias[l] + step;
             if constexpr (decltype(l)::value >= 1) {
                 const V s = masked(unit[l], real[l]);
@@ -654,6 +735,7 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
         });
       }
     }
+    pay();
     // Back to the net: the real lanes only.
     pattern -= width;
     const auto put = [](double* to, const V& v, int n) EACH_INLINE {
@@ -673,7 +755,11 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
         const int next = size[l + 1];
         unrolled<W>([&](auto j) EACH_INLINE {
             if (j < size[l]) {
-                put(matrix + row_start(j, next), row[l][j], next);
+                if constexpr (by_column(std::remove_reference_t<decltype(l)>::value)) {
+                    matrix[row_start(j, next)] = column[l][0][int{j}];
+                } else {
+                    put(matrix + row_start(j, next), row[l][j], next);
+                }
             }
         });
         put(matrix + row_start(size[l], next), bias[l], next);
@@ -695,10 +781,31 @@ LANES_INLINE bool train_if_small(Network& net, const double* patterns, std::size
             train_small<V, 2>(net, patterns, count, passes, rate);
             return true;
         case 3:
-            train_small<V, 3>(net, patterns, count, passes, rate);
+            if (net.shape.sizes[2] == 1) {
+                switch (net.shape.sizes[0]) {
+                    case 1:
+                        train_small<V, 3, 1, 1>(net, patterns, count, passes, rate);
+                        break;
+                    case 2:
+                        train_small<V, 3, 1, 2>(net, patterns, count, passes, rate);
+                        break;
+                    case 3:
+                        train_small<V, 3, 1, 3>(net, patterns, count, passes, rate);
+                        break;
+                    default:
+                        train_small<V, 3, 1, 4>(net, patterns, count, passes, rate);
+                        break;
+                }
+            } else {
+                train_small<V, 3>(net, patterns, count, passes, rate);
+            }
             return true;
         default:
-            train_small<V, 4>(net, patterns, count, passes, rate);
+            if (net.shape.sizes[3] == 1) {
+                train_small<V, 4, 1>(net, patterns, count, passes, rate);
+            } else {
+                train_small<V, 4>(net, patterns, count, passes, rate);
+            }
             return true;
     }
 }
@@ -719,13 +826,13 @@ void train_patterns(Network& net, const double* patterns, std::size_t count, std
 
 #if FIGURENET_AVX2
 namespace quad_lanes {
-__attribute__((target("avx2"))) void forward_pass(Network& net, const double* inputs) {
+__attribute__((target("avx2,fma"))) void forward_pass(Network& net, const double* inputs) {
     forward_body<Quad>(Plan(net, 0.0), inputs);
 }
-__attribute__((target("avx2"))) void backpropagate(Network& net, const double* targets, double rate) {
+__attribute__((target("avx2,fma"))) void backpropagate(Network& net, const double* targets, double rate) {
     step_body<Quad>(Plan(net, rate), targets, rate);
 }
-__attribute__((target("avx2"))) void train_patterns(Network& net, const double* patterns, std::size_t count,
+__attribute__((target("avx2,fma"), flatten)) void train_patterns(Network& net, const double* patterns, std::size_t count,
                                                     std::size_t passes, double rate) {
     if (!train_if_small<Quad>(net, patterns, count, passes, rate)) {
         for (std::size_t pass = 0; pass < passes; ++pass) {
@@ -748,46 +855,23 @@ void train_patterns(Network& net, const double* patterns, std::size_t count, std
 }  // namespace
 
 void general_forward_pass(Network& net, const double* inputs) {
-    switch (propagation_in_use()) {
-        case Propagation::quad_lanes:
-            quad_lanes::forward_pass(net, inputs);
-            return;
-        case Propagation::scalar:
-            general_scalar::forward_pass(net, inputs);
-            return;
-        default:
-            pair_lanes::forward_pass(net, inputs);
-            return;
-    }
+    in_build_in_use([&] { quad_lanes::forward_pass(net, inputs); }, [&] { general_scalar::forward_pass(net, inputs); },
+                    [&] { pair_lanes::forward_pass(net, inputs); });
 }
 
 void general_backpropagate(Network& net, const double* targets, double rate) {
-    switch (propagation_in_use()) {
-        case Propagation::quad_lanes:
-            quad_lanes::backpropagate(net, targets, rate);
-            return;
-        case Propagation::scalar:
-            general_scalar::backpropagate(net, targets, rate);
-            return;
-        default:
-            pair_lanes::backpropagate(net, targets, rate);
-            return;
-    }
+    in_build_in_use([&] { quad_lanes::backpropagate(net, targets, rate); },
+                    [&] { general_scalar::backpropagate(net, targets, rate); },
+                    [&] { pair_lanes::backpropagate(net, targets, rate); });
 }
 
 void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate,
                             std::size_t passes) {
-    switch (propagation_in_use()) {
-        case Propagation::quad_lanes:
-            quad_lanes::train_patterns(net, patterns, count, passes, rate);
-            return;
-        case Propagation::scalar:
-            for (std::size_t pass = 0; pass < passes; ++pass) {
-                general_scalar::train_patterns(net, patterns, count, rate);
-            }
-            return;
-        default:
-            pair_lanes::train_patterns(net, patterns, count, passes, rate);
-            return;
-    }
+    in_build_in_use([&] { quad_lanes::train_patterns(net, patterns, count, passes, rate); },
+                    [&] {
+                        for (std::size_t pass = 0; pass < passes; ++pass) {
+                            general_scalar::train_patterns(net, patterns, count, rate);
+                        }
+                    },
+                    [&] { pair_lanes::train_patterns(net, patterns, count, passes, rate); });
 }

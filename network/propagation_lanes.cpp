@@ -382,7 +382,7 @@ __attribute__((target("avx2"))) void train_patterns(const double* patterns, std:
 }  // namespace quad_lanes
 bool avx2_present() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
 }
 bool has_quad_lanes() {
     static const bool present = avx2_present();
@@ -417,43 +417,13 @@ Propagation propagation_in_use() {
 }
 
 void forward_pass() {
-    switch (propagation_in_use()) {
-        case Propagation::quad_lanes:
-            quad_lanes::forward_pass();
-            return;
-        case Propagation::scalar:
-            scalar::forward_pass();
-            return;
-        default:
-            pair_lanes::forward_pass();
-            return;
-    }
+    in_build_in_use([&] { quad_lanes::forward_pass(); }, [&] { scalar::forward_pass(); }, [&] { pair_lanes::forward_pass(); });
 }
 
 void backpropagate() {
-    switch (propagation_in_use()) {
-        case Propagation::quad_lanes:
-            quad_lanes::backpropagate();
-            return;
-        case Propagation::scalar:
-            scalar::backpropagate();
-            return;
-        default:
-            pair_lanes::backpropagate();
-            return;
-    }
+    in_build_in_use([&] { quad_lanes::backpropagate(); }, [&] { scalar::backpropagate(); }, [&] { pair_lanes::backpropagate(); });
 }
 
 void train_patterns(const double* patterns, std::size_t count, double rate) {
-    switch (propagation_in_use()) {
-        case Propagation::quad_lanes:
-            quad_lanes::train_patterns(patterns, count, rate);
-            return;
-        case Propagation::scalar:
-            scalar::train_patterns(patterns, count, rate);
-            return;
-        default:
-            pair_lanes::train_patterns(patterns, count, rate);
-            return;
-    }
+    in_build_in_use([&] { quad_lanes::train_patterns(patterns, count, rate); }, [&] { scalar::train_patterns(patterns, count, rate); }, [&] { pair_lanes::train_patterns(patterns, count, rate); });
 }
