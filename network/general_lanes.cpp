@@ -539,6 +539,17 @@ LANES_INLINE V masked(const V& v, const Mask& keep) {
     return result;
 }
 
+// In the quad lanes, holds v in a register here: the compiler would
+// otherwise keep a value it has spilled in memory, store it where it
+// changes and load it again where it is read next, a round trip on the
+// path every step waits on. Nothing in the other builds.
+template <class Build, class V>
+LANES_INLINE void in_register(V& v) {
+    if constexpr (Vector<Build>::width == 4) {
+        asm("" : "+x"(v));
+    }
+}
+
 // The sigmoids of a layer's units, through the fast kernel in the narrowest
 // vector that holds them (a lone double for one unit), or by sigmoid() for
 // the layer where a unit is undecided. A layer of one or two units in a
@@ -642,9 +653,11 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
         unrolled<W>([&](auto j) EACH_INLINE {
             if (j < size[0]) {
                 row[0][j] = row[0][j] + owed_step * owed_source[j];
+                in_register<V>(row[0][j]);
             }
         });
         bias[0] = bias[0] + owed_step;
+        in_register<V>(bias[0]);
     };
     for (std::size_t pass = 0; pass < passes; ++pass) {
       for (pattern = patterns; pattern != end; pattern += width) {
