@@ -6,25 +6,25 @@
 //
 //   x = k ln2/512 + r as in the plain kernel: k from one fused x * 512/ln 2
 //   plus the shift, r_high = x - k STEP_HIGH in one fused operation (exact,
-//   as it is there), r = r_high + r_low.
-//   e^r = Eh + El, formed while the table entry is fetched: Eh = 1 + r_high
-//   rounded, e1 its exact error, El = (e1 + r_low) + q, q = r^2 P(r) with
-//   P = (1/2 + r/6) + r^2 (1/24 + r/120) in fused steps. |El| < 2^-21.8;
-//   its two roundings are within 2^-74.8.
-//   e^x / 2^floor(k/512) = (t_hi + t_lo)(Eh + El) = hi + pe + lo', where
-//   hi + pe = t_hi Eh exactly (the fused product's error), and
-//   lo = (T El) + (t_lo Eh + pe), T = t_hi + t_lo rounded: T's rounding
-//   costs under 2^-74.8, the inner sum 2^-79 and lo's rounding 2^-74
-//   (relative to the result, which is at least t_hi >= 1).
-//   With the Taylor cut-off (2^-72.7), the polynomial's evaluation
-//   (2^-73.5), r's error (2^-77) and the table's (2^-79), y + z = hi + lo
-//   is within 2^-71.1 y of e^x: the plain kernel's bound of 2^-69 y holds.
-//   Rounding: the exact value lies within y + z -+ e, e = 2^-69 y, inside
-//   [y - w, y + w], w = |z| + e. Round to nearest is monotonic and the
-//   interval of values that round to y is at least as wide above y as
-//   below it, so if y - w rounds to y, everything in [y - w, y + w] does.
-//   The scale 2^floor(k/512) goes onto y's exponent field, exact in the
-//   normal range.
+//   as it is there), r = r_high + r_low, rh = r rounded.
+//   rA is r_high rounded to a multiple of 2^-26 (by adding and taking off
+//   GRID), so that e_high = 1 + rA has 27 bits and hi = t_hi e_high is
+//   exact (26 bits times 27). e_b = (r_high - rA) + r_low, the first
+//   difference exact, the sum under 2^-25.3 and rounded within 2^-78.3.
+//   With T = (t_hi + t_lo) rounded and q = rh^2 P(rh), P = (1/2 + rh/6) +
+//   rh^2 (1/24 + rh/120) in fused steps, the value (t_hi + t_lo)(1 + r + q)
+//   is hi + lo, lo = (T rh^2) P + (t_hi e_b + t_lo (rh + 1)), each term
+//   rounded: T's rounding costs under 2^-75, T rh^2's 2^-74, the products
+//   and the inner sum 2^-76.7, t_lo (rh + 1)'s 2^-78.9 and the fused
+//   multiply-add's 2^-73.8 (relative to the result, at least t_hi >= 1).
+//   With the Taylor cut-off (2^-72.7), the polynomial's evaluation (2^-73),
+//   r's error (2^-77) and the table's (2^-79), y + z = hi + lo (a
+//   normalised pair, z exact) is within 2^-71 y of e^x / 2^floor(k/512):
+//   the plain kernel's bound of 2^-69 y holds, and so does its rounding
+//   test. No term depends on the table entry through more than three
+//   operations, and none on the polynomial through more than two.
+//   The scale 2^floor(k/512) is handed back beside y: y times it is exact
+//   in the normal range (|x| < 708), so 1 + e^x is one fused multiply-add.
 #pragma once
 
 #include <immintrin.h>
@@ -44,8 +44,9 @@ FUSED_INLINE Real every_lane(double c) {
     return Real{} + c;
 }
 
-// As fast_exponential_lanes: e^x in every lane, and lane by lane whether it
-// is certain to be correctly rounded.
+// e^x as y times `scale` (a power of two) in every lane, and lane by lane
+// whether it is certain to be correctly rounded, as fast_exponential_lanes
+// says it; where it is not, y is unusable.
 template <class Real>
 FUSED_INLINE auto fused_exponential_parts(Real x, Real& y, Real& scale) {
     using L = Lane<Real>;
@@ -64,11 +65,11 @@ FUSED_INLINE auto fused_exponential_parts(Real x, Real& y, Real& scale) {
     const Real r2 = rh * rh;
     const Real p = fused_multiply_add(r2, fused_multiply_add(rh, every_lane<Real>(C5), every_lane<Real>(C4)),
                                       fused_multiply_add(rh, every_lane<Real>(C3), every_lane<Real>(C2)));
-    constexpr double GRID = 0x1.8p26;   // adding it rounds to a multiple of 2^-26
+    constexpr double GRID = 0x1.8p26;  // adding it rounds to a multiple of 2^-26
     const Real g = r_high + GRID;
-    const Real e_high = g - (GRID - 1.0);           // 1 + rA, rA = r_high to 2^-26: 27 bits
+    const Real e_high = g - (GRID - 1.0);            // 1 + rA, 27 bits
     const Real e_b = (r_high - (g - GRID)) + r_low;  // (r_high - rA) + r_low
-    const Real hi = t_hi * e_high;                       // exact
+    const Real hi = t_hi * e_high;                   // exact
     const Real t = t_hi + t_lo;
     const Real v1 = t_hi * e_b + t_lo * (rh + 1.0);
     const Real lo = fused_multiply_add(t * r2, p, v1);
@@ -79,6 +80,7 @@ FUSED_INLINE auto fused_exponential_parts(Real x, Real& y, Real& scale) {
     return decided;
 }
 
+// As fast_exponential_lanes.
 template <class Real>
 FUSED_INLINE auto fused_exponential_lanes(Real x, Real& result) {
     Real y;

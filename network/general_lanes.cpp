@@ -506,16 +506,19 @@ LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t c
 // both updated by the same products, s[j] * step[k] being step[k] * s[j].
 // Each layer's activations, terms and steps are one vector; its net inputs
 // take sources j < size in order, then the bias, and its exponentials go
-// through the fast kernel at once, the exact sigmoid() taking the block
-// where a real lane is undecided. Lanes past a layer's size are padding:
+// through the fast kernel at once (the fused one in the quad lanes), the
+// exact sigmoid() taking the block where a real lane is undecided. A layer
+// of one unit after a hidden layer takes its net input from its column:
+// the products side by side, added across in order. Where the output is one
+// unit and the inputs at most four, their counts are fixed when compiled,
+// which frees the registers of the lanes and rows they do not use. Lanes past a layer's size are padding:
 // no real lane reads them (sources and terms are taken by lane index below
 // the size), they do not count as undecided, and they are never written
 // back. The columns' padding is updated with the source masked to 0 and
 // the output layer's steps are masked to 0 there, so with finite inputs the
 // padded weights stay 0 and the padded lanes finite. Matrix 0's update is
-// made in registers at the end of each step, the next step reading it from
-// there; the weights, the activations and the terms go back to the net on
-// return.
+// made at the start of the next step, in the registers its net inputs read;
+// the weights, the activations and the terms go back to the net on return.
 
 // f(integral_constant<int, 0>) to f(integral_constant<int, N - 1>): indices
 // known when compiled, so that the vectors indexed by them stay in registers.
