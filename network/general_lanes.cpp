@@ -76,10 +76,12 @@ struct Kernel {
         return decided;
     }
 };
-#if FIGURENET_AVX2
+#if FIGURENET_AVX2 && !defined(__clang__)
 // Not forced inline: the functions it is called from are compiled for the
-// processor the program starts on, and the compiler inlines it once those
-// are inlined into the quad lanes' functions, which flatten their calls.
+// processor the program starts on, and g++ inlines it once those are
+// inlined into the quad lanes' functions, which flatten their calls.
+// clang++ inlines no function built for more instructions into one built
+// for fewer: built by it, the quad lanes keep the plain kernel.
 template <>
 struct Kernel<Quad> {
     template <class Real>
@@ -542,13 +544,19 @@ LANES_INLINE V masked(const V& v, const Mask& keep) {
     return result;
 }
 
-// In the quad lanes, holds v in a register here: the compiler would
+// In the quad lanes built by g++, holds v in a register here: g++ would
 // otherwise keep a value it has spilled in memory, store it where it
 // changes and load it again where it is read next, a round trip on the
-// path every step waits on. Nothing in the other builds.
+// path every step waits on. Nothing in the other builds; clang++ takes no
+// such hint for 32-byte vectors in functions not built for AVX2.
+#if defined(__clang__)
+constexpr bool REGISTER_HINTS = false;
+#else
+constexpr bool REGISTER_HINTS = true;
+#endif
 template <class Build, class V>
 LANES_INLINE void in_register(V& v) {
-    if constexpr (Vector<Build>::width == 4) {
+    if constexpr (Vector<Build>::width == 4 && REGISTER_HINTS) {
         asm("" : "+x"(v));
     }
 }
@@ -652,7 +660,7 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
     // updated weights go straight into its net inputs.
     V owed_step{};
     const double* owed_source = nullptr;
-    const auto pay = [&] EACH_INLINE {
+    const auto pay = [&]() EACH_INLINE {
         unrolled<W>([&](auto j) EACH_INLINE {
             if (j < size[0]) {
                 row[0][j] = row[0][j] + owed_step * owed_source[j];
