@@ -37,7 +37,7 @@
 #include "network/general.h"
 #include "network/lanes.h"
 #include "network/propagation.h"
-#if FIGURENET_AVX2
+#if FIGURENET_AVX2 && !defined(__clang__)
 #include "network/exponential_fused.h"
 #endif
 

@@ -51,8 +51,8 @@ TEST(Exponential, TheFusedKernelGivesTheScalarBitsWhereItDecides) {
     // have exponential()'s bits, and 1 + e^x rounded once; arguments outside
     // the fast range must be left undecided; and almost every other one
     // must be decided, or the kernel would buy nothing.
-    if (!lanes_have_quads()) {
-        GTEST_SKIP() << "no AVX2 with fused multiply-adds here";
+    if (!lanes_have_fused()) {
+        GTEST_SKIP() << "no fused kernel in this build, or no AVX2 with fused multiply-adds here";
     }
     std::vector<double> arguments = exponential_sample(200000, 5U);
     const std::size_t hard_from = arguments.size();

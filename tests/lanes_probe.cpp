@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "network/exponential_lanes.h"
-#if FIGURENET_AVX2
+#if FIGURENET_AVX2 && !defined(__clang__)
 #include "network/exponential_fused.h"
 #endif
 
@@ -20,6 +20,14 @@ __attribute__((target("avx2"))) void exponential_in_quads(const double* x, doubl
     store_ten(result, exponential_lanes(load_ten<QuadTen>(x)));
 }
 
+#else
+bool lanes_have_quads() { return false; }
+void exponential_in_quads(const double* x, double* result) { exponential_in_pairs(x, result); }
+#endif
+
+// The fused kernel is the quad lanes' where g++ builds them.
+#if FIGURENET_AVX2 && !defined(__clang__)
+bool lanes_have_fused() { return lanes_have_quads(); }
 namespace {
 template <class Real>
 __attribute__((target("avx2,fma"))) void fused_block(const double* x, FusedLanes& out, int at) {
@@ -56,7 +64,6 @@ __attribute__((target("avx2,fma"))) FusedLanes fused_exponential_in(const double
     return out;
 }
 #else
-bool lanes_have_quads() { return false; }
-void exponential_in_quads(const double* x, double* result) { exponential_in_pairs(x, result); }
+bool lanes_have_fused() { return false; }
 FusedLanes fused_exponential_in(const double*, int) { return FusedLanes{}; }
 #endif

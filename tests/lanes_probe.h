@@ -8,8 +8,9 @@ void exponential_in_pairs(const double* x, double* result);
 bool lanes_have_quads();
 void exponential_in_quads(const double* x, double* result);
 
-// The fused kernel of the quad lanes' build, where the processor has AVX2
-// with fused multiply-adds (lanes_have_quads()), on four values at a time:
+// The fused kernel of the quad lanes' build, where it is built and the
+// processor has AVX2 with fused multiply-adds (lanes_have_fused()), on four
+// values at a time:
 // as a lone double (width 1), in pairs (2) or in quads (4). Sets e^x and
 // 1 + e^x rounded once, and whether each lane was decided.
 struct FusedLanes {
@@ -17,4 +18,5 @@ struct FusedLanes {
     double one_plus[4];
     bool decided[4];
 };
+bool lanes_have_fused();
 FusedLanes fused_exponential_in(const double* x, int width);
