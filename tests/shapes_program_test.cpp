@@ -2,6 +2,7 @@
 // runs, dialogue, report, curve and printed patterns, and the refusals of a
 // shape that does not match. Every weight and error is checked against a
 // plain net of any shape written below, not against the program's output.
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogue_text.h"
+#include "general_reference.h"
 #include "formats/number_text.h"
 #include "network/exponential.h"
 #include "process.h"
@@ -23,112 +25,52 @@ namespace {
 
 using Rows = std::vector<std::vector<double>>;
 
-// A net of any shape the plain way, in the order the network's legend
-// states: weights[l][j][i] from unit j of layer l to unit i of layer l + 1,
-// row sizes[l] the biases of layer l + 1; the activations and error terms
-// of every layer, the inputs first.
+// The tests' plain net (general_reference.h) with its shape's text and the
+// steps it has taken, across all runs, as the curve counts them.
 struct PlainNet {
     std::string shape;
-    std::vector<int> sizes;
-    std::vector<Rows> weights;
-    Rows units;
-    Rows terms;
-    long long steps_done = 0;  // across all runs, as the curve counts them
+    ReferenceNet reference;
+    long long steps_done = 0;
 };
 
 // The starting weights of a seed, drawn with the generator's own recurrence
-// (state * 214013 + 2531011, bits 16 to 30), matrix by matrix, row by row.
+// (state * 214013 + 2531011, bits 16 to 30), matrix by matrix, row by row,
+// rather than by the program's generator.
 PlainNet seeded_net(const std::string& shape, std::uint32_t seed) {
     PlainNet net;
     net.shape = shape;
     std::istringstream sizes(shape);
     for (std::string size; std::getline(sizes, size, '-');) {
-        net.sizes.push_back(std::stoi(size));
+        net.reference.sizes.push_back(std::stoi(size));
     }
+    const std::vector<int>& layers = net.reference.sizes;
     std::uint32_t state = seed;
-    for (std::size_t l = 0; l + 1 < net.sizes.size(); ++l) {
-        Rows matrix(static_cast<std::size_t>(net.sizes[l]) + 1,
-                    std::vector<double>(static_cast<std::size_t>(net.sizes[l + 1])));
-        for (std::vector<double>& row : matrix) {
-            for (double& weight : row) {
-                state = state * 214013U + 2531011U;
-                weight = static_cast<double>((state >> 16) & 32767U) / 32767.0 - 0.5;
-            }
+    for (std::size_t l = 0; l + 1 < layers.size(); ++l) {
+        std::vector<double> matrix((static_cast<std::size_t>(layers[l]) + 1) * static_cast<std::size_t>(layers[l + 1]));
+        for (double& weight : matrix) {
+            state = state * 214013U + 2531011U;
+            weight = static_cast<double>((state >> 16) & 32767U) / 32767.0 - 0.5;
         }
-        net.weights.push_back(matrix);
-    }
-    for (const int size : net.sizes) {
-        net.units.emplace_back(static_cast<std::size_t>(size));
-        net.terms.emplace_back(static_cast<std::size_t>(size));
+        net.reference.matrices.push_back(matrix);
     }
     return net;
 }
 
-// Every layer from the inputs: a unit's sum from 0.0, source after source,
-// the bias last, then 1 / (exp(-sum) + 1) with the program's exponential.
-void plain_forward(PlainNet& net, const double* inputs) {
-    net.units[0].assign(inputs, inputs + net.sizes[0]);
-    for (std::size_t l = 0; l < net.weights.size(); ++l) {
-        const std::vector<double>& source = net.units[l];
-        const Rows& w = net.weights[l];
-        for (std::size_t i = 0; i < net.units[l + 1].size(); ++i) {
-            double sum = 0.0;
-            for (std::size_t j = 0; j < source.size(); ++j) {
-                sum = sum + source[j] * w[j][i];
-            }
-            sum = sum + w[source.size()][i];
-            const double e = exponential(-sum);
-            net.units[l + 1][i] = 1.0 / (e + 1.0);
-        }
-    }
+// The outputs for these inputs, with the program's exponential.
+std::vector<double> plain_outputs(const PlainNet& net, const std::vector<double>& inputs) {
+    return reference_layers(net.reference, inputs.data(), exponential).back();
 }
 
-// One on-line step: the forward pass; the output terms o(1 - o)(t - o);
-// each hidden layer's terms, output side first, through the old weights;
-// then every weight w += (rate * term) * source and bias += rate * term.
-void plain_step(PlainNet& net, const double* inputs, const double* targets, double rate) {
-    plain_forward(net, inputs);
-    const std::size_t last = net.units.size() - 1;
-    for (std::size_t i = 0; i < net.units[last].size(); ++i) {
-        const double o = net.units[last][i];
-        net.terms[last][i] = o * (1.0 - o) * (targets[i] - o);
+std::vector<double> flat(const Rows& patterns) {
+    std::vector<double> values;
+    for (const std::vector<double>& row : patterns) {
+        values.insert(values.end(), row.begin(), row.end());
     }
-    for (std::size_t l = last - 1; l >= 1; --l) {
-        for (std::size_t i = 0; i < net.units[l].size(); ++i) {
-            double sum = 0.0;
-            for (std::size_t k = 0; k < net.units[l + 1].size(); ++k) {
-                sum = sum + net.terms[l + 1][k] * net.weights[l][i][k];
-            }
-            const double h = net.units[l][i];
-            net.terms[l][i] = h * (1.0 - h) * sum;
-        }
-    }
-    for (std::size_t l = 0; l < last; ++l) {
-        Rows& w = net.weights[l];
-        const std::vector<double>& source = net.units[l];
-        for (std::size_t i = 0; i < net.units[l + 1].size(); ++i) {
-            const double step = rate * net.terms[l + 1][i];
-            for (std::size_t j = 0; j < source.size(); ++j) {
-                w[j][i] = w[j][i] + step * source[j];
-            }
-            w[source.size()][i] = w[source.size()][i] + step;
-        }
-    }
+    return values;
 }
 
-// The mean of (target - output)^2 over every output of every pattern.
-double plain_error(PlainNet& net, const Rows& patterns) {
-    const std::size_t inputs = static_cast<std::size_t>(net.sizes.front());
-    const std::size_t outputs = static_cast<std::size_t>(net.sizes.back());
-    double sum = 0.0;
-    for (const std::vector<double>& p : patterns) {
-        plain_forward(net, p.data());
-        for (std::size_t i = 0; i < outputs; ++i) {
-            const double e = p[inputs + i] - net.units.back()[i];
-            sum = sum + e * e;
-        }
-    }
-    return sum / static_cast<double>(patterns.size() * outputs);
+double plain_error(const PlainNet& net, const Rows& patterns) {
+    return reference_mean_squared_error(net.reference, flat(patterns), exponential);
 }
 
 // The curve's points: the step counted across runs, and the error there.
@@ -141,13 +83,14 @@ struct Point {
 // asked for, gets a point after each pass and at each run's end.
 void plain_runs(PlainNet& net, const Rows& patterns, long long runs, long long steps, double rate,
                 std::vector<Point>* curve = nullptr) {
-    const std::size_t inputs = static_cast<std::size_t>(net.sizes.front());
+    const std::vector<double> values = flat(patterns);
+    const auto pass = static_cast<long long>(patterns.size());
     for (long long run = 0; run < runs; ++run) {
-        for (long long step = 0; step < steps; ++step) {
-            const std::size_t k = static_cast<std::size_t>(step) % patterns.size();
-            plain_step(net, patterns[k].data(), patterns[k].data() + inputs, rate);
-            ++net.steps_done;
-            if (curve != nullptr && (k + 1 == patterns.size() || step + 1 == steps)) {
+        for (long long done = 0; done < steps; done += pass) {
+            const long long part = std::min(pass, steps - done);
+            reference_training(net.reference, values, rate, part, exponential);
+            net.steps_done += part;
+            if (curve != nullptr) {
                 curve->push_back({net.steps_done, plain_error(net, patterns)});
             }
         }
@@ -158,12 +101,12 @@ void plain_runs(PlainNet& net, const Rows& patterns, long long runs, long long s
 // value with `digits` digits and a comma.
 std::string plain_file(const PlainNet& net, int digits) {
     std::string text = "shape " + net.shape + "\n";
-    for (const Rows& matrix : net.weights) {
-        for (const std::vector<double>& row : matrix) {
-            for (const double weight : row) {
-                text += format_number(weight, digits) + ",";
-            }
-            text += "\n";
+    const std::vector<int>& layers = net.reference.sizes;
+    for (std::size_t l = 0; l < net.reference.matrices.size(); ++l) {
+        const auto width = static_cast<std::size_t>(layers[l + 1]);
+        const std::vector<double>& matrix = net.reference.matrices[l];
+        for (std::size_t at = 0; at < matrix.size(); ++at) {
+            text += format_number(matrix[at], digits) + "," + (at % width + 1 == width ? "\n" : "");
         }
     }
     return text;
@@ -339,10 +282,8 @@ TEST_F(ProgramShapes, TheDialogueReadsTheNetsInputsAndWritesEachOutput) {
         const std::string what = std::string(c.shape) + ", " + c.figure;
         PlainNet net = seeded_net(c.shape, c.seed);
         const std::string untrained = plain_file(net, 6);
-        std::vector<double> figure = rows_of(c.figure).front();
-        plain_forward(net, figure.data());
         std::string answer = "\n";
-        for (const double output : net.units.back()) {
+        for (const double output : plain_outputs(net, rows_of(c.figure).front())) {
             answer += format_number(output) + "\n\n";
         }
         // The figure on a line of its own, then on the line of the answers
@@ -366,9 +307,8 @@ TEST_F(ProgramShapes, TheDialogueReadsTheNetsInputsAndWritesEachOutput) {
     plain_runs(trained, rows_of(XOR), 2, 500, 2.0);
     std::string answers;
     for (const char* figure : {"0 1", "1 1"}) {
-        std::vector<double> inputs = rows_of(figure).front();
-        plain_forward(trained, inputs.data());
-        answers += EXIT + FIGURE + "\n" + format_number(trained.units.back()[0]) + "\n\n" + LEARN;
+        answers += EXIT + FIGURE + "\n" + format_number(plain_outputs(trained, rows_of(figure).front())[0]) + "\n\n" +
+                   LEARN;
     }
     const ProcessResult loaded = run({"--load", "w.txt"}, "0\n0 1\n0\n0\n1 1\n0\n1\n");
     EXPECT_EQ(loaded.status, 0);
@@ -379,9 +319,8 @@ TEST_F(ProgramShapes, TheDialogueReadsTheNetsInputsAndWritesEachOutput) {
 TEST_F(ProgramShapes, AYesToLearningWithoutPatternsOfTheShapeTrainsNothing) {
     PlainNet net = seeded_net("2-3-1", 1);
     const std::string untrained = plain_file(net, 6);
-    const double figure[] = {0.5, 0.25};
-    plain_forward(net, figure);
-    const std::string block = EXIT + FIGURE + "\n" + format_number(net.units.back()[0]) + "\n\n" + LEARN;
+    const std::string block =
+        EXIT + FIGURE + "\n" + format_number(plain_outputs(net, {0.5, 0.25})[0]) + "\n\n" + LEARN;
     const std::string message = "figurenet: nothing to learn from: " + misfit("2-3-1 has 2 inputs and 1 output") + "\n";
     // Two yeses, each answered by the message alone: no run, no report of one.
     const ProcessResult r =
