@@ -117,22 +117,22 @@ LANES_INLINE Out each_part(const TenOfQuads<Q, P>& a, const TenOfQuads<Q, P>& b,
 // The integer operations the kernel does on bits and masks.
 #define LANES_BITS_OPERATORS(BITS, MASK)                                                                       \
     LANES_INLINE BITS operator&(const BITS& a, std::uint64_t b) {                                              \
-        return each_part<BITS>(a, [b](auto part) { return part & b; });                                        \
+        return each_part<BITS>(a, [b](auto part) LANES_LAMBDA { return part & b; });                           \
     }                                                                                                          \
     LANES_INLINE BITS operator+(const BITS& a, std::uint64_t b) {                                              \
-        return each_part<BITS>(a, [b](auto part) { return part + b; });                                        \
+        return each_part<BITS>(a, [b](auto part) LANES_LAMBDA { return part + b; });                           \
     }                                                                                                          \
     LANES_INLINE BITS operator>>(const BITS& a, unsigned b) {                                                  \
-        return each_part<BITS>(a, [b](auto part) { return part >> b; });                                       \
+        return each_part<BITS>(a, [b](auto part) LANES_LAMBDA { return part >> b; });                          \
     }                                                                                                          \
     LANES_INLINE BITS operator<<(const BITS& a, unsigned b) {                                                  \
-        return each_part<BITS>(a, [b](auto part) { return part << b; });                                       \
+        return each_part<BITS>(a, [b](auto part) LANES_LAMBDA { return part << b; });                          \
     }                                                                                                          \
     LANES_INLINE MASK operator<(const BITS& a, std::uint64_t b) {                                              \
-        return each_part<MASK>(a, [b](auto part) { return part < b; });                                        \
+        return each_part<MASK>(a, [b](auto part) LANES_LAMBDA { return part < b; });                           \
     }                                                                                                          \
     LANES_INLINE MASK operator&(const MASK& a, const MASK& b) {                                                \
-        return each_part<MASK>(a, b, [](auto x, auto y) { return x & y; });                                    \
+        return each_part<MASK>(a, b, [](auto x, auto y) LANES_LAMBDA { return x & y; });                       \
     }
 
 LANES_BITS_OPERATORS(PairTenBits, PairTenMask)

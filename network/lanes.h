@@ -15,6 +15,10 @@
 #include <cstring>
 
 #define LANES_INLINE inline __attribute__((always_inline))
+// The same for a lambda: not inlined, a lambda taking a 32-byte vector would
+// pass it as a function built without AVX2 does, while its caller in the quad
+// lanes passes it in a register.
+#define LANES_LAMBDA __attribute__((always_inline))
 
 typedef double Pair __attribute__((vector_size(16)));
 typedef double Quad __attribute__((vector_size(32)));

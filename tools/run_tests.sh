@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a release build (with the benchmark built but
-# not run; its tests run again with glibc's FMA variants off), a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, optimised builds for this
-# machine's own vector units on g++ and clang++, a build of the portable hot
+# not run; its tests run again with glibc's FMA variants off), an unoptimised
+# build with the quad lanes, a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, optimised builds for this machine's own vector
+# units on g++ and clang++, a build of the portable hot
 # loops, one with clang++ and libc++, an aarch64 and a 32-bit x86 build run
 # under qemu and a Windows build run under wine (all of which must give the
 # same bits), valgrind on the real binary, the release files, built twice and
@@ -71,6 +72,8 @@ run_variant release -DCMAKE_BUILD_TYPE=Release -DFIGURENET_BENCH=ON
 # off, as on a processor without them: nothing the program computes may change.
 step "build-test/release without glibc's FMA variants" \
   env GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2_Usable build-test/release/tests/figurenet_tests --gtest_brief=1
+# Unoptimised, with the quad lanes: nothing of theirs may rest on inlining.
+run_variant debug -DCMAKE_BUILD_TYPE=Debug -DFIGURENET_BENCH=OFF
 # Without the quad lanes, so that the pair lanes are the fastest build there too.
 run_variant sanitize -DCMAKE_BUILD_TYPE=Debug -DFIGURENET_SANITIZE=ON -DFIGURENET_AVX2=OFF -DFIGURENET_BENCH=OFF
 run_variant gcc-native -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS="-O3 -march=native" \
