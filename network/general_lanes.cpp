@@ -759,7 +759,9 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
         });
       }
     }
-    pay();
+    if (owed_source != nullptr) {
+        pay();
+    }
     // Back to the net: the real lanes only.
     pattern -= width;
     const auto put = [](double* to, const V& v, int n) EACH_INLINE {
