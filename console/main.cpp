@@ -91,6 +91,28 @@ int main(int argc, char** argv) {
         }
         start.patterns_given = true;
     }
+    if (!options.test_name.empty()) {
+        std::string warning;
+        if (!load_pattern_file(options.test_name, start.network.shape, start.test_patterns, problem, warning)) {
+            std::cerr << "figurenet: cannot read held-out patterns from " << quote_name(options.test_name) << ": "
+                      << problem << std::endl;
+            return USAGE_ERROR;
+        }
+        if (!warning.empty()) {
+            std::cerr << "figurenet: warning: held-out patterns from " << quote_name(options.test_name) << ", "
+                      << warning << "; measured as given" << std::endl;
+        }
+        start.tested = true;
+        start.test_name = options.test_name;
+    }
+    if (!options.query_name.empty()) {
+        if (!load_query_file(options.query_name, start.network.shape, start.queries, problem)) {
+            std::cerr << "figurenet: cannot read figures from " << quote_name(options.query_name) << ": " << problem
+                      << std::endl;
+            return USAGE_ERROR;
+        }
+        start.querying = true;
+    }
     if (options.print_patterns) {
         if (!patterns_fit(start.patterns, start.network.shape)) {
             std::cerr << "figurenet: the built-in patterns have 6 inputs and 2 targets, but the net "
@@ -114,6 +136,11 @@ int main(int argc, char** argv) {
     }
     start.exact = options.exact;
     start.curve_name = options.curve_name;
+    start.patterns_name = options.patterns_name;
+    start.until_given = options.until_given;
+    start.until = options.until;
+    start.trace_name = options.trace_name;
+    start.draw_name = options.draw_name;
     start.batch = options.batch;
     start.training_runs = options.training_runs;
     start.settings.rate = options.rate;

@@ -28,20 +28,32 @@ bool parse_whole(const std::string& text, std::uint64_t largest, std::uint64_t& 
 
 std::string quoted(const std::string& text) { return quote_name(text); }
 
-// A learning rate in the figure's number form, the whole text, positive and
-// finite.
-bool parse_rate(const std::string& text, double& rate) {
+// A number in the figure's number form, the whole text, finite.
+bool parse_finite(const std::string& text, double& value) {
     std::stringbuf in(text);
-    double value = 0;
     std::string taken;
-    if (text.empty() || is_whitespace(static_cast<unsigned char>(text[0])) ||
-        read_number(in, value, taken) != NumberRead::value || in.sgetc() != std::char_traits<char>::eof()) {
-        return false;
-    }
-    if (!(value > 0) || !std::isfinite(value)) {
+    return !text.empty() && !is_whitespace(static_cast<unsigned char>(text[0])) &&
+           read_number(in, value, taken) == NumberRead::value && in.sgetc() == std::char_traits<char>::eof() &&
+           std::isfinite(value);
+}
+
+// A learning rate: positive.
+bool parse_rate(const std::string& text, double& rate) {
+    double value = 0;
+    if (!parse_finite(text, value) || !(value > 0)) {
         return false;
     }
     rate = value;
+    return true;
+}
+
+// A target error: 0 or more (-0 is 0).
+bool parse_target_error(const std::string& text, double& error) {
+    double value = 0;
+    if (!parse_finite(text, value) || value < 0) {
+        return false;
+    }
+    error = value + 0.0;
     return true;
 }
 
@@ -62,6 +74,16 @@ bool curve_name_writable(const std::string& name, std::string& problem) {
                       " file: it writes an SVG picture for a name ending in .svg, CSV for any other name";
             return false;
         }
+    }
+    return true;
+}
+
+// False, with `problem` naming it, for a picture of the net whose name does
+// not end in .svg (in any case): it is only ever drawn as SVG.
+bool draw_name_writable(const std::string& name, std::string& problem) {
+    if (!name_ends_in(name, ".svg")) {
+        problem = "--draw writes an SVG picture, so its file name must end in .svg, not " + quoted(name);
+        return false;
     }
     return true;
 }
@@ -91,6 +113,11 @@ enum class Id {
     patterns,
     print_patterns,
     curve,
+    test,
+    until,
+    query,
+    trace,
+    draw,
     end_of_options,
 };
 
@@ -98,6 +125,7 @@ enum class Reading {
     flag,            // no value: `given` is set
     whole_number,    // N, a decimal from `smallest` to `largest`: `store` keeps it, `given` is set
     rate,            // R, a positive finite number in the figure's form: kept in Options::rate, `given` is set
+    target_error,    // E, as R but 0 allowed: kept in Options::until, `given` is set
     shape,           // I-H-O, layer sizes: kept in Options::shape, `given` is set
     file_name,       // FILE, not empty, kept in `file` unless `check` refuses it
     end_of_options,  // what follows is no option
@@ -129,6 +157,10 @@ constexpr Row whole_number(Id id, const char* name, std::uint64_t smallest, std:
 
 constexpr Row rate(Id id, const char* name, bool Options::*given, const char* help) {
     return {id, Reading::rate, nullptr, name, "R", given, 0, 0, nullptr, nullptr, nullptr, help};
+}
+
+constexpr Row target_error(Id id, const char* name, bool Options::*given, const char* help) {
+    return {id, Reading::target_error, nullptr, name, "E", given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
 constexpr Row shape(Id id, const char* name, bool Options::*given, const char* help) {
@@ -200,6 +232,29 @@ constexpr Row OPTION_TABLE[] = {
               "pass and run; a picture if FILE ends in .svg (in any\n"
               "case), else CSV; a name ending in .png, .pdf or the like\n"
               "is refused"),
+    file_name(Id::test, "--test", &Options::test_name, nullptr,
+              "held-out patterns in FILE, in any form --patterns reads:\n"
+              "never trained on, their mean squared error is measured\n"
+              "wherever the training error is (the --report lines, and\n"
+              "a second line or column in the --curve file)"),
+    target_error(Id::until, "--until", &Options::until_given,
+                 "with --train N: stop after the first run whose training\n"
+                 "error at its end is at most E (0 or more, such as 0.001);\n"
+                 "a line on standard error says whether it was reached"),
+    file_name(Id::query, "--query", &Options::query_name, nullptr,
+              "no dialogue: for each line of FILE (a figure's inputs, or\n"
+              "its inputs then its targets) write the outputs to standard\n"
+              "output, separated by commas, then, where the line has\n"
+              "targets, the sum of (target - output)^2; with --train N\n"
+              "after training and saving, without it nothing is saved"),
+    file_name(Id::trace, "--trace", &Options::trace_name, nullptr,
+              "write to FILE the first training step of the first run,\n"
+              "every number with 17 significant digits and the formula\n"
+              "it comes from, to be followed with a calculator"),
+    file_name(Id::draw, "--draw", &Options::draw_name, draw_name_writable,
+              "draw the network as it ends in FILE, an SVG picture (the\n"
+              "name must end in .svg): its units, biases and weights, and\n"
+              "for a net of two inputs the first output over their plane"),
     end_of_options(Id::end_of_options, "--", "end of the options"),
 };
 
@@ -237,6 +292,7 @@ bool given(const Options& options, const Row& r) {
     case Reading::flag:
     case Reading::whole_number:
     case Reading::rate:
+    case Reading::target_error:
     case Reading::shape:
         break;
     }
@@ -259,6 +315,11 @@ bool take_option(const Row& r, const std::string& value, Options& options, std::
     }
     if (r.reading == Reading::rate && !parse_rate(value, options.rate)) {
         problem = std::string(r.name) + " needs a positive number such as 0.5, with a point as the decimal separator, not " +
+                  quoted(value);
+        return false;
+    }
+    if (r.reading == Reading::target_error && !parse_target_error(value, options.until)) {
+        problem = std::string(r.name) + " needs a number of 0 or more such as 0.001, with a point as the decimal separator, not " +
                   quoted(value);
         return false;
     }
@@ -289,12 +350,18 @@ bool take_option(const Row& r, const std::string& value, Options& options, std::
 
 // The options that make no sense with --print-patterns, and with
 // --self-test, in the order in which the first one given is named.
-constexpr Id NOT_WITH_PRINT_PATTERNS[] = {Id::train, Id::save, Id::exact, Id::curve, Id::report,
-                                          Id::load,  Id::seed, Id::steps, Id::rate};
-constexpr Id NOT_WITH_SELF_TEST[] = {Id::help,  Id::version, Id::print_patterns, Id::train,
-                                     Id::save,  Id::exact,   Id::curve,          Id::report,
-                                     Id::load,  Id::patterns, Id::seed,           Id::steps,
-                                     Id::rate,  Id::shape};
+constexpr Id NOT_WITH_PRINT_PATTERNS[] = {Id::train, Id::save,  Id::exact, Id::curve, Id::report, Id::load,
+                                          Id::seed,  Id::steps, Id::rate,  Id::test,  Id::until,  Id::query,
+                                          Id::trace, Id::draw};
+constexpr Id NOT_WITH_SELF_TEST[] = {Id::help,  Id::version, Id::print_patterns, Id::train, Id::save,
+                                     Id::exact, Id::curve,   Id::report,         Id::load,  Id::patterns,
+                                     Id::seed,  Id::steps,   Id::rate,           Id::shape, Id::test,
+                                     Id::until, Id::query,   Id::trace,          Id::draw};
+// What --query without --train makes no sense with: it trains and saves
+// nothing.
+constexpr Id NOT_WITH_QUERY_ALONE[] = {Id::save, Id::curve, Id::trace, Id::draw, Id::test};
+// The outputs, in the order in which two that name one file are told.
+constexpr Id OUTPUT_NAMES[] = {Id::save, Id::curve, Id::trace, Id::draw};
 
 std::string refused_pair(Id first, Id second, const std::string& why) {
     return name(first) + " and " + name(second) + " cannot be used together: " + why;
@@ -318,9 +385,27 @@ bool check_pairs(const Options& options, std::string& problem) {
             return false;
         }
     }
-    if (given(options, Id::curve) && options.curve_name == options.save_name) {
-        problem = name(Id::save) + " and " + name(Id::curve) + " name the same file, " + quoted(options.save_name);
+    if (given(options, Id::until) && !given(options, Id::train)) {
+        problem = name(Id::until) + " needs " + name(Id::train) + " N: it ends a batch of training runs early";
         return false;
+    }
+    for (const Id other : NOT_WITH_QUERY_ALONE) {
+        if (given(options, Id::query) && !given(options, Id::train) && given(options, other)) {
+            problem = name(Id::query) + " and " + name(other) + " cannot be used together without " +
+                      name(Id::train) + ": " + name(Id::query) + " alone trains and saves nothing";
+            return false;
+        }
+    }
+    for (const Id one : OUTPUT_NAMES) {
+        for (const Id other : OUTPUT_NAMES) {
+            const std::string& first = options.*row(one).file;
+            const bool both = static_cast<int>(one) < static_cast<int>(other) && given(options, one) &&
+                              given(options, other);
+            if (both && first == options.*row(other).file) {
+                problem = name(one) + " and " + name(other) + " name the same file, " + quoted(first);
+                return false;
+            }
+        }
     }
     return true;
 }

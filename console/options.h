@@ -29,6 +29,12 @@ struct Options {
     std::string patterns_name;    // --patterns FILE: train on the patterns in FILE
     bool print_patterns = false;  // --print-patterns: write the training set
     std::string curve_name;       // --curve FILE: the learning curve, CSV or SVG
+    std::string test_name;        // --test FILE: held-out patterns, measured beside the training ones
+    bool until_given = false;     // --until E: a batch stops at a run that ends at most E
+    double until = 0.0;
+    std::string query_name;       // --query FILE: answer each line of FILE, no dialogue
+    std::string trace_name;       // --trace FILE: the first training step written out
+    std::string draw_name;        // --draw FILE: the network drawn, an SVG picture
 };
 
 // The most training runs --train takes, and the most steps a run.

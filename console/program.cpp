@@ -7,9 +7,11 @@
 #include "console/dialogue.h"
 #include "console/progress.h"
 #include "formats/curve_file.h"
+#include "formats/network_picture.h"
 #include "formats/number_text.h"
 #include "platform/save.h"
 #include "platform/signals.h"
+#include "training/trace.h"
 
 namespace {
 
@@ -20,6 +22,10 @@ std::string origin_of(const ProgramStart& start) {
 
 constexpr int USAGE_ERROR = 2;
 
+std::string counted_runs(long long runs) {
+    return std::to_string(runs) + (runs == 1 ? " training run" : " training runs");
+}
+
 // One file the program saves at its end.
 struct Output {
     const char* what;  // "the weights", as messages name it
@@ -28,9 +34,19 @@ struct Output {
 };
 
 std::vector<Output> outputs_of(const ProgramStart& start) {
+    // Answers alone save nothing.
+    if (start.querying && !start.batch) {
+        return {};
+    }
     std::vector<Output> outputs{{"the weights", start.save_name, start.save_named}};
     if (!start.curve_name.empty()) {
         outputs.push_back({"the learning curve", start.curve_name, true});
+    }
+    if (!start.trace_name.empty()) {
+        outputs.push_back({"the trace", start.trace_name, true});
+    }
+    if (!start.draw_name.empty()) {
+        outputs.push_back({"the picture of the network", start.draw_name, true});
     }
     return outputs;
 }
@@ -75,17 +91,30 @@ void warn_of_files(const ProgramStart& start, std::ostream& err) {
     }
 }
 
-// The training runs of a batch, ended early by a signal.
+// The training runs of a batch, ended early by a signal, or by reaching the
+// target error where one is given.
 void train_batch(const ProgramStart& start, TrainingRuns& runs) {
     ProgressLine progress(runs.err, start.training_runs, start.progress);
+    bool reached = false;
     for (long long k = 0; k < start.training_runs; ++k) {
         train_one_run(runs);
         if (let_in_signal() != Caught::nothing) {
-            break;
+            progress.clear();
+            return;
         }
         progress.update(k + 1);
+        if (start.until_given && runs.end_error <= start.until) {
+            reached = true;
+            break;
+        }
     }
     progress.clear();
+    if (start.until_given) {
+        runs.err << "target mean squared error " << format_number(start.until)
+                 << (reached ? " reached in training run " + std::to_string(runs.done)
+                             : " not reached in " + counted_runs(runs.done))
+                 << std::endl;
+    }
 }
 
 // Why patterns do not fit a net, and what mends it.
@@ -99,12 +128,6 @@ std::string misfit_text(const PatternSet& patterns, const Shape& shape) {
            counted(input_count(shape), "input", "inputs") + " and " + counted(output_count(shape), "output", "outputs") +
            "; --patterns FILE gives patterns of the net's shape";
 }
-
-// What was saved: each file named.
-struct SavedFiles {
-    bool weights = false;
-    bool curve = false;
-};
 
 // Saves one file, with a message if that fails (`what` is its subject and
 // verb: "the weights were"); whether it stands there.
@@ -128,43 +151,126 @@ bool save_one(const char* what, const std::string& name, const std::string& text
     return false;
 }
 
-// Saves the weights, then the curve; false after a message if either fails.
-// An interrupt that comes meanwhile stops what is not yet in place; a
-// hang-up or a termination asks for the saving, which goes on.
-bool save_files(const ProgramStart& start, const Network& net, const LearningCurve& curve, std::ostream& err,
-                SavedFiles& saved) {
+// The text of the trace when no step was taken.
+const char* const NO_TRACE = "# no training step was taken, so there is none to trace\n";
+
+// The picture's title: the shape, where the weights came from, the
+// patterns and the runs.
+std::string picture_title(const ProgramStart& start, long long runs) {
+    return "figurenet " + shape_text(start.network.shape) + ", " + origin_of(start) +
+           (start.patterns_name.empty() ? std::string() : ", " + display_name(start.patterns_name)) + ", after " +
+           counted_runs(runs);
+}
+
+// Saves each output in turn, the weights first; false after a message if
+// any fails. `saved` says which stand. An interrupt that comes meanwhile
+// stops what is not yet in place; a hang-up or a termination asks for the
+// saving, which goes on.
+bool save_files(const ProgramStart& start, Network& net, const LearningCurve& curve, const std::string& trace,
+                long long runs, std::ostream& err, std::vector<bool>& saved) {
+    const std::vector<Output> outputs = outputs_of(start);
+    saved.assign(outputs.size(), false);
     bool whole = true;
-    saved.weights = save_one("the weights were", start.save_name,
-                             weight_file_text(net, start.exact ? EXACT_DIGITS : 6), err, whole);
-    if (start.curve_name.empty()) {
-        return whole;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        const Output& output = outputs[k];
+        std::string text;
+        if (&output.name == &start.save_name) {
+            text = weight_file_text(net, start.exact ? EXACT_DIGITS : 6);
+        } else if (&output.name == &start.curve_name) {
+            if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(start.patterns),
+                                 start.exact ? EXACT_DIGITS : 6, interrupt_caught, text)) {
+                return false;
+            }
+        } else if (&output.name == &start.trace_name) {
+            text = trace.empty() ? NO_TRACE : trace;
+        } else {
+            const bool fit = patterns_fit(start.patterns, net.shape);
+            if (!network_picture_text(net, fit ? &start.patterns : nullptr, picture_title(start, runs),
+                                      interrupt_caught, text)) {
+                return false;
+            }
+        }
+        const std::string what = std::string(output.what) + (k == 0 ? " were" : " was");
+        saved[k] = save_one(what.c_str(), output.name, text, err, whole);
     }
-    std::string text;
-    if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(start.patterns), start.exact ? EXACT_DIGITS : 6,
-                         interrupt_caught, text)) {
-        return false;
-    }
-    saved.curve = save_one("the learning curve was", start.curve_name, text, err, whole);
     return whole;
 }
 
+// Whether the weights, always the first output, were not saved.
+bool weights_unsaved(const std::vector<bool>& saved) { return saved.empty() || !saved[0]; }
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    }
+    return text;
+}
+
 // The end of a closing line: which files were saved, each named.
-std::string saved_text(const ProgramStart& start, const SavedFiles& saved) {
-    const std::string weights = display_name(start.save_name);
-    if (start.curve_name.empty()) {
-        return saved.weights ? "the weights were saved to " + weights : "nothing was saved, " + weights + " is as it was";
+std::string saved_text(const ProgramStart& start, const std::vector<bool>& saved) {
+    const std::vector<Output> outputs = outputs_of(start);
+    std::vector<std::string> saved_parts;
+    std::vector<std::string> unsaved_subjects;
+    std::vector<std::string> unsaved_names;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        const std::string name = display_name(outputs[k].name);
+        if (k < saved.size() && saved[k]) {
+            saved_parts.push_back(saved_parts.empty() ? std::string(outputs[k].what) + (k == 0 ? " were" : " was") +
+                                                            " saved to " + name
+                                                      : std::string(outputs[k].what) + " to " + name);
+        } else {
+            unsaved_subjects.emplace_back(outputs[k].what);
+            unsaved_names.push_back(name);
+        }
     }
-    const std::string curve = display_name(start.curve_name);
-    if (saved.weights && saved.curve) {
-        return "the weights were saved to " + weights + " and the learning curve to " + curve;
+    if (outputs.empty()) {
+        return "nothing was to be saved";
     }
-    if (saved.weights) {
-        return "the weights were saved to " + weights + "; the learning curve was not, " + curve + " is as it was";
+    const bool one = unsaved_names.size() == 1;
+    const std::string as_it_was = listed(unsaved_names) + (one ? " is as it was" : " are as they were");
+    if (saved_parts.empty()) {
+        return "nothing was saved, " + as_it_was;
     }
-    if (saved.curve) {
-        return "the learning curve was saved to " + curve + "; the weights were not, " + weights + " is as it was";
+    if (unsaved_names.empty()) {
+        return listed(saved_parts);
     }
-    return "nothing was saved, " + weights + " and " + curve + " are as they were";
+    // "were not" after the weights, or after two or more.
+    const bool plural = !one || (weights_unsaved(saved));
+    return listed(saved_parts) + "; " + listed(unsaved_subjects) + (plural ? " were not, " : " was not, ") +
+           as_it_was;
+}
+
+// The answer to each query on `out`: its outputs, then where it has
+// targets the sum of its squared errors, separated by commas. False when
+// `out` failed or a signal came.
+bool answer_queries(const QuerySet& queries, Network& net, int digits, std::ostream& out) {
+    const int in = queries.input_count;
+    const int out_count = queries.output_count;
+    const auto width = static_cast<std::size_t>(in + out_count);
+    std::string line;
+    for (std::size_t k = 0; k < queries.targeted.size(); ++k) {
+        const double* const row = queries.values.data() + k * width;
+        forward_pass(net, row);
+        const double* const answer = output_units(net);
+        line.clear();
+        double sum = 0.0;
+        for (int i = 0; i < out_count; ++i) {
+            line += (i == 0 ? "" : ",") + format_number(answer[i], digits);
+            const double error = row[in + i] - answer[i];
+            sum = sum + error * error;
+        }
+        if (queries.targeted[k] != 0) {
+            line += "," + format_number(sum, digits);
+        }
+        out << line << '\n';
+        if (!out || (k % 4096 == 4095 && let_in_signal() != Caught::nothing)) {
+            return false;
+        }
+    }
+    out << std::flush;
+    return static_cast<bool>(out);
 }
 
 const char* signal_words(Caught signal) {
@@ -179,6 +285,15 @@ void train_one_run(TrainingRuns& runs) {
         return;
     }
     const double before = runs.report ? mean_squared_error(runs.net, runs.patterns) : 0.0;
+    const bool tested = runs.report && runs.test != nullptr;
+    const double test_before = tested ? mean_squared_error(runs.net, *runs.test) : 0.0;
+    if (runs.trace != nullptr && runs.trace->empty()) {
+        // The step the run takes first, taken on a copy: the arithmetic is
+        // the same on every path, so the run goes on from these very bits.
+        Network copy = runs.net;
+        *runs.trace = traced_step(copy, runs.patterns.values.data(), 1, pattern_count(runs.patterns),
+                                  runs.settings.rate);
+    }
     TrainingSettings settings = runs.settings;
     // A long run gives way to a signal: the weights stay as the run left
     // them, and the program goes on as after any run that a signal follows.
@@ -187,9 +302,17 @@ void train_one_run(TrainingRuns& runs) {
         return;
     }
     ++runs.done;
+    if (runs.report || runs.measure_end) {
+        runs.end_error = mean_squared_error(runs.net, runs.patterns);
+    }
     if (runs.report) {
         runs.err << "training run " << runs.done << ": mean squared error " << format_number(before) << " -> "
-                 << format_number(mean_squared_error(runs.net, runs.patterns)) << std::endl;
+                 << format_number(runs.end_error);
+        if (tested) {
+            runs.err << ", held-out " << format_number(test_before) << " -> "
+                     << format_number(mean_squared_error(runs.net, *runs.test));
+        }
+        runs.err << std::endl;
     }
 }
 
@@ -216,8 +339,12 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         init_weights(net);
     }
     LearningCurve curve;
+    std::string trace;
     TrainingRuns runs{err, net, start.patterns, start.settings, start.report,
                       start.curve_name.empty() ? nullptr : &curve};
+    runs.test = start.tested ? &start.test_patterns : nullptr;
+    runs.trace = start.trace_name.empty() ? nullptr : &trace;
+    runs.measure_end = start.until_given;
     if (runs.curve != nullptr) {
         start_curve(curve, net, start.patterns, start.settings.steps);
     }
@@ -227,7 +354,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     int status = 0;
     if (start.batch) {
         train_batch(start, runs);
-    } else {
+    } else if (!start.querying) {
         try {
             hold_dialogue(*in.rdbuf(), out, err, runs);
         } catch (const std::exception& failure) {
@@ -237,18 +364,26 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
             status = 1;
         }
     }
-    SavedFiles saved;
+    std::vector<bool> saved;
     Caught signal = let_in_signal();
     if (signal != Caught::interrupt) {
-        if (!start.batch && !out && signal == Caught::nothing) {
+        if (!start.batch && !start.querying && !out && signal == Caught::nothing) {
             err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
             status = 1;
         }
-        if (!save_files(start, net, curve, err, saved)) {
+        if (!save_files(start, net, curve, trace, runs.done, err, saved)) {
             status = 1;
         }
         // Once more: a signal that came while the files were saved, or after.
         signal = let_in_signal();
+    }
+    if (signal == Caught::nothing && start.querying) {
+        const bool answered = answer_queries(start.queries, net, start.exact ? EXACT_DIGITS : 6, out);
+        signal = let_in_signal();
+        if (!answered && signal == Caught::nothing) {
+            err << "figurenet: the answers could not be written to the output" << std::endl;
+            status = 1;
+        }
     }
     if (signal != Caught::nothing) {
         err << "figurenet: " << signal_words(signal) << "; " << saved_text(start, saved) << std::endl;

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "formats/pattern_file.h"
 #include "formats/weight_file.h"
 #include "training/training.h"
 
@@ -28,6 +29,16 @@ struct ProgramStart {
     Network network = make_network(Shape{});  // its shape, and its weights if loaded
     PatternSet patterns = builtin_patterns();  // what training runs take
     bool patterns_given = false;          // --patterns named them
+    std::string patterns_name;            // their file, or "" for the built-in twenty
+    PatternSet test_patterns;             // held out: measured, never trained on
+    bool tested = false;                  // --test gave them
+    std::string test_name;                // their file
+    bool until_given = false;             // a batch ends after the first run that ends at most `until`
+    double until = 0.0;
+    std::string trace_name;               // the first training step written out there, or none
+    std::string draw_name;                // the network drawn there at the end, or none
+    bool querying = false;                // answers to `queries` instead of the dialogue
+    QuerySet queries;
 };
 
 // Checks the files to save first: two names of one file, a name that can
@@ -42,7 +53,9 @@ struct ProgramStart {
 // learning curve. Messages go to `err`. Returns the exit status: 0; 1 when a
 // file could not be saved or the input or output failed; 2 as above; 128
 // plus the signal's number after a hang-up, termination or interrupt, with a
-// closing line that says which files were saved.
+// closing line that says which files were saved. With `querying`, answers
+// the queries on `out` instead of holding the dialogue: after the batch and
+// the saving, or, with no batch, at once, saving nothing.
 int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start);
 
 // The training runs of one program, with what each run reports.
@@ -53,10 +66,14 @@ struct TrainingRuns {
     TrainingSettings settings;
     bool report = false;
     LearningCurve* curve = nullptr;  // measured along the runs, or not at all
+    const PatternSet* test = nullptr;  // held-out patterns the report measures too, or none
+    std::string* trace = nullptr;    // where the first run's first step is written out, or nowhere
+    bool measure_end = false;        // `end_error` is wanted after every run
+    double end_error = 0.0;          // the training error at the end of the last run, if measured
     long long done = 0;
 };
 
 // One training run; with a report, a line on `err` after it. Where the
 // patterns do not fit the net, only a message that there is nothing to
-// learn from.
+// learn from. The first run that trains writes its first step to `trace`.
 void train_one_run(TrainingRuns& runs);

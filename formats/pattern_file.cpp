@@ -1,5 +1,6 @@
 #include "formats/pattern_file.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,7 +127,8 @@ bool take_line_end(LineReader& lines, std::string& problem) {
 // what is wrong with a line of another count. Takes the line end. False
 // with `problem` set.
 template <typename TellCount>
-bool read_row(LineReader& lines, std::vector<double>& row, const TellCount& tell_count, std::string& problem) {
+bool read_row(LineReader& lines, std::vector<double>& row, const TellCount& tell_count, std::string& problem,
+              int* short_count = nullptr) {
     const auto width = static_cast<int>(row.size());
     std::streambuf& file = lines.buffer();
     CommaSigns signs;
@@ -174,9 +176,15 @@ bool read_row(LineReader& lines, std::vector<double>& row, const TellCount& tell
             signs.see(' ');
         }
     }
-    if (count != width) {
+    // A row may be short where the caller takes one of `*short_count`
+    // values, and is told which it was.
+    const bool short_taken = short_count != nullptr && count == *short_count;
+    if (count != width && !short_taken) {
         problem = with_reminder(tell_count(count), signs);
         return false;
+    }
+    if (short_count != nullptr) {
+        *short_count = short_taken ? 1 : 0;
     }
     return take_line_end(lines, problem);
 }
@@ -644,6 +652,106 @@ bool load_pattern_file(const std::string& name, const Shape& shape, PatternSet& 
     return read_named_file(
         name,
         [&](std::streambuf& file, std::string& why) { return read_pattern_file(file, shape, patterns, why, warning); },
+        problem);
+}
+
+namespace {
+
+// What a line of a query file of the wrong length is told.
+std::string query_count_problem(const LineReader& lines, int count, const Shape& shape, const char* one,
+                                const char* many) {
+    const int in = input_count(shape);
+    const int out = output_count(shape);
+    return lines.at_line() + ": " + counted(count, one, many) + ", but the shape " + shape_text(shape) + " needs " +
+           counted(in, "input", "inputs") + ", or " + std::to_string(in + out) + ", its inputs then " +
+           counted(out, "target", "targets") + " (--shape chooses the shape)";
+}
+
+// Reads one figure a line, with its targets or without, to the end of the
+// file.
+bool read_queries(LineReader& lines, const Shape& shape, QuerySet& queries, std::string& problem) {
+    const std::size_t width =
+        static_cast<std::size_t>(input_count(shape)) + static_cast<std::size_t>(output_count(shape));
+    std::vector<double> row(width);
+    const auto tell_count = [&](int count) { return query_count_problem(lines, count, shape, "value", "values"); };
+    for (;;) {
+        int first = 0;
+        long long last = 0;
+        if (!skip_to_values(lines, first, last, problem)) {
+            return false;
+        }
+        if (first == END_OF_INPUT) {
+            return true;
+        }
+        if (queries.targeted.size() == pattern_limit(width)) {
+            problem = lines.at_line() + ": more than " + std::to_string(pattern_limit(width)) + " lines" +
+                      limit_reason(width);
+            return false;
+        }
+        int short_row = input_count(shape);
+        if (!read_row(lines, row, tell_count, problem, &short_row)) {
+            return false;
+        }
+        if (short_row == 1) {
+            std::fill(row.begin() + input_count(shape), row.end(), 0.0);
+        }
+        queries.values.insert(queries.values.end(), row.begin(), row.end());
+        queries.targeted.push_back(short_row == 1 ? 0 : 1);
+    }
+}
+
+}  // namespace
+
+bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem) {
+    RewindInput input(file);
+    LineReader lines(input);
+    QuerySet read;
+    read.input_count = input_count(shape);
+    read.output_count = output_count(shape);
+    int head = 0;
+    long long last = 0;
+    if (!skip_to_values(lines, head, last, problem)) {
+        return false;
+    }
+    const FirstLine first = head == END_OF_INPUT ? FirstLine{} : look_at_form(input, shape);
+    bool good = false;
+    switch (first.form) {
+        case Form::pairs: {
+            // Every pair has its targets.
+            std::vector<double> values;
+            TargetsOutside outside;
+            good = read_pairs(lines, shape, first, values, outside, problem);
+            read.values = std::move(values);
+            read.targeted.assign(read.values.size() / static_cast<std::size_t>(read.input_count + read.output_count), 1);
+            break;
+        }
+        case Form::named:
+            if (first.names != read.input_count && first.names != read.input_count + read.output_count) {
+                problem = query_count_problem(lines, first.names, shape, "column name", "column names");
+                return false;
+            }
+            lines.take_rest([](int) {});
+            good = take_line_end(lines, problem) && read_queries(lines, shape, read, problem);
+            break;
+        case Form::plain:
+            good = read_queries(lines, shape, read, problem);
+            break;
+    }
+    if (!good) {
+        return false;
+    }
+    if (read.targeted.empty()) {
+        problem = "it holds no figure; each line needs " + counted(read.input_count, "input", "inputs") +
+                  ", perhaps followed by " + counted(read.output_count, "target", "targets");
+        return false;
+    }
+    queries = std::move(read);
+    return true;
+}
+
+bool load_query_file(const std::string& name, const Shape& shape, QuerySet& queries, std::string& problem) {
+    return read_named_file(
+        name, [&](std::streambuf& file, std::string& why) { return read_query_file(file, shape, queries, why); },
         problem);
 }
 

@@ -51,6 +51,26 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
 bool load_pattern_file(const std::string& name, const Shape& shape, PatternSet& patterns, std::string& problem,
                        std::string& warning);
 
+// Figures to answer, as --query reads them: row after row the I inputs,
+// then the O targets where the row has them (0 where it has not).
+struct QuerySet {
+    int input_count = 0;
+    int output_count = 0;
+    std::vector<double> values;     // I + O values a row
+    std::vector<char> targeted;     // for each row, 1 where it has targets
+};
+
+// Reads figures for a net of `shape` in the forms read_pattern_file reads,
+// except that a line of values (and the line of names) may hold just the
+// I inputs as well as the I inputs then the O targets; a file of pairs
+// has targets on every pair. From 1 line to as many as patterns. On a
+// fault, false, `problem` naming the line as read_pattern_file does, and
+// `queries` as it was.
+bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem);
+
+// read_query_file on the file of that name, as load_pattern_file.
+bool load_query_file(const std::string& name, const Shape& shape, QuerySet& queries, std::string& problem);
+
 // Writes the patterns in the form read_pattern_file reads, after a comment
 // line that says which columns are which; each value as format_shortest
 // writes it, the fewest digits that read back as the same double.
