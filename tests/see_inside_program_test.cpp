@@ -1,0 +1,360 @@
+// What a learner asks of a trained net through the real binary: a held-out
+// set's error, a target error that ends a batch, answers to a file of
+// figures, and the files of the trace and the picture saved as the weights
+// are. Every number is checked against the plain net of plain_program.h.
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "dialogue_text.h"
+#include "formats/number_text.h"
+#include "plain_program.h"
+#include "process.h"
+#include "support.h"
+
+namespace {
+
+const std::string XOR = "0 0 0\n0 1 1\n1 0 1\n1 1 0\n";
+const std::string HINT = "\nTry 'figurenet --help' for the options.\n";
+
+bool file_exists(const char* name) {
+    struct stat status {};
+    return ::stat(name, &status) == 0;
+}
+
+class SeeInside : public ScratchDirectory {
+protected:
+    ProcessResult run(const std::vector<std::string>& arguments, const std::string& input = "",
+                      ProcessOptions options = {}) {
+        options.directory = directory_;
+        options.arguments = arguments;
+        return run_figurenet(input, options);
+    }
+};
+
+// The line the program answers a figure with: the outputs, then where the
+// figure has targets the sum of (target - output)^2, all separated by commas.
+std::string plain_answer(const PlainNet& net, const std::vector<double>& figure, int inputs, int digits) {
+    const std::vector<double> outputs =
+        plain_outputs(net, std::vector<double>(figure.begin(), figure.begin() + inputs));
+    std::string line;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        line += (i == 0 ? "" : ",") + format_number(outputs[i], digits);
+        if (figure.size() > static_cast<std::size_t>(inputs)) {
+            const double error = figure[static_cast<std::size_t>(inputs) + i] - outputs[i];
+            sum = sum + error * error;
+        }
+    }
+    return figure.size() > static_cast<std::size_t>(inputs) ? line + "," + format_number(sum, digits) : line;
+}
+
+TEST_F(SeeInside, TheAnswersToAFileOfFiguresAreThePlainNetsOutputs) {
+    struct Case {
+        const char* shape;
+        int inputs;
+        std::string patterns;
+        std::string queries;  // as the file holds them
+        std::string rows;     // the same figures, numbers between blanks
+    };
+    const Case cases[] = {
+        // Names of the inputs only; figures with and without their target;
+        // comments, blank lines and CRLF line ends.
+        {"2-3-1", 2, XOR, "left,right\r\n0,0\r\n# a comment\r\n\r\n0.25, 0.75, 1\r\n1 1\r\n",
+         "0 0\n0.25 0.75 1\n1 1\n"},
+        // Two outputs, and names of the inputs and the targets.
+        {"2-2-2", 2, "0.1 0.9 1 0\n0.8 0.2 0 1\n", "a b c d\n0.1 0.9 1 0\n-3 1e3\n", "0.1 0.9 1 0\n-3 1e3\n"},
+        // FANN's pairs: every figure has its targets.
+        {"2-3-1", 2, XOR, "2 2 1\n0 1\n1\n1 1\n0\n", "0 1 1\n1 1 0\n"},
+    };
+    for (const Case& c : cases) {
+        write_file("p.txt", c.patterns);
+        write_file("q.txt", c.queries);
+        const Rows figures = rows_of(c.rows);
+        for (const bool trained : {false, true}) {
+            for (const bool exact : {false, true}) {
+                const std::string what = std::string(c.shape) + (trained ? ", trained" : "") + (exact ? ", exact" : "");
+                ::unlink("result.txt");
+                PlainNet net = seeded_net(c.shape, 5);
+                if (trained) {
+                    plain_runs(net, rows_of(c.patterns), 2, 7, 0.5);
+                }
+                std::string expected;
+                for (const std::vector<double>& figure : figures) {
+                    expected += plain_answer(net, figure, c.inputs, exact ? EXACT_DIGITS : 6) + "\n";
+                }
+                std::vector<std::string> arguments = {"--shape", c.shape, "--seed", "5", "--query", "q.txt"};
+                if (trained) {
+                    arguments.insert(arguments.end(),
+                                     {"--patterns", "p.txt", "--train", "2", "--steps", "7", "--rate", "0.5"});
+                }
+                if (exact) {
+                    arguments.push_back("--exact");
+                }
+                // Standard input is never read.
+                const ProcessResult r = run(arguments, "1\n1\n");
+                EXPECT_EQ(r.status, 0) << what << r.err;
+                EXPECT_EQ(r.err, "") << what;
+                EXPECT_EQ(r.out, expected) << what;
+                // Saved only where it trained, and then before the answers.
+                EXPECT_EQ(file_exists("result.txt"), trained) << what;
+                if (trained) {
+                    EXPECT_EQ(read_file("result.txt"), plain_file(net, exact ? EXACT_DIGITS : 6)) << what;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SeeInside, AFileOfFiguresWithABadLineIsRefusedWholeAndNothingIsAnswered) {
+    write_file("p.txt", XOR);
+    struct Case {
+        std::string queries;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"0 0\n1 1\n0 1 1 0\n",
+         "line 3: 4 values, but the shape 2-3-1 needs 2 inputs, or 3, its inputs then 1 target (--shape chooses the "
+         "shape)"},
+        {"0\n", "line 1: 1 value, but the shape 2-3-1 needs 2 inputs, or 3, its inputs then 1 target (--shape "
+                "chooses the shape)"},
+        {"a,b,c,d\n0 0\n", "line 1: 4 column names, but the shape 2-3-1 needs 2 inputs, or 3, its inputs then 1 "
+                           "target (--shape chooses the shape)"},
+        {"0 0\n0 x\n", "line 2, value 2: \"x\" is not a number"},
+        {"# nothing\n\n", "it holds no figure; each line needs 2 inputs, perhaps followed by 1 target"},
+    };
+    for (const Case& c : cases) {
+        write_file("q.txt", c.queries);
+        for (const bool trained : {false, true}) {
+            std::vector<std::string> arguments = {"--shape", "2-3-1", "--query", "q.txt"};
+            if (trained) {
+                arguments.insert(arguments.end(), {"--patterns", "p.txt", "--train", "1"});
+            }
+            const ProcessResult r = run(arguments);
+            EXPECT_EQ(r.status, 2) << c.queries;
+            EXPECT_EQ(r.out, "") << c.queries;
+            EXPECT_EQ(r.err, "figurenet: cannot read figures from \"q.txt\": " + c.problem + "\n") << c.queries;
+            EXPECT_FALSE(file_exists("result.txt")) << c.queries;
+        }
+    }
+    const ProcessResult missing = run({"--query", "none.txt"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err.rfind("figurenet: cannot read figures from \"none.txt\": ", 0), 0U) << missing.err;
+}
+
+TEST_F(SeeInside, TheHeldOutErrorIsReportedAfterTheTrainingErrorOfEachRun) {
+    write_file("p.txt", XOR);
+    const std::string held_out = "x,y,z\n0.1 0.2 0\n0.9 0.1 1\n";
+    write_file("t.txt", held_out);
+    const Rows patterns = rows_of(XOR);
+    const Rows test = rows_of("0.1 0.2 0\n0.9 0.1 1\n");
+    PlainNet net = seeded_net("2-3-1", 3);
+    std::string report = "seed 3\n";
+    for (int k = 1; k <= 3; ++k) {
+        const double before = plain_error(net, patterns);
+        const double test_before = plain_error(net, test);
+        plain_runs(net, patterns, 1, 9, 2.0);
+        report += "training run " + std::to_string(k) + ": mean squared error " + format_number(before) + " -> " +
+                  format_number(plain_error(net, patterns)) + ", held-out " + format_number(test_before) + " -> " +
+                  format_number(plain_error(net, test)) + "\n";
+    }
+    const ProcessResult r = run({"--shape", "2-3-1", "--patterns", "p.txt", "--test", "t.txt", "--seed", "3",
+                                 "--train", "3", "--steps", "9", "--rate", "2", "--report", "--exact"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, report);
+    // Never trained on: the weights are those of the training set alone.
+    EXPECT_EQ(read_file("result.txt"), plain_file(net, EXACT_DIGITS));
+
+    // Held-out patterns of another shape are refused before anything happens.
+    write_file("wide.txt", "0 0 0 0\n");
+    const ProcessResult wide = run({"--shape", "2-3-1", "--patterns", "p.txt", "--test", "wide.txt", "--train", "1"});
+    EXPECT_EQ(wide.status, 2);
+    EXPECT_EQ(wide.err, "figurenet: cannot read held-out patterns from \"wide.txt\": line 1: 4 values, but the shape "
+                        "2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape)\n");
+}
+
+TEST_F(SeeInside, ABatchEndsAfterTheFirstRunThatReachesTheTargetError) {
+    write_file("p.txt", XOR);
+    const Rows patterns = rows_of(XOR);
+    // The plain net's error at the end of each of eight runs.
+    PlainNet net = seeded_net("2-3-1", 1);
+    std::vector<double> ends;
+    for (int k = 0; k < 8; ++k) {
+        plain_runs(net, patterns, 1, 400, 3.0);
+        ends.push_back(plain_error(net, patterns));
+    }
+    ASSERT_LT(ends[7], ends[0]) << "the net must learn for the cases below to mean anything";
+    struct Case {
+        double target;
+        int runs;  // that the batch makes
+        bool reached;
+    };
+    // Exactly the error of a run's end stops there; a hair below goes on.
+    const Case cases[] = {
+        {ends[4], 5, true},
+        {std::nextafter(ends[4], 0.0), -1, true},
+        {1.0, 1, true},
+        {0.0, 8, false},
+    };
+    for (const Case& c : cases) {
+        int runs = c.runs;
+        if (runs < 0) {
+            runs = 8;
+            for (int k = 0; k < 8; ++k) {
+                if (ends[static_cast<std::size_t>(k)] <= c.target) {
+                    runs = k + 1;
+                    break;
+                }
+            }
+            ASSERT_GT(runs, 5);
+        }
+        const bool reached = c.reached && ends[static_cast<std::size_t>(runs) - 1] <= c.target;
+        PlainNet expected = seeded_net("2-3-1", 1);
+        plain_runs(expected, patterns, runs, 400, 3.0);
+        const std::string target = format_number(c.target, EXACT_DIGITS);
+        const ProcessResult r = run({"--shape", "2-3-1", "--patterns", "p.txt", "--seed", "1", "--train", "8",
+                                     "--steps", "400", "--rate", "3", "--until", target, "--exact"});
+        EXPECT_EQ(r.status, 0) << target;
+        EXPECT_EQ(r.err, "target mean squared error " + format_number(c.target) +
+                             (reached ? " reached in training run " + std::to_string(runs)
+                                      : " not reached in " + std::to_string(runs) + " training runs") +
+                             "\n")
+            << target;
+        EXPECT_EQ(read_file("result.txt"), plain_file(expected, EXACT_DIGITS)) << target;
+    }
+}
+
+TEST_F(SeeInside, BadValuesAndPairsOfTheNewOptionsAreUsageErrors) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::string number = " needs a number of 0 or more such as 0.001, with a point as the decimal separator, not ";
+    const Case cases[] = {
+        {{"--train", "1", "--until", "-1"}, "--until" + number + "\"-1\""},
+        {{"--train", "1", "--until", "0,5"}, "--until" + number + "\"0,5\""},
+        {{"--train", "1", "--until", "nan"}, "--until" + number + "\"nan\""},
+        {{"--train", "1", "--until", "inf"}, "--until" + number + "\"inf\""},
+        {{"--train", "1", "--until", ""}, "--until" + number + "\"\""},
+        {{"--until"}, "option \"--until\" needs a value"},
+        {{"--until", "0.1"}, "--until needs --train N: it ends a batch of training runs early"},
+        {{"--test="}, "--test needs the name of a file"},
+        {{"--query="}, "--query needs the name of a file"},
+        {{"--trace="}, "--trace needs the name of a file"},
+        {{"--draw", "net.png"},
+         "--draw writes an SVG picture, so its file name must end in .svg, not \"net.png\""},
+        {{"--draw", "svg"}, "--draw writes an SVG picture, so its file name must end in .svg, not \"svg\""},
+        {{"--trace", "t.txt", "--trace", "u.txt"}, "option \"--trace\" is given twice"},
+        {{"--query", "q", "--save", "w"},
+         "--query and --save cannot be used together without --train: --query alone trains and saves nothing"},
+        {{"--query", "q", "--draw", "n.svg"},
+         "--query and --draw cannot be used together without --train: --query alone trains and saves nothing"},
+        {{"--query", "q", "--test", "t"},
+         "--query and --test cannot be used together without --train: --query alone trains and saves nothing"},
+        {{"--train", "1", "--trace", "a.svg", "--draw", "a.svg"}, "--trace and --draw name the same file, \"a.svg\""},
+        {{"--train", "1", "--save", "a", "--trace", "a"}, "--save and --trace name the same file, \"a\""},
+        {{"--print-patterns", "--query", "q"},
+         "--print-patterns and --query cannot be used together: --print-patterns only writes the patterns"},
+        {{"--self-test", "--draw", "n.svg"},
+         "--self-test and --draw cannot be used together: --self-test only checks this build"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = run(c.arguments, "1\n");
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_EQ(r.err, "figurenet: " + c.message + HINT);
+        EXPECT_EQ(list_directory("."), std::vector<std::string>{}) << c.message;
+    }
+}
+
+TEST_F(SeeInside, TheTraceAndThePictureAreSavedAsTheWeightsAre) {
+    write_file("result.txt", EARLIER);
+    ASSERT_EQ(::mkdir("dir", 0755), 0);
+    ASSERT_EQ(::mkdir("dir.svg", 0755), 0);
+    ASSERT_EQ(::mkdir("sub", 0755), 0);
+    const std::vector<std::string> before = list_directory(".");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--trace", "./result.txt"},
+         "the weights and the trace would be saved to one file: \"result.txt\" and \"./result.txt\"" + HINT},
+        {{"--draw", "n.svg", "--curve", "sub/../n.svg"},
+         "the learning curve and the picture of the network would be saved to one file: \"sub/../n.svg\" and "
+         "\"n.svg\"" + HINT},
+        {{"--trace", "dir"}, "the trace cannot be saved to dir: it is a directory\n"},
+        {{"--draw", "dir.svg"}, "the picture of the network cannot be saved to dir.svg: it is a directory\n"},
+        {{"--trace", "none/t.txt"}, ""},  // the dialogue only warns of this one
+    };
+    for (const Case& c : cases) {
+        for (const bool batch : {true, false}) {
+            std::vector<std::string> arguments = c.arguments;
+            if (batch) {
+                arguments.insert(arguments.end(), {"--train", "1"});
+            } else if (c.message.empty()) {
+                continue;
+            }
+            const ProcessResult r = run(arguments, "1\n");
+            EXPECT_EQ(r.status, 2) << c.arguments[1];
+            EXPECT_EQ(r.out, "") << c.arguments[1];
+            if (!c.message.empty()) {
+                EXPECT_EQ(r.err, "figurenet: " + c.message) << c.arguments[1];
+            } else {
+                EXPECT_EQ(r.err.rfind("figurenet: the trace cannot be saved to none/t.txt: ", 0), 0U) << r.err;
+            }
+            EXPECT_EQ(read_file("result.txt"), EARLIER);
+            EXPECT_EQ(list_directory("."), before);
+        }
+    }
+    // Where no step was taken, the trace says so.
+    const ProcessResult none = run({"--seed", "1", "--train", "0", "--trace", "t.txt"});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(read_file("t.txt"), "# no training step was taken, so there is none to trace\n");
+}
+
+TEST_F(SeeInside, ASignalWhileTheFilesAreSavedIsToldWhichOfThemWere) {
+    if (under_wine()) {
+        GTEST_SKIP() << "Windows has no POSIX signals";
+    }
+    // The weights go to standard output, so that a signal sent when they are
+    // seen comes while the long curve (one point a step) is made.
+    write_file("one.txt", "0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8\n");
+    ASSERT_EQ(::symlink("/proc/self/fd/1", "stdout"), 0);
+    struct Case {
+        int signal;
+        std::string err;
+    };
+    const Case cases[] = {
+        {SIGINT,
+         "figurenet: interrupted; the weights were saved to stdout; the learning curve, the trace and the picture "
+         "of the network were not, curve.csv, t.txt and n.svg are as they were\n"},
+        {SIGTERM,
+         "figurenet: terminated; the weights were saved to stdout, the learning curve to curve.csv, the trace to "
+         "t.txt and the picture of the network to n.svg\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"curve.csv", "t.txt", "n.svg"}) {
+            write_file(name, EARLIER);
+        }
+        ProcessOptions options;
+        options.signals = {SignalAt{0, {c.signal}, "\n"}};
+        options.give_up_after_ms = 20000;
+        const ProcessResult r = run({"--seed", "1", "--patterns", "one.txt", "--train", "10", "--save", "stdout",
+                                     "--curve", "curve.csv", "--trace", "t.txt", "--draw", "n.svg"},
+                                    "", options);
+        EXPECT_EQ(r.signal, c.signal);
+        EXPECT_EQ(r.err, c.err);
+        for (const char* name : {"curve.csv", "t.txt", "n.svg"}) {
+            EXPECT_EQ(read_file(name) == EARLIER, c.signal == SIGINT) << name << " " << c.signal;
+        }
+    }
+}
+
+}  // namespace
