@@ -215,7 +215,8 @@ constexpr Row OPTION_TABLE[] = {
          "write to standard error 'seed N' (or 'loaded FILE') first,\n"
          "then after each training run 'training run K: mean squared\n"
          "error A -> B', A and B the mean of (target - output)^2\n"
-         "over every output of every pattern, before and after it"),
+         "over every output of every pattern, before and after it,\n"
+         "and with --test ', held-out C -> D', the same of those"),
     file_name(Id::patterns, "--patterns", &Options::patterns_name, nullptr,
               "train on the patterns in FILE instead of the built-in\n"
               "twenty: one a line, the net's inputs then its targets,\n"
@@ -428,8 +429,8 @@ const char* const USAGE_TAIL =
     "Exit status:\n"
     "  0    done\n"
     "  1    a file could not be saved, or the input, output or error output failed\n"
-    "  2    a usage error, or a --load or --patterns file that cannot be read\n"
-    "       (files are read as UTF-8 text; UTF-16 is refused)\n"
+    "  2    a usage error, or a file of --load, --patterns, --test or --query\n"
+    "       that cannot be read (files are read as UTF-8 text; UTF-16 is refused)\n"
     "  129  ended by SIGHUP (a hang-up) after saving the weights\n"
     "  130  ended by SIGINT (an interrupt); nothing was saved, unless the last\n"
     "       line on standard error says which files were\n"
