@@ -66,6 +66,7 @@ struct Vector<Quad> {
 // any width within it: the plain kernel in the pair lanes, the fused one in
 // the quad lanes, whose processors have fused multiply-adds. Lane by lane
 // whether the kernel decided e^x; where it did not, the value is unusable.
+// And `every_lane(a)`: a in every lane of the build's vector.
 template <class Build>
 struct Kernel {
     template <class Real>
@@ -74,6 +75,13 @@ struct Kernel {
         const auto decided = fast_exponential_lanes(x, e);
         result = e + 1.0;
         return decided;
+    }
+    static LANES_INLINE Build every_lane(double a) {
+        Build all{};
+        for (int i = 0; i < Vector<Build>::width; ++i) {
+            all[i] = a;
+        }
+        return all;
     }
 };
 #if FIGURENET_AVX2 && !defined(__clang__)
@@ -87,6 +95,11 @@ struct Kernel<Quad> {
     template <class Real>
     static inline __attribute__((target("avx2,fma"))) auto one_plus(Real x, Real& result) {
         return fused_one_plus_exponential_lanes(x, result);
+    }
+    // One broadcast: g++ builds the vector from two shuffles otherwise, on
+    // the path a step of a net with one output waits on.
+    static inline __attribute__((target("avx2,fma"))) Quad every_lane(double a) {
+        return _mm256_broadcastsd_pd(_mm_set_sd(a));
     }
 };
 #endif
@@ -570,9 +583,7 @@ LANES_INLINE V small_sigmoid(V net, int size, const Mask& real) {
     if (size == 1) {
         double d = 0.0;
         const double a = Lane<double>::all(Kernel<V>::one_plus(-net[0], d)) ? 1.0 / d : sigmoid(net[0]);
-        V all{};
-        unrolled<Vector<V>::width>([&](auto i) EACH_INLINE { all[int{i}] = a; });
-        return all;
+        return Kernel<V>::every_lane(a);
     }
     if constexpr (Vector<V>::width == 4) {
         if (size == 2) {
@@ -719,7 +730,14 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
         for (int l = L - 2; l >= 1; --l) {
             V sum{};  // +0.0 in every lane
             if (l == L - 2 && size[l + 1] == 1) {
-                sum = sum + column[l][0] * term[l + 1];
+                // 0 + p is p but where p is a zero (-0 turns +0): the
+                // addition is made only where a real lane holds one, off
+                // the path the step waits on.
+                const V product = column[l][0] * term[l + 1];
+                sum = product;
+                if (__builtin_expect(!Lane<V>::all((product != 0.0) | ~real[l]), 0)) {
+                    sum = V{} + product;
+                }
             } else {
                 unrolled<W>([&](auto k) EACH_INLINE {
                     if (k < size[l + 1]) {
