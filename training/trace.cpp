@@ -116,8 +116,12 @@ void write_head(TraceText& out, const Shape& shape, const double* pattern, std::
     out.line("One training step, traced: the net " + shape_text(shape) + ", the rate " + number(rate) + ",");
     out.line("pattern " + count_text(pattern_number) + " of " + count_text(pattern_count) + ".");
     out.line("Units are named layer.unit, both counted from 1: layer 1 holds the inputs,");
-    out.line("layer " + std::to_string(last + 1) + " the outputs. Weight 1.2-2.3 joins unit 1.2 to unit 2.3;");
-    out.line("bias 2.3 is unit 2.3's. Each number has up to 17 significant digits,");
+    // The example names the last unit of each of the first two layers, units this net has.
+    const std::string source = unit_name(0, shape.sizes[0] - 1);
+    const std::string destination = unit_name(1, shape.sizes[1] - 1);
+    out.line("layer " + std::to_string(last + 1) + " the outputs. Weight " + source + "-" + destination + " joins unit " +
+             source + " to unit " + destination + ";");
+    out.line("bias " + destination + " is unit " + destination + "'s. Each number has up to 17 significant digits,");
     out.line("which give back its double exactly; each operation is rounded to a double");
     out.line("on its own, in the order written.");
     out.blank();
