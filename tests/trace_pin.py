@@ -37,7 +37,7 @@ SIZES = [2, 1, 1]
 # rows (hidden 1, bias).
 WEIGHTS = [float.fromhex(h) for h in ("0x1.8p-2", "-0x1.4p-1", "0x1p-3", "0x1.2p-1", "-0x1.cp-2")]
 PATTERN = [0.3, 0.75, 0.9]
-NUMBER, COUNT, RATE = 2, 3, 0.5
+NUMBER, COUNT, RATE = 2, 3, 0.7
 
 lines = []
 out = lines.append
@@ -84,8 +84,7 @@ for l in range(len(SIZES) - 1):
 last = len(SIZES) - 1
 inputs, targets = PATTERN[:SIZES[0]], PATTERN[SIZES[0]:]
 
-out("One training step, traced: the net %s, the rate %s," % ("-".join(map(str, SIZES)), num(RATE)))
-out("pattern %d of %d." % (NUMBER, COUNT))
+out("One training step, traced: the net %s, pattern %d of %d." % ("-".join(map(str, SIZES)), NUMBER, COUNT))
 out("Units are named layer.unit, both counted from 1: layer 1 holds the inputs,")
 src, dst = name(0, SIZES[0] - 1), name(1, SIZES[1] - 1)
 out("layer %d the outputs. Weight %s-%s joins unit %s to unit %s;" % (last + 1, src, dst, src, dst))
@@ -93,11 +92,12 @@ out("bias %s is unit %s's. Each number has up to 17 significant digits," % (dst,
 out("which give back its double exactly; each operation is rounded to a double")
 out("on its own, in the order written.")
 out("")
-out("The pattern")
+out("The pattern and the rate")
 for j, v in enumerate(inputs):
     out("  input %s = %s" % (name(0, j), num(v)))
 for i, v in enumerate(targets):
     out("  target %s = %s" % (name(last, i), num(v)))
+out("  rate = " + num(RATE))
 out("")
 out("The forward pass: sum = 0 + each source unit * its weight, in source order,")
 out("then + the bias; output = 1 / (e^-sum + 1).")

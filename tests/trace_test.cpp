@@ -108,6 +108,7 @@ bool read_whole(const std::string& token, double& value) {
 // a op b (*, +, -, /), or e^(a).
 struct Values {
     std::vector<double> numbers;
+    std::vector<std::string> texts;  // each number as written
     char operation = 0;  // 0 for a value alone, 'e' for e^(a)
 };
 
@@ -127,8 +128,10 @@ bool values_of(const std::string& line, Values& values) {
                    read_whole(token.substr(3, token.size() - 4), value)) {
             values.operation = 'e';
             values.numbers.push_back(value);
+            values.texts.push_back(token.substr(3, token.size() - 4));
         } else if (read_whole(token, value)) {
             values.numbers.push_back(value);
+            values.texts.push_back(token);
         } else {
             return false;  // a formula in words
         }
@@ -137,13 +140,17 @@ bool values_of(const std::string& line, Values& values) {
 }
 
 // Every number on the lines holding numbers alone after their last " = ",
-// in the order written.
+// in the order written; each must be written with all 17 digits, as
+// format_number gives them, not merely in digits that read back the same.
 std::vector<double> numbers_in(const std::string& text) {
     std::vector<double> numbers;
     for (const std::string& line : lines_of(text)) {
         Values values;
         if (values_of(line, values)) {
             numbers.insert(numbers.end(), values.numbers.begin(), values.numbers.end());
+            for (std::size_t k = 0; k < values.numbers.size(); ++k) {
+                EXPECT_EQ(values.texts[k], format_number(values.numbers[k], EXACT_DIGITS)) << line;
+            }
         }
     }
     return numbers;
@@ -241,6 +248,7 @@ std::vector<double> expected_numbers(const ReferenceNet& reference, const double
     for (int i = 0; i < sizes[last]; ++i) {
         n.push_back(targets[i]);
     }
+    n.push_back(rate);
     // The forward pass.
     for (std::size_t l = 0; l < last; ++l) {
         for (int i = 0; i < sizes[l + 1]; ++i) {
@@ -504,18 +512,18 @@ const double PINNED_PATTERN[] = {0.3, 0.75, 0.9};
 
 // The output of tests/trace_pin.py, which computes the step in Python's
 // doubles with e^x from its decimal module.
-const char* const PINNED_TRACE = R"(One training step, traced: the net 2-1-1, the rate 0.5,
-pattern 2 of 3.
+const char* const PINNED_TRACE = R"(One training step, traced: the net 2-1-1, pattern 2 of 3.
 Units are named layer.unit, both counted from 1: layer 1 holds the inputs,
 layer 3 the outputs. Weight 1.2-2.1 joins unit 1.2 to unit 2.1;
 bias 2.1 is unit 2.1's. Each number has up to 17 significant digits,
 which give back its double exactly; each operation is rounded to a double
 on its own, in the order written.
 
-The pattern
+The pattern and the rate
   input 1.1 = 0.29999999999999999
   input 1.2 = 0.75
   target 3.1 = 0.90000000000000002
+  rate = 0.69999999999999996
 
 The forward pass: sum = 0 + each source unit * its weight, in source order,
 then + the bias; output = 1 / (e^-sum + 1).
@@ -592,50 +600,50 @@ a bias's change is the step itself.
 From layer 1 to layer 2
   unit 2.1
     step = rate * term 2.1
-         = 0.5 * 0.015370077921519659
-         = 0.0076850389607598293
+         = 0.69999999999999996 * 0.015370077921519659
+         = 0.01075905454506376
   weight 1.1-2.1
     change = step 2.1 * unit 1.1
-           = 0.0076850389607598293 * 0.29999999999999999
-           = 0.0023055116882279487
+           = 0.01075905454506376 * 0.29999999999999999
+           = 0.0032277163635191278
     after = before + change
-          = 0.375 + 0.0023055116882279487
-          = 0.37730551168822796
+          = 0.375 + 0.0032277163635191278
+          = 0.37822771636351915
   weight 1.2-2.1
     change = step 2.1 * unit 1.2
-           = 0.0076850389607598293 * 0.75
-           = 0.0057637792205698715
+           = 0.01075905454506376 * 0.75
+           = 0.0080692909087978198
     after = before + change
-          = -0.625 + 0.0057637792205698715
-          = -0.61923622077943008
+          = -0.625 + 0.0080692909087978198
+          = -0.61693070909120218
   bias 2.1
     after = before + step 2.1
-          = 0.125 + 0.0076850389607598293
-          = 0.13268503896075984
+          = 0.125 + 0.01075905454506376
+          = 0.13575905454506376
 
 From layer 2 to layer 3
   unit 3.1
     step = rate * term 3.1
-         = 0.5 * 0.11076608004723539
-         = 0.055383040023617693
+         = 0.69999999999999996 * 0.11076608004723539
+         = 0.077536256033064771
   weight 2.1-3.1
     change = step 3.1 * unit 2.1
-           = 0.055383040023617693 * 0.44244376415537429
-           = 0.02450388069841716
+           = 0.077536256033064771 * 0.44244376415537429
+           = 0.034305432977784024
     after = before + change
-          = 0.5625 + 0.02450388069841716
-          = 0.58700388069841714
+          = 0.5625 + 0.034305432977784024
+          = 0.59680543297778399
   bias 3.1
     after = before + step 3.1
-          = -0.4375 + 0.055383040023617693
-          = -0.38211695997638229
+          = -0.4375 + 0.077536256033064771
+          = -0.3599637439669352
 )";
 
 TEST(TracedStep, WritesTheTraceOfASmallNetExactly) {
     Network net = make_network(shape_of("2-1-1"));
     ASSERT_EQ(net.weights.size(), sizeof PINNED_WEIGHTS / sizeof(double));
     net.weights.assign(std::begin(PINNED_WEIGHTS), std::end(PINNED_WEIGHTS));
-    EXPECT_EQ(traced_step(net, PINNED_PATTERN, 2, 3, 0.5), PINNED_TRACE);
+    EXPECT_EQ(traced_step(net, PINNED_PATTERN, 2, 3, 0.7), PINNED_TRACE);
 }
 
 }  // namespace

@@ -113,8 +113,8 @@ void sum_line(TraceText& out, const std::string& left, char sign, const std::str
 void write_head(TraceText& out, const Shape& shape, const double* pattern, std::size_t pattern_number,
                 std::size_t pattern_count, double rate) {
     const int last = shape.layer_count - 1;
-    out.line("One training step, traced: the net " + shape_text(shape) + ", the rate " + number(rate) + ",");
-    out.line("pattern " + count_text(pattern_number) + " of " + count_text(pattern_count) + ".");
+    out.line("One training step, traced: the net " + shape_text(shape) + ", pattern " + count_text(pattern_number) +
+             " of " + count_text(pattern_count) + ".");
     out.line("Units are named layer.unit, both counted from 1: layer 1 holds the inputs,");
     // The example names the last unit of each of the first two layers, units this net has.
     const std::string source = unit_name(0, shape.sizes[0] - 1);
@@ -125,13 +125,14 @@ void write_head(TraceText& out, const Shape& shape, const double* pattern, std::
     out.line("which give back its double exactly; each operation is rounded to a double");
     out.line("on its own, in the order written.");
     out.blank();
-    out.line("The pattern");
+    out.line("The pattern and the rate");
     for (int j = 0; j < input_count(shape); ++j) {
         out.line("  input " + unit_name(0, j) + " = " + number(pattern[j]));
     }
     for (int i = 0; i < output_count(shape); ++i) {
         out.line("  target " + unit_name(last, i) + " = " + number(pattern[input_count(shape) + i]));
     }
+    out.line("  rate = " + number(rate));
 }
 
 // The forward pass, layer after layer: each unit's sum from 0, source
