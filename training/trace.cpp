@@ -1,6 +1,7 @@
 #include "training/trace.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ void sum_line(TraceText& out, const std::string& left, char sign, const std::str
     out.line("    " + std::string(left.size(), ' ') + " " + sign + " " + text);
 }
 
+// The head: the net, the pattern's place, how units are named and numbers
+// written; then the pattern's values and the rate.
 void write_head(TraceText& out, const Shape& shape, const double* pattern, std::size_t pattern_number,
                 std::size_t pattern_count, double rate) {
     const int last = shape.layer_count - 1;
