@@ -10,6 +10,7 @@
 #include "console/self_test.h"
 #include "formats/number_text.h"
 #include "formats/pattern_file.h"
+#include "formats/trace_file.h"
 #include "formats/weight_file.h"
 #include "platform/names.h"
 #include "platform/signals.h"
@@ -90,6 +91,12 @@ int main(int argc, char** argv) {
                       << "; trained on as given" << std::endl;
         }
         start.patterns_given = true;
+    }
+    if (!options.trace_name.empty() && start.network.weights.size() > TRACE_WEIGHT_LIMIT) {
+        std::cerr << "figurenet: --trace writes out every weight of a step, and the net "
+                  << shape_text(start.network.shape) << " has " << start.network.weights.size()
+                  << ", more than the " << TRACE_WEIGHT_LIMIT << " a trace takes" << std::endl;
+        return USAGE_ERROR;
     }
     if (!options.test_name.empty()) {
         std::string warning;

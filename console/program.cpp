@@ -11,7 +11,7 @@
 #include "formats/number_text.h"
 #include "platform/save.h"
 #include "platform/signals.h"
-#include "training/trace.h"
+#include "formats/trace_file.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,72 @@ TEST_F(SeeInside, BadValuesAndPairsOfTheNewOptionsAreUsageErrors) {
     }
 }
 
+// The values of a weight file, or of the lines "= value" two lines after
+// each "after = " line of a trace, in their order.
+std::vector<double> numbers_after(const std::string& text, const std::string& mark) {
+    std::vector<double> values;
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(c);
+        }
+    }
+    for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
+        const std::size_t at = lines[k].find(mark);
+        if (at != std::string::npos && lines[k].find_first_not_of(' ') == at) {
+            const std::string& value = lines[k + 2];
+            values.push_back(std::strtod(value.c_str() + value.find('=') + 1, nullptr));
+        }
+    }
+    return values;
+}
+
+TEST_F(SeeInside, TheTraceIsTheFirstStepTheTrainingTakes) {
+    write_file("p.txt", XOR);
+    for (const char* shape : {"2-3-1", "2-2-2-1"}) {
+        write_file("p.txt", std::string(shape) == "2-3-1" ? XOR : "0 0 0\n0 1 1\n");
+        const ProcessResult r = run({"--shape", shape, "--patterns", "p.txt", "--seed", "4", "--rate", "1.5",
+                                     "--train", "1", "--steps", "1", "--exact", "--trace", "t.txt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string trace = read_file("t.txt");
+        EXPECT_NE(trace.find("pattern 1 of "), std::string::npos) << trace.substr(0, 200);
+        // Every weight after the traced step, in the weight file's order, is
+        // the weight the one-step run saved, bit for bit.
+        std::string saved = read_file("result.txt");
+        saved = saved.substr(saved.find('\n') + 1);
+        std::vector<double> weights;
+        for (std::size_t at = 0; at < saved.size();) {
+            char* end = nullptr;
+            weights.push_back(std::strtod(saved.c_str() + at, &end));
+            at = static_cast<std::size_t>(end - saved.c_str()) + 1;
+            while (at < saved.size() && (saved[at] == '\n' || saved[at] == ',')) {
+                ++at;
+            }
+        }
+        const std::vector<double> traced = numbers_after(trace, "after = ");
+        ASSERT_EQ(traced.size(), weights.size()) << shape;
+        for (std::size_t k = 0; k < weights.size(); ++k) {
+            EXPECT_EQ(std::memcmp(&traced[k], &weights[k], sizeof(double)), 0) << shape << " weight " << k;
+        }
+        // The trace changes nothing of the training.
+        ASSERT_EQ(run({"--shape", shape, "--patterns", "p.txt", "--seed", "4", "--rate", "1.5", "--train", "2",
+                       "--steps", "5", "--exact"})
+                      .status,
+                  0);
+        const std::string plain = read_file("result.txt");
+        ASSERT_EQ(run({"--shape", shape, "--patterns", "p.txt", "--seed", "4", "--rate", "1.5", "--train", "2",
+                       "--steps", "5", "--exact", "--trace", "t.txt"})
+                      .status,
+                  0);
+        EXPECT_EQ(read_file("result.txt"), plain) << shape;
+        EXPECT_EQ(read_file("t.txt"), trace) << shape;
+    }
+}
+
 TEST_F(SeeInside, TheTraceAndThePictureAreSavedAsTheWeightsAre) {
     write_file("result.txt", EARLIER);
     ASSERT_EQ(::mkdir("dir", 0755), 0);
@@ -313,6 +380,13 @@ TEST_F(SeeInside, TheTraceAndThePictureAreSavedAsTheWeightsAre) {
             EXPECT_EQ(list_directory("."), before);
         }
     }
+    // A net too large for its trace to be held is refused at the start.
+    const ProcessResult large = run({"--shape", "300-300-40", "--train", "1", "--trace", "t.txt"});
+    EXPECT_EQ(large.status, 2);
+    EXPECT_EQ(large.err, "figurenet: --trace writes out every weight of a step, and the net 300-300-40 has 102340, "
+                         "more than the 100000 a trace takes\n");
+    const ProcessResult fits = run({"--shape", "300-300-32", "--train", "0", "--trace", "t.txt"});
+    EXPECT_EQ(fits.status, 0) << fits.err;
     // Where no step was taken, the trace says so.
     const ProcessResult none = run({"--seed", "1", "--train", "0", "--trace", "t.txt"});
     EXPECT_EQ(none.status, 0) << none.err;

@@ -18,7 +18,7 @@
 #include "network/bits.h"
 #include "network/exponential.h"
 #include "network/net.h"
-#include "training/trace.h"
+#include "formats/trace_file.h"
 #include "training/training.h"
 #ifdef FIGURENET_MPFR
 #include "exponential_mpfr.h"

@@ -22,6 +22,11 @@
 
 #include "network/net.h"
 
+// The most weights a net may have for its step to be traced: the text
+// takes about 400 bytes a weight, some 40 MB at this limit, held whole
+// until it is saved.
+constexpr std::size_t TRACE_WEIGHT_LIMIT = 100000;
+
 // One on-line training step of `net` on `pattern` (its inputs, then its
 // targets) at `rate`, written out for a person to follow with a
 // calculator; the head names the pattern number `pattern_number` of

@@ -1,4 +1,4 @@
-#include "training/trace.h"
+#include "formats/trace_file.h"
 
 #include <cstddef>
 #include <functional>
