@@ -141,7 +141,7 @@ bool save_files(const ProgramStart& start, const Network& net, const LearningCur
     }
     std::string text;
     if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(start.patterns), start.exact ? EXACT_DIGITS : 6,
-                         interrupt_caught, text)) {
+                         interrupt_caught, text, start.patterns_name, start.tested ? start.test_name : std::string())) {
         return false;
     }
     saved.curve = save_one("the learning curve was", start.curve_name, text, err, whole);
@@ -219,7 +219,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     TrainingRuns runs{err, net, start.patterns, start.settings, start.report,
                       start.curve_name.empty() ? nullptr : &curve};
     if (runs.curve != nullptr) {
-        start_curve(curve, net, start.patterns, start.settings.steps);
+        start_curve(curve, net, start.patterns, start.settings.steps, start.tested ? &start.test_patterns : nullptr);
     }
 
     // The middle begins: a signal from here on is noted and acted on.

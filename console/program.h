@@ -28,6 +28,10 @@ struct ProgramStart {
     Network network = make_network(Shape{});  // its shape, and its weights if loaded
     PatternSet patterns = builtin_patterns();  // what training runs take
     bool patterns_given = false;          // --patterns named them
+    std::string patterns_name;            // their file, as the picture names it; empty for the built-in ones
+    PatternSet test_patterns;             // the held-out set measured along the curve, if tested
+    bool tested = false;                  // a held-out set is given
+    std::string test_name;                // its file
 };
 
 // Checks the files to save first: two names of one file, a name that can
