@@ -48,11 +48,20 @@ check(len(dashed) == runs - 1, "%d run boundaries for %d runs" % (len(dashed), r
 dots = list(root.iter(SVG + "circle"))
 check(len(dots) == runs, "%d dots for %d runs" % (len(dots), runs))
 
-# The line: one vertex per row of the CSV, x along the steps from the frame's
-# left to its right, y where the decade labels put the error.
+# The line: one vertex per row of the CSV, x along the steps where the
+# labels of the step axis put them (inside the frame, clear of its edges),
+# y where the decade labels put the error.
 frame = [e for e in root.iter(SVG + "rect") if e.get("fill") == "none"][0]
-left = float(frame.get("x"))
-right = left + float(frame.get("width"))
+frame_left = float(frame.get("x"))
+frame_right = frame_left + float(frame.get("width"))
+step_x = {}
+for e in root.iter(SVG + "text"):
+    if e.get("y") == "452.0":
+        step_x[int(e.text)] = float(e.get("x"))
+check(0 in step_x and 30000 in step_x, "no step labels 0 and 30000: " + repr(sorted(step_x)))
+left = step_x.get(0, frame_left)
+right = left + (step_x.get(30000, frame_right) - left) * int(rows[-1][0]) / 30000
+check(frame_left < left and right < frame_right, "the line touches the frame's edges")
 decade_y = {}
 for e in root.iter(SVG + "text"):
     if e.text in ("0.1", "0.01", "0.001"):
