@@ -73,7 +73,7 @@ double power_of_ten(int k) {
 // written as people write it, without the plus sign and the leading zeros
 // (1e-5, 2.5e6).
 std::string picture_number(double value) {
-    const std::string text = format_number(value);
+    std::string text = format_number(value);
     const std::size_t e = text.find('e');
     if (e == std::string::npos) {
         return text;
