@@ -61,7 +61,7 @@ double least_error(const std::string& csv) {
 TEST_F(CurvePictureProgram, ALongRunsStepsReadInMillionsAndItsSmallErrorsAsPeopleWriteThem) {
     write_file(directory_ + "/xor.txt", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n");
     const std::vector<std::string> common{"--shape", "2-3-1", "--patterns", "xor.txt", "--seed", "1",
-                                          "--steps", "1000000", "--train", "2", "--curve"};
+                                          "--rate", "1", "--steps", "500000", "--train", "2", "--curve"};
     std::vector<std::string> picture = common;
     picture.push_back("long.svg");
     std::vector<std::string> rows = common;
@@ -73,11 +73,11 @@ TEST_F(CurvePictureProgram, ALongRunsStepsReadInMillionsAndItsSmallErrorsAsPeopl
     ASSERT_EQ(written.status, 0) << written.err;
     const std::string svg = read_file("long.svg");
     const std::vector<std::string> texts = texts_of(svg);
-    // Two million steps, a tick every half million.
-    for (const char* const label : {"0", "0.5M", "1M", "1.5M", "2M"}) {
+    // A million steps, a tick every 200000.
+    for (const char* const label : {"0", "0.2M", "0.4M", "0.6M", "0.8M", "1M"}) {
         EXPECT_TRUE(has(texts, label)) << "no step label " << label;
     }
-    EXPECT_FALSE(has(texts, "2000000"));
+    EXPECT_FALSE(has(texts, "1000000"));
     // The error axis from the decade below the least error of the CSV up
     // to 1, each decade below 0.0001 in exponent form without padding.
     const int lowest = static_cast<int>(std::floor(std::log10(least_error(read_file("long.csv")))));
