@@ -66,19 +66,67 @@ decade_y = {}
 for e in root.iter(SVG + "text"):
     if e.text in ("0.1", "0.01", "0.001"):
         decade_y[math.log10(float(e.text))] = float(e.get("y")) - 4
-line = root.find(SVG + "polyline")
-vertices = [tuple(map(float, p.split(","))) for p in line.get("points").split()]
-check(len(vertices) == len(rows), "%d vertices for %d rows" % (len(vertices), len(rows)))
-(low, y_low), (high, y_high) = sorted(decade_y.items())[0], sorted(decade_y.items())[-1]
-last_step = int(rows[-1][0])
-worst = 0.0
-for (x, y), (step, error) in zip(vertices, rows):
-    expected_x = left + (right - left) * int(step) / last_step
-    expected_y = y_low + (y_high - y_low) * (math.log10(float(error)) - low) / (high - low)
-    worst = max(worst, abs(x - expected_x), abs(y - expected_y))
-check(worst <= 0.06, "a vertex %.3f pixels away from its point" % worst)
+def follows(line, rows, column):
+    """The worst distance of a polyline's vertices from the CSV's column."""
+    vertices = [tuple(map(float, p.split(","))) for p in line.get("points").split()]
+    check(len(vertices) == len(rows), "%d vertices for %d rows" % (len(vertices), len(rows)))
+    (low, y_low), (high, y_high) = sorted(decade_y.items())[0], sorted(decade_y.items())[-1]
+    last_step = int(rows[-1][0])
+    worst = 0.0
+    for (x, y), row in zip(vertices, rows):
+        expected_x = left + (right - left) * int(row[0]) / last_step
+        expected_y = y_low + (y_high - y_low) * (math.log10(float(row[column])) - low) / (high - low)
+        worst = max(worst, abs(x - expected_x), abs(y - expected_y))
+    check(worst <= 0.06, "a vertex %.3f pixels away from its point" % worst)
+    return len(vertices), worst
+
+lines = list(root.iter(SVG + "polyline"))
+check(len(lines) == 1, "%d lines without a held-out set" % len(lines))
+count, worst = follows(lines[0], rows, 1)
+
+# With a held-out set (five of the built-in patterns, their inputs moved a
+# little), where the program takes one: a second line, dashed, that follows
+# the CSV's third column, and a legend naming both sets.
+held_out = "not drawn: this build takes no --test"
+with tempfile.TemporaryDirectory() as directory:
+    printed = subprocess.run([binary, "--print-patterns"], capture_output=True, text=True, check=True).stdout
+    patterns = [[v for v in l.replace(",", " ").split()] for l in printed.splitlines()
+                if l.strip() and not l.startswith("#")][:5]
+    with open(os.path.join(directory, "held.txt"), "w") as f:
+        for values in patterns:
+            f.write(" ".join(str(round(float(v) * 0.9, 6)) if k < 6 else v for k, v in enumerate(values)) + "\n")
+    results = [subprocess.run([binary, "--seed", "1", "--train", str(runs), "--exact", "--test", "held.txt",
+                               "--curve", name], cwd=directory, stdin=subprocess.DEVNULL, capture_output=True)
+               for name in ("curve.svg", "curve.csv")]
+    if all(r.returncode == 0 for r in results):
+        with open(os.path.join(directory, "curve.svg"), "rb") as f:
+            tested = ET.fromstring(f.read())
+        with open(os.path.join(directory, "curve.csv")) as f:
+            tested_rows = [l.split(",") for l in f.read().splitlines()[1:]]
+        check(all(len(r) == 3 for r in tested_rows), "a held-out curve's CSV without its third column")
+        by_colour = {e.get("stroke"): e for e in tested.iter(SVG + "polyline")}
+        check(len(by_colour) == 2, "%d lines with a held-out set" % len(by_colour))
+        training = [e for c, e in by_colour.items() if "stroke-dasharray" not in e.attrib]
+        dashed = [e for c, e in by_colour.items() if "stroke-dasharray" in e.attrib]
+        check(len(training) == 1 and len(dashed) == 1, "not one solid line and one dashed")
+        if len(training) == 1 and len(dashed) == 1 and all(len(r) == 3 for r in tested_rows):
+            # The held-out line must stay on the same axes as the plain picture's.
+            texts = [e.text or "" for e in tested.iter(SVG + "text")]
+            check(any(t.startswith("held-out set (held.txt)") for t in texts), "no legend naming held.txt")
+            check(any(t.startswith("training set (") for t in texts), "no legend naming the training set")
+            same_axes = sorted(float(e.get("y")) for e in tested.iter(SVG + "text") if e.text in ("0.1", "0.01", "0.001"))
+            if same_axes == sorted(y + 4 for y in decade_y.values()):
+                follows(training[0], tested_rows, 1)
+                follows(dashed[0], tested_rows, 2)
+                held_out = "the held-out line follows its column too"
+            else:
+                held_out = "drawn on other decades than the plain picture: its vertices not followed"
+    else:
+        message = results[0].stderr.decode("utf-8", "replace")
+        check(results[0].returncode == 2 and "--test" in message, "--test refused: " + message)
 
 if problems:
     print("\n".join(problems))
     sys.exit(1)
-print("the picture is well-formed SVG; %d vertices follow the curve within %.3f pixels" % (len(vertices), worst))
+print("the picture is well-formed SVG; %d vertices follow the curve within %.3f pixels; held-out set: %s"
+      % (count, worst, held_out))
