@@ -62,12 +62,20 @@ check(0 in step_x and 30000 in step_x, "no step labels 0 and 30000: " + repr(sor
 left = step_x.get(0, frame_left)
 right = left + (step_x.get(30000, frame_right) - left) * int(rows[-1][0]) / 30000
 check(frame_left < left and right < frame_right, "the line touches the frame's edges")
-decade_y = {}
-for e in root.iter(SVG + "text"):
-    if e.text in ("0.1", "0.01", "0.001"):
-        decade_y[math.log10(float(e.text))] = float(e.get("y")) - 4
-def follows(line, rows, column):
+def decades(picture):
+    """Where the labels of the powers of ten (0.001, 1e-5) put their errors."""
+    at = {}
+    for e in picture.iter(SVG + "text"):
+        if e.get("x") == "82.0":
+            value = float(e.text)
+            decade = round(math.log10(value))
+            if abs(value - 10.0 ** decade) <= 1e-9 * value:
+                at[decade] = float(e.get("y")) - 4
+    return at
+def follows(picture, line, rows, column):
     """The worst distance of a polyline's vertices from the CSV's column."""
+    decade_y = decades(picture)
+    check(len(decade_y) >= 2, "fewer than two decades labelled")
     vertices = [tuple(map(float, p.split(","))) for p in line.get("points").split()]
     check(len(vertices) == len(rows), "%d vertices for %d rows" % (len(vertices), len(rows)))
     (low, y_low), (high, y_high) = sorted(decade_y.items())[0], sorted(decade_y.items())[-1]
@@ -82,7 +90,8 @@ def follows(line, rows, column):
 
 lines = list(root.iter(SVG + "polyline"))
 check(len(lines) == 1, "%d lines without a held-out set" % len(lines))
-count, worst = follows(lines[0], rows, 1)
+check(all(d in decades(root) for d in (-1, -2, -3)), "no labels 0.1, 0.01 and 0.001")
+count, worst = follows(root, lines[0], rows, 1)
 
 # With a held-out set (five of the built-in patterns, their inputs moved a
 # little), where the program takes one: a second line, dashed, that follows
@@ -110,17 +119,12 @@ with tempfile.TemporaryDirectory() as directory:
         dashed = [e for c, e in by_colour.items() if "stroke-dasharray" in e.attrib]
         check(len(training) == 1 and len(dashed) == 1, "not one solid line and one dashed")
         if len(training) == 1 and len(dashed) == 1 and all(len(r) == 3 for r in tested_rows):
-            # The held-out line must stay on the same axes as the plain picture's.
             texts = [e.text or "" for e in tested.iter(SVG + "text")]
             check(any(t.startswith("held-out set (held.txt)") for t in texts), "no legend naming held.txt")
             check(any(t.startswith("training set (") for t in texts), "no legend naming the training set")
-            same_axes = sorted(float(e.get("y")) for e in tested.iter(SVG + "text") if e.text in ("0.1", "0.01", "0.001"))
-            if same_axes == sorted(y + 4 for y in decade_y.values()):
-                follows(training[0], tested_rows, 1)
-                follows(dashed[0], tested_rows, 2)
-                held_out = "the held-out line follows its column too"
-            else:
-                held_out = "drawn on other decades than the plain picture: its vertices not followed"
+            follows(tested, training[0], tested_rows, 1)
+            follows(tested, dashed[0], tested_rows, 2)
+            held_out = "the held-out line follows its column too"
     else:
         message = results[0].stderr.decode("utf-8", "replace")
         check(results[0].returncode == 2 and "--test" in message, "--test refused: " + message)
