@@ -178,7 +178,8 @@ bool save_files(const ProgramStart& start, Network& net, const LearningCurve& cu
             text = weight_file_text(net, start.exact ? EXACT_DIGITS : 6);
         } else if (&output.name == &start.curve_name) {
             if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(start.patterns),
-                                 start.exact ? EXACT_DIGITS : 6, interrupt_caught, text)) {
+                                 start.exact ? EXACT_DIGITS : 6, interrupt_caught, text, start.patterns_name,
+                                 start.tested ? start.test_name : std::string())) {
                 return false;
             }
         } else if (&output.name == &start.trace_name) {
@@ -346,7 +347,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     runs.trace = start.trace_name.empty() ? nullptr : &trace;
     runs.measure_end = start.until_given;
     if (runs.curve != nullptr) {
-        start_curve(curve, net, start.patterns, start.settings.steps);
+        start_curve(curve, net, start.patterns, start.settings.steps, start.tested ? &start.test_patterns : nullptr);
     }
 
     // The middle begins: a signal from here on is noted and acted on.

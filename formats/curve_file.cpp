@@ -1,5 +1,6 @@
 #include "formats/curve_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -21,12 +22,26 @@ constexpr double LEFT = 90;
 constexpr double RIGHT = 770;
 constexpr double TOP = 80;
 constexpr double BOTTOM = 430;
+// The plot inside the frame, inset so that no point lies on the frame: the
+// first fall from step 0 shows clear of the left edge, and the names over
+// the runs stand above the top grid line.
+constexpr double PLOT_LEFT = LEFT + 10;
+constexpr double PLOT_RIGHT = RIGHT - 10;
+constexpr double PLOT_TOP = TOP + 20;
+constexpr double PLOT_BOTTOM = BOTTOM - 10;
+// With a held-out set, a legend of the two lines below the step axis.
+constexpr double LEGEND_HEIGHT = 44;
 // More vertices than pixel columns would add nothing to the line but bytes.
 constexpr std::size_t VERTEX_LIMIT = 2000;
 // More run boundaries than this would grey the whole plot.
 constexpr long long BOUNDARY_LIMIT = 40;
 // Names over the runs fit side by side up to this many.
 constexpr long long RUN_LABEL_LIMIT = 10;
+// A file's name in the title or the legend is cut to this many bytes.
+constexpr std::size_t NAME_LIMIT = 40;
+// The lines' colours: the training set's and the held-out set's.
+const char* const TRAINING_COLOUR = "#1f5fa8";
+const char* const TEST_COLOUR = "#2e8b57";
 
 // 1, 2 or 5 times a power of ten, at least `rough`.
 double nice_step(double rough) {
@@ -54,33 +69,96 @@ double power_of_ten(int k) {
     return value;
 }
 
+// A number for the picture: format_number's six digits, its exponent
+// written as people write it, without the plus sign and the leading zeros
+// (1e-5, 2.5e6).
+std::string picture_number(double value) {
+    std::string text = format_number(value);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos) {
+        return text;
+    }
+    std::size_t digits = e + 1;
+    const bool negative = digits < text.size() && text[digits] == '-';
+    if (digits < text.size() && (text[digits] == '-' || text[digits] == '+')) {
+        ++digits;
+    }
+    while (digits + 1 < text.size() && text[digits] == '0') {
+        ++digits;
+    }
+    return text.substr(0, e) + (negative ? "e-" : "e") + text.substr(digits);
+}
+
+// The step labels: plain up to 99999; from a largest tick of 100000 on, all
+// in the unit (k, M, G, T, P or E, powers of 1000) that the largest one is
+// at least one of, with one decimal where it is needed: 0, 0.5M, 1M, 1.5M.
+// Ticks at least an eighth of the largest apart are multiples of a tenth
+// of that unit.
+std::string step_label(long long step, long long largest) {
+    if (largest < 100000 || step == 0) {
+        return std::to_string(step);
+    }
+    static const char SUFFIXES[] = "kMGTPE";
+    long long unit = 1000;
+    int suffix = 0;
+    while (suffix < 5 && largest / unit >= 1000) {
+        unit *= 1000;
+        ++suffix;
+    }
+    const long long tenth = unit / 10;
+    if (step % tenth != 0) {
+        return std::to_string(step);
+    }
+    const long long tenths = step % unit / tenth;
+    return std::to_string(step / unit) + (tenths != 0 ? "." + std::to_string(tenths) : "") + SUFFIXES[suffix];
+}
+
+// A file's name as the picture shows it: display_name, cut to NAME_LIMIT
+// bytes (never inside a character) with "..." after.
+std::string shown_file(const std::string& name) {
+    std::string shown = display_name(name);
+    if (shown.size() <= NAME_LIMIT) {
+        return shown;
+    }
+    std::size_t cut = NAME_LIMIT - 3;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0U) == 0x80U) {
+        --cut;
+    }
+    return shown.substr(0, cut) + "...";
+}
+
 struct Axes {
-    double last_step = 1;
+    double last_step = 1;  // the step axis runs from 0 to it
     int lowest_decade = -3;  // the error axis runs from 10^lowest to 10^highest
     int highest_decade = 0;
 
-    double x(double step) const { return LEFT + (RIGHT - LEFT) * step / last_step; }
+    double x(double step) const { return PLOT_LEFT + (PLOT_RIGHT - PLOT_LEFT) * step / last_step; }
     double y(double error) const {
         const double low = lowest_decade;
         const double span = highest_decade - lowest_decade;
         const double at = error > 0 ? decimal_logarithm(error) : low;
         const double clamped = at < low ? low : at;
-        return BOTTOM - (BOTTOM - TOP) * (clamped - low) / span;
+        return PLOT_BOTTOM - (PLOT_BOTTOM - PLOT_TOP) * (clamped - low) / span;
     }
 };
 
-// The decades that hold every finite positive error; one at the least.
+// The steps up to the last point, or, before any training, the steps of one
+// run (one step at the least); the decades that hold every finite positive
+// error of either set, one at the least.
 Axes axes_for(const LearningCurve& curve) {
     Axes axes;
-    axes.last_step = curve.steps.empty() || curve.steps.back() == 0 ? 1.0 : static_cast<double>(curve.steps.back());
+    const long long last = curve.steps.empty() ? 0 : curve.steps.back();
+    axes.last_step = static_cast<double>(last > 0 ? last : curve.run_steps > 0 ? curve.run_steps : 1);
     bool any = false;
     double least = 0;
     double most = 0;
-    for (const double error : curve.errors) {
-        if (std::isfinite(error) && error > 0) {
-            least = any && least < error ? least : error;
-            most = any && most > error ? most : error;
-            any = true;
+    for (const std::vector<double>* errors : {&curve.errors, &curve.test_errors}) {
+        for (const double error : *errors) {
+            if (std::isfinite(error) && error > 0) {
+                least = any && least < error ? least : error;
+                most = any && most > error ? most : error;
+                any = true;
+            }
         }
     }
     if (any) {
@@ -93,8 +171,10 @@ Axes axes_for(const LearningCurve& curve) {
     return axes;
 }
 
-// The points to draw: all of them, or, for a long curve, in each of
-// VERTEX_LIMIT / 4 stretches of steps its first, lowest, highest and last.
+// The points to draw, the same for both lines: all of them, or, for a long
+// curve, in each of a number of stretches of steps its first and last point
+// and each line's lowest and highest, so that every line keeps its peaks
+// and the whole stays within VERTEX_LIMIT vertices.
 std::vector<std::size_t> vertices(const LearningCurve& curve, const Axes& axes) {
     std::vector<std::size_t> chosen;
     const std::size_t count = curve.errors.size();
@@ -104,21 +184,30 @@ std::vector<std::size_t> vertices(const LearningCurve& curve, const Axes& axes) 
         }
         return chosen;
     }
-    const double buckets = static_cast<double>(VERTEX_LIMIT) / 4;
+    std::vector<const std::vector<double>*> lines{&curve.errors};
+    if (curve.test_errors.size() == count) {
+        lines.push_back(&curve.test_errors);
+    }
+    const double buckets = static_cast<double>(VERTEX_LIMIT) / static_cast<double>(2 + 2 * lines.size());
     std::size_t k = 0;
     while (k < count) {
         const auto bucket = static_cast<long long>(static_cast<double>(curve.steps[k]) / axes.last_step * buckets);
         std::size_t end = k;
-        std::size_t lowest = k;
-        std::size_t highest = k;
+        std::vector<std::size_t> lowest(lines.size(), k);
+        std::vector<std::size_t> highest(lines.size(), k);
         while (end < count &&
                static_cast<long long>(static_cast<double>(curve.steps[end]) / axes.last_step * buckets) == bucket) {
-            lowest = curve.errors[end] < curve.errors[lowest] ? end : lowest;
-            highest = curve.errors[end] > curve.errors[highest] ? end : highest;
+            for (std::size_t l = 0; l < lines.size(); ++l) {
+                const std::vector<double>& errors = *lines[l];
+                lowest[l] = errors[end] < errors[lowest[l]] ? end : lowest[l];
+                highest[l] = errors[end] > errors[highest[l]] ? end : highest[l];
+            }
             ++end;
         }
-        std::size_t in_order[4] = {k, lowest < highest ? lowest : highest, lowest < highest ? highest : lowest,
-                                   end - 1};
+        std::vector<std::size_t> in_order{k, end - 1};
+        in_order.insert(in_order.end(), lowest.begin(), lowest.end());
+        in_order.insert(in_order.end(), highest.begin(), highest.end());
+        std::sort(in_order.begin(), in_order.end());
         for (const std::size_t index : in_order) {
             if (chosen.empty() || chosen.back() != index) {
                 chosen.push_back(index);
@@ -127,6 +216,52 @@ std::vector<std::size_t> vertices(const LearningCurve& curve, const Axes& axes) 
         k = end;
     }
     return chosen;
+}
+
+// One line of the curve, `errors` at the chosen points (those not finite
+// left out), in `colour` with `style` after it; a dot where it has one
+// point alone, and, up to BOUNDARY_LIMIT runs, where each run ends.
+void draw_line(std::string& svg, const LearningCurve& curve, const std::vector<double>& errors, const Axes& axes,
+               const std::vector<std::size_t>& chosen, long long runs, const std::string& colour,
+               const std::string& style) {
+    std::string points;
+    std::size_t drawn = 0;
+    std::size_t alone = 0;
+    for (const std::size_t k : chosen) {
+        if (!std::isfinite(errors[k])) {
+            continue;
+        }
+        points += (points.empty() ? "" : " ") + pixel(axes.x(static_cast<double>(curve.steps[k]))) + "," +
+                  pixel(axes.y(errors[k]));
+        alone = k;
+        ++drawn;
+    }
+    svg += "<polyline fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\" stroke-linejoin=\"round\"" + style +
+           " points=\"" + points + "\"/>\n";
+    const auto dot = [&](std::size_t k) {
+        svg += "<circle cx=\"" + pixel(axes.x(static_cast<double>(curve.steps[k]))) + "\" cy=\"" +
+               pixel(axes.y(errors[k])) + "\" r=\"3\" fill=\"" + colour + "\"/>\n";
+    };
+    const bool run_ends = runs <= BOUNDARY_LIMIT;
+    if (drawn == 1 && !(run_ends && curve.steps[alone] != 0 && curve.steps[alone] % curve.run_steps == 0)) {
+        dot(alone);
+    }
+    if (run_ends) {
+        for (std::size_t k = 0; k < curve.steps.size(); ++k) {
+            if (curve.steps[k] == 0 || curve.steps[k] % curve.run_steps != 0 || !std::isfinite(errors[k])) {
+                continue;
+            }
+            dot(k);
+        }
+    }
+}
+
+// "from A to B" of a line, or "A" alone where it has one point.
+std::string course(const std::vector<double>& errors) {
+    if (errors.size() == 1) {
+        return picture_number(errors.front());
+    }
+    return "from " + picture_number(errors.front()) + " to " + picture_number(errors.back());
 }
 
 }  // namespace
@@ -159,34 +294,44 @@ bool curve_csv(const LearningCurve& curve, int digits, const std::function<bool(
     // Asked this often, a million rows take a few milliseconds between two
     // looks.
     constexpr std::size_t ROWS_BETWEEN_LOOKS = 4096;
-    csv = "step,mean_squared_error\n";
+    const bool tested = !curve.test_errors.empty();
+    csv = tested ? "step,mean_squared_error,test_mean_squared_error\n" : "step,mean_squared_error\n";
     for (std::size_t k = 0; k < curve.steps.size(); ++k) {
         if (k % ROWS_BETWEEN_LOOKS == 0 && stop()) {
             csv.clear();
             return false;
         }
-        csv += std::to_string(curve.steps[k]) + "," + format_number(curve.errors[k], digits) + "\n";
+        csv += std::to_string(curve.steps[k]) + "," + format_number(curve.errors[k], digits);
+        if (tested) {
+            csv += "," + format_number(curve.test_errors[k], digits);
+        }
+        csv += "\n";
     }
     return true;
 }
 
-std::string curve_svg(const LearningCurve& curve, const std::string& origin, std::size_t patterns) {
+std::string curve_svg(const LearningCurve& curve, const std::string& origin, std::size_t patterns,
+                      const std::string& patterns_name, const std::string& test_name) {
     const Axes axes = axes_for(curve);
     const long long runs = curve.steps_done / curve.run_steps;
+    const bool tested = !curve.test_errors.empty() && curve.test_errors.size() == curve.errors.size();
+    const double height = tested ? HEIGHT + LEGEND_HEIGHT : HEIGHT;
     const std::string font = " font-family=\"sans-serif\"";
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + pixel(WIDTH) + "\" height=\"" + pixel(HEIGHT) +
-           "\" viewBox=\"0 0 " + pixel(WIDTH) + " " + pixel(HEIGHT) + "\">\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + pixel(WIDTH) + "\" height=\"" + pixel(height) +
+           "\" viewBox=\"0 0 " + pixel(WIDTH) + " " + pixel(height) + "\">\n";
     const std::string title = "Learning curve: " + origin + ", " + std::to_string(patterns) +
-                              (patterns == 1 ? " pattern" : " patterns");
+                              (patterns == 1 ? " pattern" : " patterns") +
+                              (patterns_name.empty() ? "" : " from " + shown_file(patterns_name));
     svg += "<title>" + escaped(title) + "</title>\n";
-    svg += "<rect x=\"0\" y=\"0\" width=\"" + pixel(WIDTH) + "\" height=\"" + pixel(HEIGHT) + "\" fill=\"white\"/>\n";
+    svg += "<rect x=\"0\" y=\"0\" width=\"" + pixel(WIDTH) + "\" height=\"" + pixel(height) + "\" fill=\"white\"/>\n";
     text_at(svg, WIDTH / 2, 32, "middle", font + " font-size=\"20\" font-weight=\"bold\"", title);
     std::string subtitle = std::to_string(runs) + (runs == 1 ? " training run" : " training runs") + " of " +
                            std::to_string(curve.run_steps) + (curve.run_steps == 1 ? " step" : " steps");
-    if (!curve.errors.empty()) {
-        subtitle += "; the error went from " + format_number(curve.errors.front()) + " to " +
-                    format_number(curve.errors.back());
+    if (curve.errors.size() == 1) {
+        subtitle += "; the error at the start: " + picture_number(curve.errors.front());
+    } else if (!curve.errors.empty()) {
+        subtitle += "; the error went " + course(curve.errors);
     }
     text_at(svg, WIDTH / 2, 56, "middle", font + " font-size=\"14\" fill=\"#444\"", subtitle);
 
@@ -201,7 +346,7 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
             }
             const double y = axes.y(value);
             line(svg, LEFT, y, RIGHT, y, factor == 1.0 ? "stroke=\"#ccc\"" : "stroke=\"#eee\"");
-            text_at(svg, LEFT - 8, y + 4, "end", font + " font-size=\"12\"", format_number(value));
+            text_at(svg, LEFT - 8, y + 4, "end", font + " font-size=\"12\"", picture_number(value));
         }
         // Short ticks at 2 to 9 times the decade show that the axis is
         // logarithmic.
@@ -210,14 +355,14 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
             line(svg, LEFT, y, LEFT + 5, y, "stroke=\"black\"");
         }
     }
-    // The step axis: a tick and a label at round steps.
-    const double step = nice_step(axes.last_step / 8);
-    for (long long tick = 0; static_cast<double>(tick) * step <= axes.last_step; ++tick) {
-        const double at = static_cast<double>(tick) * step;
-        const double x = axes.x(at);
+    // The step axis: a tick and a label at round steps, 1, 2 or 5 times a
+    // power of ten apart, at least an eighth of the axis.
+    const auto spacing = static_cast<long long>(nice_step(axes.last_step / 8));
+    const long long last_tick = static_cast<long long>(axes.last_step) / spacing * spacing;
+    for (long long at = 0; at <= last_tick; at += spacing) {
+        const double x = axes.x(static_cast<double>(at));
         line(svg, x, BOTTOM, x, BOTTOM + 6, "stroke=\"black\"");
-        text_at(svg, x, BOTTOM + 22, "middle", font + " font-size=\"12\"",
-                std::to_string(static_cast<long long>(at)));
+        text_at(svg, x, BOTTOM + 22, "middle", font + " font-size=\"12\"", step_label(at, last_tick));
     }
     // The run boundaries: every run, or every k-th of many.
     const long long every = runs > BOUNDARY_LIMIT ? static_cast<long long>(nice_step(
@@ -249,26 +394,30 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
         }
     }
 
-    // The curve itself.
-    std::string points;
-    for (const std::size_t k : vertices(curve, axes)) {
-        if (!std::isfinite(curve.errors[k])) {
-            continue;
-        }
-        points += (points.empty() ? "" : " ") + pixel(axes.x(static_cast<double>(curve.steps[k]))) + "," +
-                  pixel(axes.y(curve.errors[k]));
+    // The curve itself: the held-out set's line under the training set's.
+    const std::vector<std::size_t> chosen = vertices(curve, axes);
+    const std::string test_style = " stroke-dasharray=\"8 4\"";
+    if (tested) {
+        draw_line(svg, curve, curve.test_errors, axes, chosen, runs, TEST_COLOUR, test_style);
     }
-    svg += "<polyline fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"2\" stroke-linejoin=\"round\" points=\"" +
-           points + "\"/>\n";
-    // A dot where each of a few runs ends, with the error reached.
-    if (runs <= BOUNDARY_LIMIT) {
-        for (std::size_t k = 0; k < curve.steps.size(); ++k) {
-            if (curve.steps[k] == 0 || curve.steps[k] % curve.run_steps != 0 || !std::isfinite(curve.errors[k])) {
-                continue;
-            }
-            svg += "<circle cx=\"" + pixel(axes.x(static_cast<double>(curve.steps[k]))) + "\" cy=\"" +
-                   pixel(axes.y(curve.errors[k])) + "\" r=\"3\" fill=\"#1f5fa8\"/>\n";
-        }
+    draw_line(svg, curve, curve.errors, axes, chosen, runs, TRAINING_COLOUR, "");
+    // The legend: a stretch of each line and the set it measures.
+    if (tested) {
+        const std::string training = "training set (" +
+                                     (patterns_name.empty() ? std::string("the built-in patterns")
+                                                            : shown_file(patterns_name)) +
+                                     "): " + course(curve.errors);
+        const std::string test =
+            "held-out set" + (test_name.empty() ? std::string() : " (" + shown_file(test_name) + ")") + ": " +
+            course(curve.test_errors);
+        const double first = HEIGHT + 4;
+        const double second = first + 20;
+        line(svg, LEFT, first - 4, LEFT + 32, first - 4,
+             std::string("stroke=\"") + TRAINING_COLOUR + "\" stroke-width=\"2\"");
+        text_at(svg, LEFT + 40, first, "start", font + " font-size=\"13\"", training);
+        line(svg, LEFT, second - 4, LEFT + 32, second - 4,
+             std::string("stroke=\"") + TEST_COLOUR + "\" stroke-width=\"2\"" + test_style);
+        text_at(svg, LEFT + 40, second, "start", font + " font-size=\"13\"", test);
     }
     svg += "</svg>\n";
     return svg;
@@ -291,18 +440,21 @@ bool name_ends_in(const std::string& name, const std::string& ending) {
 bool curve_is_picture(const std::string& name) { return name_ends_in(name, ".svg"); }
 
 bool curve_file_text(const LearningCurve& curve, const std::string& name, const std::string& origin,
-                     std::size_t patterns, int digits, const std::function<bool()>& stop, std::string& text) {
+                     std::size_t patterns, int digits, const std::function<bool()>& stop, std::string& text,
+                     const std::string& patterns_name, const std::string& test_name) {
     if (!curve_is_picture(name)) {
         return curve_csv(curve, digits, stop, text);
     }
     // A picture draws a few thousand points of any curve: quick.
-    text = curve_svg(curve, origin, patterns);
+    text = curve_svg(curve, origin, patterns, patterns_name, test_name);
     return !stop();
 }
 
 std::string curve_file_text(const LearningCurve& curve, const std::string& name, const std::string& origin,
-                            std::size_t patterns, int digits) {
+                            std::size_t patterns, int digits, const std::string& patterns_name,
+                            const std::string& test_name) {
     std::string text;
-    static_cast<void>(curve_file_text(curve, name, origin, patterns, digits, [] { return false; }, text));
+    static_cast<void>(curve_file_text(curve, name, origin, patterns, digits, [] { return false; }, text,
+                                      patterns_name, test_name));
     return text;
 }

@@ -1,9 +1,11 @@
 // The learning curve's picture counted element by element where a rule
 // changes: the run boundaries and their spacing, the names over the runs,
-// the dots at the run ends, the ticks of the step axis, the decades of the
-// error axis, and the vertices of a short, a long and a very long curve.
-// Each count and coordinate is worked out by hand from the frame (x from 90
-// to 770, y from 430 up to 80).
+// the dots at the run ends, the ticks and labels of the step axis, the
+// decades of the error axis, the vertices of a short, a long and a very long
+// curve, and the held-out set's line and legend. Each count and coordinate
+// is worked out by hand from the frame (x from 90 to 770, y from 430 up to
+// 80) and the plot inside it (steps from x 100 to 760, the decades from y
+// 420 up to 100).
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -52,22 +54,51 @@ struct Picture {
     std::vector<std::string> run_labels;
     std::vector<std::string> error_labels;  // bottom to top
     std::vector<std::string> legends;
+    std::vector<std::string> set_legends;  // naming the training and the held-out set
+    std::vector<std::string> step_label_x;
     int step_ticks = 0;
     int dots = 0;
+    int test_dots = 0;
+    int legend_lines = 0;
     int decade_lines = 0;
     int between_lines = 0;  // at 2 and 5 times a decade
     int short_ticks = 0;
     std::vector<std::string> vertices;
+    std::vector<std::string> test_vertices;
+    int lines = 0;  // polylines
+    std::string test_style;
     std::string subtitle;
+    std::string title;
+    std::string height;
 };
 
-Picture picture_of(const LearningCurve& curve, std::size_t patterns = 20) {
-    const std::string svg = curve_svg(curve, "seed 1", patterns);
+const std::string TRAINING_STROKE = "#1f5fa8";
+const std::string TEST_STROKE = "#2e8b57";
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> split;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        split.push_back(word);
+    }
+    return split;
+}
+
+Picture picture_of(const LearningCurve& curve, std::size_t patterns = 20, const std::string& patterns_name = "",
+                   const std::string& test_name = "") {
+    const std::string svg = curve_svg(curve, "seed 1", patterns, patterns_name, test_name);
     Picture p;
     int texts = 0;
     for (const std::string& e : elements(svg)) {
-        if (starts(e, "<line ")) {
-            if (holds(e, "stroke-dasharray")) {
+        if (starts(e, "<svg ")) {
+            p.height = attribute(e, "height");
+            EXPECT_EQ(attribute(e, "viewBox"), "0 0 800.0 " + p.height) << e;
+        } else if (starts(e, "<title>")) {
+            p.title = e.substr(7, e.find("</title>") - 7);
+        } else if (starts(e, "<line ")) {
+            if (attribute(e, "stroke") == TRAINING_STROKE || attribute(e, "stroke") == TEST_STROKE) {
+                ++p.legend_lines;
+            } else if (holds(e, "stroke-dasharray")) {
                 EXPECT_EQ(attribute(e, "x1"), attribute(e, "x2")) << e;
                 EXPECT_EQ(attribute(e, "y1") + " " + attribute(e, "y2"), "80.0 430.0") << e;
                 p.boundary_x.push_back(attribute(e, "x1"));
@@ -89,20 +120,25 @@ Picture picture_of(const LearningCurve& curve, std::size_t patterns = 20) {
                 p.subtitle = text;
             } else if (attribute(e, "y") == "452.0") {
                 p.step_labels.push_back(text);
+                p.step_label_x.push_back(attribute(e, "x"));
             } else if (attribute(e, "x") == "82.0") {
                 p.error_labels.push_back(text);
             } else if (starts(text, "run ")) {
                 p.run_labels.push_back(text);
             } else if (starts(text, "dashed lines")) {
                 p.legends.push_back(text);
+            } else if (starts(text, "training set") || starts(text, "held-out set")) {
+                p.set_legends.push_back(text);
             }
         } else if (starts(e, "<circle ")) {
-            ++p.dots;
+            ++(attribute(e, "fill") == TEST_STROKE ? p.test_dots : p.dots);
         } else if (starts(e, "<polyline ")) {
-            std::istringstream points(attribute(e, "points"));
-            for (std::string point; points >> point;) {
-                p.vertices.push_back(point);
+            ++p.lines;
+            const bool test = attribute(e, "stroke") == TEST_STROKE;
+            if (test) {
+                p.test_style = attribute(e, "stroke-dasharray");
             }
+            (test ? p.test_vertices : p.vertices) = words(attribute(e, "points"));
         }
     }
     return p;
@@ -135,13 +171,6 @@ LearningCurve curve_of_points(long long runs, long long points, Error error_at) 
     return curve;
 }
 
-std::vector<std::string> multiples(long long spacing, int count) {
-    std::vector<std::string> labels;
-    for (int k = 0; k < count; ++k) {
-        labels.push_back(std::to_string(k * spacing));
-    }
-    return labels;
-}
 
 TEST(CurvePicture, RunsBoundariesDotsAndTicksWhereTheirSpacingChanges) {
     struct Case {
@@ -149,33 +178,35 @@ TEST(CurvePicture, RunsBoundariesDotsAndTicksWhereTheirSpacingChanges) {
         int boundaries;           // dashed lines
         long long every;          // runs between two of them
         const char* first_x;      // where the first one stands
-        long long tick_spacing;   // steps between two ticks
-        int ticks;
+        const char* labels;       // of the ticks, left to right
     };
     const Case cases[] = {
         // Ticks 1, 2 or 5 times a power of ten, at least an eighth of the
-        // steps; a dashed line after each run up to 40 runs, then every
-        // 1, 2 or 5 times a power of ten, at least a fortieth of the runs.
-        {0, 0, 1, "", 1, 2},
-        {1, 0, 1, "", 2000, 6},
-        {2, 1, 1, "430.0", 5000, 5},
-        {4, 3, 1, "260.0", 5000, 9},
-        {5, 4, 1, "226.0", 10000, 6},
-        {8, 7, 1, "175.0", 10000, 9},
-        {9, 8, 1, "165.6", 20000, 5},
-        {10, 9, 1, "158.0", 20000, 6},
-        {11, 10, 1, "151.8", 20000, 6},
-        {16, 15, 1, "132.5", 20000, 9},
-        {17, 16, 1, "130.0", 50000, 4},
-        {40, 39, 1, "107.0", 50000, 9},
-        {41, 20, 2, "123.2", 100000, 5},
-        {80, 39, 2, "107.0", 100000, 9},
-        {81, 16, 5, "132.0", 200000, 5},
-        {200, 39, 5, "107.0", 500000, 5},
-        {201, 20, 10, "123.8", 500000, 5},
-        {400, 39, 10, "107.0", 500000, 9},
-        {401, 20, 20, "123.9", 1000000, 5},
-        {100000, 19, 5000, "124.0", 200000000, 6},
+        // steps (before any run, of one run's steps), labelled plain up to
+        // 99999 and from a last tick of 100000 on in its thousands, millions
+        // or billions, with one decimal where needed; a dashed line after
+        // each run up to 40 runs, then every 1, 2 or 5 times a power of ten,
+        // at least a fortieth of the runs.
+        {0, 0, 1, "", "0 2000 4000 6000 8000 10000"},
+        {1, 0, 1, "", "0 2000 4000 6000 8000 10000"},
+        {2, 1, 1, "430.0", "0 5000 10000 15000 20000"},
+        {4, 3, 1, "265.0", "0 5000 10000 15000 20000 25000 30000 35000 40000"},
+        {5, 4, 1, "232.0", "0 10000 20000 30000 40000 50000"},
+        {8, 7, 1, "182.5", "0 10000 20000 30000 40000 50000 60000 70000 80000"},
+        {9, 8, 1, "173.3", "0 20000 40000 60000 80000"},
+        {10, 9, 1, "166.0", "0 20k 40k 60k 80k 100k"},
+        {11, 10, 1, "160.0", "0 20k 40k 60k 80k 100k"},
+        {16, 15, 1, "141.3", "0 20k 40k 60k 80k 100k 120k 140k 160k"},
+        {17, 16, 1, "138.8", "0 50k 100k 150k"},
+        {40, 39, 1, "116.5", "0 50k 100k 150k 200k 250k 300k 350k 400k"},
+        {41, 20, 2, "132.2", "0 100k 200k 300k 400k"},
+        {80, 39, 2, "116.5", "0 100k 200k 300k 400k 500k 600k 700k 800k"},
+        {81, 16, 5, "140.7", "0 200k 400k 600k 800k"},
+        {200, 39, 5, "116.5", "0 0.5M 1M 1.5M 2M"},
+        {201, 20, 10, "132.8", "0 0.5M 1M 1.5M 2M"},
+        {400, 39, 10, "116.5", "0 0.5M 1M 1.5M 2M 2.5M 3M 3.5M 4M"},
+        {401, 20, 20, "132.9", "0 1M 2M 3M 4M"},
+        {100000, 19, 5000, "133.0", "0 0.2G 0.4G 0.6G 0.8G 1G"},
     };
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.runs) + " runs";
@@ -184,8 +215,16 @@ TEST(CurvePicture, RunsBoundariesDotsAndTicksWhereTheirSpacingChanges) {
         if (c.boundaries > 0) {
             EXPECT_EQ(p.boundary_x.front(), c.first_x) << what;
         }
-        EXPECT_EQ(p.step_ticks, c.ticks) << what;
-        EXPECT_EQ(p.step_labels, multiples(c.tick_spacing, c.ticks)) << what;
+        EXPECT_EQ(p.step_labels, words(c.labels)) << what;
+        EXPECT_EQ(p.step_ticks, static_cast<int>(p.step_labels.size())) << what;
+        // The first at step 0, inside the frame's left edge.
+        ASSERT_FALSE(p.step_label_x.empty()) << what;
+        EXPECT_EQ(p.step_label_x.front(), "100.0") << what;
+        // Each short enough to stand whole under the plot.
+        for (std::size_t k = 0; k < p.step_labels.size(); ++k) {
+            EXPECT_LE(p.step_labels[k].size(), 5U) << what << ": " << p.step_labels[k];
+            EXPECT_LE(std::stod(p.step_label_x[k]), 760.0) << what << ": " << p.step_labels[k];
+        }
         // The legend over the plot, from two runs on.
         const std::vector<std::string> legend =
             c.runs < 2 ? std::vector<std::string>{}
@@ -199,8 +238,9 @@ TEST(CurvePicture, RunsBoundariesDotsAndTicksWhereTheirSpacingChanges) {
             names.push_back("run " + std::to_string(run));
         }
         EXPECT_EQ(p.run_labels, names) << what;
-        // A dot at each run's end up to 40 runs.
-        EXPECT_EQ(p.dots, c.runs <= 40 ? c.runs : 0) << what;
+        // A dot at each run's end up to 40 runs; before any run, at the
+        // one point there is.
+        EXPECT_EQ(p.dots, c.runs == 0 ? 1 : c.runs <= 40 ? c.runs : 0) << what;
         EXPECT_EQ(p.subtitle.substr(0, p.subtitle.find(';')),
                   std::to_string(c.runs) + (c.runs == 1 ? " training run" : " training runs") + " of 10000 steps")
             << what;
@@ -208,12 +248,12 @@ TEST(CurvePicture, RunsBoundariesDotsAndTicksWhereTheirSpacingChanges) {
 }
 
 TEST(CurvePicture, TheLastRunBoundaryStandsBeforeTheEnd) {
-    // 41 runs: lines after runs 2, 4, ..., 40, the last at 90 + 680 * 40/41.
+    // 41 runs: lines after runs 2, 4, ..., 40, the last at 100 + 660 * 40/41.
     const Picture p = picture_of(curve_of(41, 2));
     ASSERT_FALSE(p.boundary_x.empty());
-    EXPECT_EQ(p.boundary_x.back(), "753.4");
+    EXPECT_EQ(p.boundary_x.back(), "743.9");
     // 3 runs: after the first and the second, a third of the way each.
-    EXPECT_EQ(picture_of(curve_of(3, 4)).boundary_x, (std::vector<std::string>{"316.7", "543.3"}));
+    EXPECT_EQ(picture_of(curve_of(3, 4)).boundary_x, (std::vector<std::string>{"320.0", "540.0"}));
 }
 
 TEST(CurvePicture, EveryPointUpToTwoThousandThenFourAStretchAtMost) {
@@ -242,23 +282,23 @@ TEST(CurvePicture, EveryPointUpToTwoThousandThenFourAStretchAtMost) {
     for (const Case& c : cases) {
         const Picture p = picture_of(c.curve);
         EXPECT_EQ(p.vertices.size(), c.vertices) << c.what;
-        // From the frame's left to its right.
+        // From the plot's left to its right, 10 pixels inside the frame.
         ASSERT_FALSE(p.vertices.empty()) << c.what;
-        EXPECT_EQ(p.vertices.front().substr(0, 5), "90.0,") << c.what;
+        EXPECT_EQ(p.vertices.front().substr(0, 6), "100.0,") << c.what;
         if (c.vertices > 1) {
-            EXPECT_EQ(p.vertices.back().substr(0, 6), "770.0,") << c.what;
+            EXPECT_EQ(p.vertices.back().substr(0, 6), "760.0,") << c.what;
         }
     }
     // The long ones' second vertex: the last of the first stretch of four
-    // (step 3 * 20000 / 2000 = 30, x 91.0), and the high point at 10 of 40
-    // (step 10, x 90.3).
-    EXPECT_EQ(picture_of(curve_of_points(2, 2001, falling)).vertices[1].substr(0, 5), "91.0,");
-    EXPECT_EQ(picture_of(curve_of_points(2, 20001, zigzag)).vertices[1].substr(0, 5), "90.3,");
+    // (step 3 * 20000 / 2000 = 30, x 101.0), and the high point at 10 of 40
+    // (step 10, x 100.3).
+    EXPECT_EQ(picture_of(curve_of_points(2, 2001, falling)).vertices[1].substr(0, 6), "101.0,");
+    EXPECT_EQ(picture_of(curve_of_points(2, 20001, zigzag)).vertices[1].substr(0, 6), "100.3,");
 
     // Two points, placed by hand: 0.03 and 0.003 on the decades 10^-3 to
-    // 10^-1, 175 pixels each.
+    // 10^-1, 160 pixels each from y 420: 420 - 160 * (2 + log10 3).
     EXPECT_EQ(picture_of(curve_of_points(1, 2, [](long long k) { return k == 0 ? 0.03 : 0.003; })).vertices,
-              (std::vector<std::string>{"90.0,171.5", "770.0,346.5"}));
+              (std::vector<std::string>{"100.0,183.7", "760.0,343.7"}));
 }
 
 TEST(CurvePicture, AValueThatIsNotFiniteIsLeftOut) {
@@ -268,7 +308,7 @@ TEST(CurvePicture, AValueThatIsNotFiniteIsLeftOut) {
     curve.steps_done = 20000;
     curve.candidates = 4;
     const Picture p = picture_of(curve);
-    EXPECT_EQ(p.vertices, (std::vector<std::string>{"90.0,171.5", "770.0,346.5"}));
+    EXPECT_EQ(p.vertices, (std::vector<std::string>{"100.0,183.7", "760.0,343.7"}));
     EXPECT_EQ(p.dots, 1);  // at the second run's end; the first ends on NaN
     EXPECT_EQ(p.error_labels, (std::vector<std::string>{"0.001", "0.002", "0.005", "0.01", "0.02", "0.05", "0.1"}));
 }
@@ -305,6 +345,143 @@ TEST(CurvePicture, TheTitleCountsPatternsAndRuns) {
     EXPECT_TRUE(holds(one, ">1 training run of 10000 steps; the error went from 0.03 to 0.0288462</text>"));
     const std::string two = curve_svg(curve_of(2, 4), "loaded a&b<c>\"d\"", 2);
     EXPECT_TRUE(holds(two, "<title>Learning curve: loaded a&amp;b&lt;c&gt;&quot;d&quot;, 2 patterns</title>"));
+}
+
+// A curve with a held-out set: `test` beside each training error.
+LearningCurve with_test(LearningCurve curve, const std::vector<double>& test) {
+    curve.test_errors = test;
+    return curve;
+}
+
+TEST(CurvePicture, TheHeldOutSetHasADashedLineOfItsOwnAndALegendNamesBothSets) {
+    const LearningCurve two = curve_of_points(1, 2, [](long long k) { return k == 0 ? 0.03 : 0.003; });
+    // 0.05 and 0.01 on the decades 10^-3 to 10^-1: 420 - 160 * (2 + log10 5)
+    // and 420 - 160.
+    const Picture p = picture_of(with_test(two, {0.05, 0.01}), 4, "xor.txt", "xor-test.txt");
+    EXPECT_EQ(p.lines, 2);
+    EXPECT_EQ(p.vertices, (std::vector<std::string>{"100.0,183.7", "760.0,343.7"}));
+    EXPECT_EQ(p.test_vertices, (std::vector<std::string>{"100.0,148.2", "760.0,260.0"}));
+    EXPECT_EQ(p.test_style, "8 4");
+    EXPECT_EQ(p.dots, 1);  // the run's end, on each line
+    EXPECT_EQ(p.test_dots, 1);
+    EXPECT_EQ(p.set_legends, (std::vector<std::string>{"training set (xor.txt): from 0.03 to 0.003",
+                                                       "held-out set (xor-test.txt): from 0.05 to 0.01"}));
+    EXPECT_EQ(p.legend_lines, 2);
+    EXPECT_EQ(p.height, "544.0");  // the legend below the step axis's name
+    EXPECT_EQ(p.title, "Learning curve: seed 1, 4 patterns from xor.txt");
+
+    // The built-in patterns, a held-out set without a name.
+    EXPECT_EQ(picture_of(with_test(two, {0.05, 0.01})).set_legends,
+              (std::vector<std::string>{"training set (the built-in patterns): from 0.03 to 0.003",
+                                        "held-out set: from 0.05 to 0.01"}));
+    // No held-out set: one line, no legend, the picture's height as ever.
+    const Picture alone = picture_of(two, 4, "xor.txt", "xor-test.txt");
+    EXPECT_EQ(alone.lines, 1);
+    EXPECT_TRUE(alone.test_vertices.empty());
+    EXPECT_TRUE(alone.set_legends.empty());
+    EXPECT_EQ(alone.legend_lines, 0);
+    EXPECT_EQ(alone.height, "500.0");
+}
+
+TEST(CurvePicture, ALongCurveKeepsEachLinesPeaksAtTheSameSteps) {
+    // 20001 points over two runs, the training set's error up and down; the
+    // held-out set's falling smoothly but for one spike at point 12345
+    // (step 12345, x 100 + 660 * 12345 / 20000), 0.5 on the decades 10^-3 to
+    // 10^0 (420 - 320 * (3 + log10 0.5) / 3).
+    const auto zigzag = [](long long k) {
+        const double base = 0.03 / (1.0 + 0.0001 * static_cast<double>(k));
+        return k % 40 == 10 ? base * 2 : k % 40 == 30 ? base / 2 : base;
+    };
+    LearningCurve curve = curve_of_points(2, 20001, zigzag);
+    for (long long k = 0; k < 20001; ++k) {
+        curve.test_errors.push_back(k == 12345 ? 0.5 : 0.04 / (1.0 + 0.0001 * static_cast<double>(k)));
+    }
+    const Picture p = picture_of(curve);
+    ASSERT_EQ(p.test_vertices.size(), p.vertices.size());
+    EXPECT_LE(p.vertices.size(), 2001U);
+    EXPECT_GT(p.vertices.size(), 1000U);
+    bool spike = false;
+    for (std::size_t k = 0; k < p.vertices.size(); ++k) {
+        // At the same steps.
+        EXPECT_EQ(p.vertices[k].substr(0, p.vertices[k].find(',')),
+                  p.test_vertices[k].substr(0, p.test_vertices[k].find(',')))
+            << k;
+        spike = spike || p.test_vertices[k] == "507.4,132.1";
+    }
+    EXPECT_TRUE(spike) << "the held-out set's spike is not drawn";
+    // The training line's zigzag as without a held-out set: a high point
+    // at 10 of 40 among its first vertices (step 10, x 100.3).
+    EXPECT_EQ(p.vertices[1].substr(0, 6), "100.3,");
+}
+
+TEST(CurvePicture, ErrorsAreWrittenWithTheirExponentsAsPeopleWriteThem) {
+    struct Case {
+        double most;
+        double least;
+        const char* labels;  // bottom to top
+        const char* subtitle_end;
+    };
+    const Case cases[] = {
+        {0.5, 1.5e-5, "1e-5 0.0001 0.001 0.01 0.1 1", "from 0.5 to 1.5e-5"},
+        {2e-7, 1.2e-7, "1e-7 2e-7 5e-7 1e-6", "from 2e-7 to 1.2e-7"},
+        {3e6, 2e5, "100000 200000 500000 1e6 2e6 5e6 1e7", "from 3e6 to 200000"},
+        {0.0123456789, 0.000123456789, "0.0001 0.001 0.01 0.1",
+         "from 0.0123457 to 0.000123457"},
+    };
+    for (const Case& c : cases) {
+        const LearningCurve curve = curve_of_points(1, 2, [&c](long long k) { return k == 0 ? c.most : c.least; });
+        const Picture p = picture_of(curve);
+        EXPECT_EQ(p.error_labels, words(c.labels)) << c.labels;
+        EXPECT_EQ(p.subtitle, std::string("1 training run of 10000 steps; the error went ") + c.subtitle_end);
+        const std::string svg = curve_svg(curve, "seed 1", 20);
+        EXPECT_FALSE(holds(svg, "e-0") || holds(svg, "e+") || holds(svg, "e0")) << c.labels;
+    }
+}
+
+TEST(CurvePicture, ACurveOfOnePointDrawsItAsADotOnAnAxisOfOneRun) {
+    LearningCurve curve;
+    curve.steps = {0};
+    curve.errors = {0.031355};
+    curve.candidates = 1;
+    // 0.031355 on the decades 10^-2 to 10^-1: 420 - 320 * (2 + log10 0.031355).
+    const std::string svg = curve_svg(curve, "seed 1", 20);
+    EXPECT_TRUE(holds(svg, "<circle cx=\"100.0\" cy=\"261.2\" r=\"3\" fill=\"#1f5fa8\"/>")) << svg;
+    const Picture p = picture_of(curve);
+    EXPECT_EQ(p.vertices, (std::vector<std::string>{"100.0,261.2"}));
+    EXPECT_EQ(p.dots, 1);
+    EXPECT_EQ(p.step_labels, words("0 2000 4000 6000 8000 10000"));
+    EXPECT_EQ(p.error_labels, words("0.01 0.02 0.05 0.1"));
+    EXPECT_EQ(p.subtitle, "0 training runs of 10000 steps; the error at the start: 0.031355");
+    // With a held-out set, a dot for it too: 0.05 at 420 - 320 * (2 + log10 0.05).
+    const Picture tested = picture_of(with_test(curve, {0.05}), 20, "", "held-out.txt");
+    EXPECT_EQ(tested.dots, 1);
+    EXPECT_EQ(tested.test_dots, 1);
+    EXPECT_EQ(tested.test_vertices, (std::vector<std::string>{"100.0,196.3"}));
+    EXPECT_EQ(tested.set_legends, (std::vector<std::string>{"training set (the built-in patterns): 0.031355",
+                                                            "held-out set (held-out.txt): 0.05"}));
+}
+
+TEST(CurvePicture, TheTitleNamesThePatternsFile) {
+    struct Case {
+        std::string name;
+        std::string title;
+    };
+    const std::string forty(40, 'a');
+    const Case cases[] = {
+        {"", "Learning curve: seed 1, 20 patterns"},
+        {"xor.txt", "Learning curve: seed 1, 20 patterns from xor.txt"},
+        {"data/a&b.txt", "Learning curve: seed 1, 20 patterns from data/a&amp;b.txt"},
+        {"a\x01" "b", "Learning curve: seed 1, 20 patterns from a\\x01b"},
+        // Forty bytes whole; a longer name cut to 37 and "...", never inside
+        // a character: the two bytes of an e acute at 36 and 37 go whole.
+        {forty, "Learning curve: seed 1, 20 patterns from " + forty},
+        {forty + "b", "Learning curve: seed 1, 20 patterns from " + std::string(37, 'a') + "..."},
+        {std::string(36, 'a') + "\xc3\xa9" "bbbbbbbb",
+         "Learning curve: seed 1, 20 patterns from " + std::string(36, 'a') + "..."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(picture_of(curve_of(1, 4), 20, c.name).title, c.title) << c.name;
+    }
 }
 
 }  // namespace

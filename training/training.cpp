@@ -29,10 +29,11 @@ const double training_set[PATTERN_COUNT][PATTERN_WIDTH] = {
 
 namespace {
 
-// One more point met along the training, measured by `measure` if kept at
-// the curve's stride.
+// One more point met along the training, kept at the curve's stride: the
+// training set's error by `measure(patterns)`, and the held-out set's, if
+// any, by `measure(*curve.test)` after it.
 template <class Measure>
-void offer_point(LearningCurve& curve, const Measure& measure) {
+void offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure& measure) {
     if (curve.candidates++ % curve.stride != 0) {
         return;
     }
@@ -42,16 +43,25 @@ void offer_point(LearningCurve& curve, const Measure& measure) {
         for (std::size_t k = 0; k < curve.steps.size(); k += 2) {
             curve.steps[kept] = curve.steps[k];
             curve.errors[kept] = curve.errors[k];
+            if (curve.test != nullptr) {
+                curve.test_errors[kept] = curve.test_errors[k];
+            }
             ++kept;
         }
         curve.steps.resize(kept);
         curve.errors.resize(kept);
+        if (curve.test != nullptr) {
+            curve.test_errors.resize(kept);
+        }
         // The point at hand, the limit's multiple of the old stride, is a
         // multiple of the new one too.
         curve.stride *= 2;
     }
     curve.steps.push_back(curve.steps_done);
-    curve.errors.push_back(measure());
+    curve.errors.push_back(measure(patterns));
+    if (curve.test != nullptr) {
+        curve.test_errors.push_back(measure(*curve.test));
+    }
 }
 
 // The mean squared error of the fixed net in weights1, weights2 and
@@ -78,7 +88,8 @@ constexpr std::size_t UPDATES_BETWEEN_QUESTIONS = std::size_t{1} << 22;
 
 // The run's steps from the first pattern by `train` (rows, count, passes):
 // a pass at a time where a curve is offered a point at the end of every
-// pass and of the run, measured by `measure`; otherwise every whole pass up
+// pass and of the run, measured by `measure` (of a pattern set: the
+// training set's, then any held-out set's); otherwise every whole pass up
 // to the next question in one call. False if `settings.stop` ended it.
 template <class Train, class Measure>
 bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettings& settings, LearningCurve* curve,
@@ -111,7 +122,7 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
         left -= steps;
         if (curve != nullptr) {
             curve->steps_done += static_cast<long long>(steps);
-            offer_point(*curve, measure);
+            offer_point(*curve, patterns, measure);
         }
         if (++passes == passes_between_questions) {
             passes = 0;
@@ -147,10 +158,12 @@ bool patterns_fit(const PatternSet& patterns, const Shape& shape) {
     return patterns.input_count == input_count(shape) && patterns.output_count == output_count(shape);
 }
 
-void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns, long long run_steps) {
+void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns, long long run_steps,
+                 const PatternSet* test) {
     curve = LearningCurve{};
     curve.run_steps = run_steps;
-    offer_point(curve, [&] { return mean_squared_error(net, patterns); });
+    curve.test = test;
+    offer_point(curve, patterns, [&](const PatternSet& set) { return mean_squared_error(net, set); });
 }
 
 bool run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings, LearningCurve* curve) {
@@ -165,7 +178,7 @@ bool run_training(Network& net, const PatternSet& patterns, const TrainingSettin
                     train_patterns(rows, count, settings.rate);
                 }
             },
-            [&] { return fixed_mean_squared_error(patterns); });
+            [](const PatternSet& set) { return fixed_mean_squared_error(set); });
         take_from_fixed(net);
         return whole;
     }
@@ -174,7 +187,7 @@ bool run_training(Network& net, const PatternSet& patterns, const TrainingSettin
         [&](const double* rows, std::size_t count, std::size_t passes) {
             train_patterns(net, rows, count, settings.rate, passes);
         },
-        [&] { return mean_squared_error(net, patterns); });
+        [&](const PatternSet& set) { return mean_squared_error(net, set); });
 }
 
 double mean_squared_error(Network& net, const PatternSet& patterns) {

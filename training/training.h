@@ -46,14 +46,18 @@ bool patterns_fit(const PatternSet& patterns, const Shape& shape);
 // The mean squared error over the patterns in use, measured along the
 // training runs: before any training (step 0), after every step that ends a
 // pass over the patterns and after the last step of every run. Steps count
-// across all runs, from 1. Past POINT_LIMIT points, every second point is
-// dropped and from then on only every second one taken, so that a curve of
-// any length fits in a few tens of megabytes.
+// across all runs, from 1. With a held-out set (`test`), its error is
+// measured at every point too, by the same function right after the
+// training set's. Past POINT_LIMIT points, every second point is dropped
+// and from then on only every second one taken, so that a curve of any
+// length fits in a few tens of megabytes.
 struct LearningCurve {
     static constexpr std::size_t POINT_LIMIT = 1000000;
     long long run_steps = TRAINING_STEPS;  // the steps of each run, where the picture marks their ends
     std::vector<long long> steps;
     std::vector<double> errors;
+    const PatternSet* test = nullptr;  // the held-out set, never trained on, or none
+    std::vector<double> test_errors;   // its error at each point; empty without one
     long long steps_done = 0;
     long long candidates = 0;  // points met so far, kept or not
     long long stride = 1;      // every stride-th point is kept
@@ -70,9 +74,11 @@ struct TrainingSettings {
 };
 
 // Starts the curve at step 0 with the network as it is now, for runs of
-// `run_steps` steps.
+// `run_steps` steps; with `test` (of the net's input and output counts,
+// kept by pointer for the curve's life), the held-out set's error is
+// measured at every point as well.
 void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns,
-                 long long run_steps = TRAINING_STEPS);
+                 long long run_steps = TRAINING_STEPS, const PatternSet* test = nullptr);
 
 // `settings.steps` on-line steps at `settings.rate`, taking the patterns
 // (1 or more, fitting the net's shape) strictly in order from the first
