@@ -120,4 +120,26 @@ TEST_F(CurvePictureProgram, NoTrainingDrawsTheStartingErrorAsADotOnTheAxisOfARun
     }
 }
 
+TEST_F(CurvePictureProgram, AHeldOutSetIsAThirdColumnAndASecondLineNamedInTheLegend) {
+    write_file(directory_ + "/xor.txt", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n");
+    write_file(directory_ + "/xor-test.txt", "0.1 0.1 0\n0.1 0.9 1\n0.9 0.1 1\n");
+    const std::vector<std::string> common{"--shape", "2-3-1", "--patterns", "xor.txt", "--test", "xor-test.txt",
+                                          "--seed", "1", "--train", "1", "--steps", "8", "--curve"};
+    std::vector<std::string> picture = common;
+    picture.push_back("t.svg");
+    std::vector<std::string> rows = common;
+    rows.push_back("t.csv");
+    ASSERT_EQ(run(picture).status, 0);
+    ASSERT_EQ(run(rows).status, 0);
+    const std::string csv = read_file("t.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "step,mean_squared_error,test_mean_squared_error");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);  // the header, then steps 0, 4 and 8
+    const std::vector<std::string> texts = texts_of(read_file("t.svg"));
+    EXPECT_TRUE(has(texts, "Learning curve: seed 1, 4 patterns from xor.txt"));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.rfind("held-out set (xor-test.txt): from ", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.rfind("training set (xor.txt): from ", 0) == 0; }));
+}
+
 }  // namespace
