@@ -232,8 +232,12 @@ void draw_units(std::string& svg, const Network& net, const Layout& at, double d
                 fill = std::isnan(bias) ? hex(NEUTRAL) : hex(mix(WHITE, sign_colour(bias), depth));
                 what += ", bias " + exact(bias);
             }
-            svg += "<circle cx=\"" + pixel(x) + "\" cy=\"" + pixel(y) + "\" r=\"" + pixel(r) + "\" fill=\"" + fill +
-                   outline + "><title>" + what + "</title></circle>\n";
+            svg += "<circle cx=\"" + pixel(x) + "\" cy=\"" + pixel(y) + "\" r=\"" + pixel(r) + "\" fill=\"";
+            svg += fill;
+            svg += outline;
+            svg += "><title>";
+            svg += what;
+            svg += "</title></circle>\n";
             if (l > 0 && units <= BIAS_TEXT_LIMIT) {
                 text_at(svg, x + r + 2, y - r, "start", font + " font-size=\"10\" fill=\"#222222\"",
                         format_number(bias, 3));
