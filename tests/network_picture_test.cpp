@@ -597,6 +597,44 @@ TEST(NetworkPicture, StopEndsTheWorkWithNothingWritten) {
     }
 }
 
+// Weights that are not numbers, or infinite, are drawn and named: grey for
+// not a number, their exact text "nan" or "inf" in the title; the map of a
+// net that answers nan is grey; patterns of an infinite input get a note,
+// not a map.
+TEST(NetworkPicture, ValuesThatAreNotFiniteAreDrawnToo) {
+    Network net = make_network(shape_of("2-3-1"));
+    seed_random(6);
+    init_weights(net);
+    net.weights[0] = std::nan("");
+    net.weights[1] = -HUGE_VAL;
+    net.weights[6] = HUGE_VAL;  // the first hidden unit's bias
+    const PatternSet patterns = xor_patterns();
+    const std::string svg = picture(net, &patterns);
+    std::string problem;
+    EXPECT_TRUE(well_formed(svg, problem)) << problem;
+    const std::vector<std::string> lines = in_group(svg, "weights", "line");
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(title_of(lines[0]), "weight from layer 1 unit 1 to layer 2 unit 1: nan");
+    EXPECT_EQ(attribute(lines[0], "stroke"), "#999999");
+    EXPECT_EQ(title_of(lines[1]), "weight from layer 1 unit 1 to layer 2 unit 2: -inf");
+    EXPECT_EQ(attribute(lines[1], "stroke"), ORANGE);
+    EXPECT_EQ(attribute(lines[1], "stroke-width"), "4.0");
+    EXPECT_EQ(title_of(in_group(svg, "units", "circle")[2]), "layer 2 (hidden), unit 1, bias inf");
+    EXPECT_EQ(attribute(in_group(svg, "units", "circle")[2], "fill"), BLUE);
+    for (const std::string& cell : in_group(svg, "map", "rect")) {
+        EXPECT_EQ(attribute(cell, "fill"), "#999999") << cell;
+    }
+
+    const double infinite_input[] = {0, 0, 0, HUGE_VAL, 1, 1};
+    const PatternSet far = make_patterns(2, 1, infinite_input, 6);
+    seed_random(6);
+    init_weights(net);
+    const std::string unmapped = picture(net, &far);
+    EXPECT_TRUE(well_formed(unmapped, problem)) << problem;
+    EXPECT_TRUE(in_group(unmapped, "map", "rect").empty());
+    EXPECT_TRUE(holds(unmapped, ">no map: the patterns hold inputs that are not finite numbers</text>"));
+}
+
 // FNV-1a of the text, to pin the picture's bytes on every system.
 std::uint64_t fnv(const std::string& text) {
     std::uint64_t hash = 14695981039346656037ull;
