@@ -4,12 +4,16 @@ headless Chromium, the PNG decoded here (zlib, filters 0 to 4), and the
 pixels of given colours counted in given regions.
 
     browser_pixels.py NETWORK_PICTURE_MAKER FIGURENET
+    browser_pixels.py --network NET.svg
+
 
 (a) the network picture of a 2-3-1 net trained on XOR: both ends of the
     map's colour ramp over the map, a dark ring at each pattern's dot, and
     blue and orange lines between the units;
 (b) the learning curve of `figurenet --seed 1 --train 3 --curve c.svg`: the
     curve's blue across the plot's width.
+With --network, the checks of (a) on a picture of a 2-input net that has
+learnt XOR's patterns, written by anything (figurenet --draw, say).
 
 Exits 77 (skipped) when no headless Chromium is installed."""
 import os
@@ -154,11 +158,8 @@ def group(root, name):
     return None
 
 
-def network_picture(program, maker, directory):
-    svg_path = os.path.join(directory, "net.svg")
+def network_picture(program, svg_path, directory):
     png_path = os.path.join(directory, "net.png")
-    subprocess.run([maker, svg_path, "1", "50000"], check=True, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL)
     root = ET.parse(svg_path).getroot()
     width, height = size_of(root)
     render(program, svg_path, png_path, width, height, os.path.join(directory, "profile"))
@@ -241,10 +242,16 @@ def main():
     if program is None:
         print("skipped: no headless Chromium (apt-get install chromium-headless-shell)")
         return SKIP
-    maker, figurenet = (os.path.abspath(a) for a in sys.argv[1:3])
     with tempfile.TemporaryDirectory() as directory:
-        network_picture(program, maker, directory)
-        learning_curve(program, figurenet, directory)
+        if sys.argv[1] == "--network":
+            network_picture(program, os.path.abspath(sys.argv[2]), directory)
+        else:
+            maker, figurenet = (os.path.abspath(a) for a in sys.argv[1:3])
+            svg_path = os.path.join(directory, "net.svg")
+            subprocess.run([maker, svg_path, "1", "50000"], check=True, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL)
+            network_picture(program, svg_path, directory)
+            learning_curve(program, figurenet, directory)
     if problems:
         print("%d checks failed" % len(problems))
         return 1
