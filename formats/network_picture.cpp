@@ -53,6 +53,41 @@ constexpr Colour INPUT_FILL = {204, 204, 204};
 constexpr Colour MAP_LOW = {255, 224, 130};  // #ffe082, the map at 0
 constexpr Colour MAP_HIGH = {84, 39, 143};   // #54278f, the map at 1
 
+// The title as XML may hold it: each byte that does not begin or continue
+// a well-formed UTF-8 character (overlong forms, surrogates, beyond
+// U+10FFFF, cut short), and each control character but the tab (C0, DEL,
+// C1) and U+FFFE and U+FFFF, become U+FFFD; clean text is left as it is.
+std::string xml_characters(const std::string& text) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    std::string out;
+    std::size_t k = 0;
+    while (k < text.size()) {
+        const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        const unsigned char lead = byte(k);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        bool good = length != 0 && k + length <= text.size();
+        unsigned long code = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t i = 1; good && i < length; ++i) {
+            good = (byte(k + i) & 0xC0) == 0x80;
+            code = (code << 6) | (byte(k + i) & 0x3Fu);
+        }
+        const unsigned long least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        good = good && code >= least[length] && code <= 0x10FFFF && !(code >= 0xD800 && code < 0xE000);
+        // A character that is well-formed but not allowed is one replacement;
+        // a byte that is not part of one is one each.
+        const bool allowed = code != 0xFFFE && code != 0xFFFF && (code >= 0x20 || code == '\t') &&
+                             !(code >= 0x7F && code < 0xA0);
+        if (good && allowed) {
+            out.append(text, k, length);
+        } else {
+            out += replacement;
+        }
+        k += good ? length : 1;
+    }
+    return out;
+}
+
 std::string hex(const Colour& c) {
     const char digits[] = "0123456789abcdef";
     std::string text = "#";
@@ -408,9 +443,10 @@ bool network_picture_text(Network& net, const PatternSet* patterns, const std::s
     svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + pixel(WIDTH) + "\" height=\"" + pixel(HEIGHT) +
            "\" viewBox=\"0 0 " + pixel(WIDTH) + " " + pixel(HEIGHT) + "\">\n";
-    svg += "<title>" + escaped(title) + "</title>\n";
+    const std::string heading = xml_characters(title);
+    svg += "<title>" + escaped(heading) + "</title>\n";
     svg += "<rect x=\"0\" y=\"0\" width=\"" + pixel(WIDTH) + "\" height=\"" + pixel(HEIGHT) + "\" fill=\"white\"/>\n";
-    text_at(svg, WIDTH / 2, 30, "middle", font + " font-size=\"20\" font-weight=\"bold\"", title);
+    text_at(svg, WIDTH / 2, 30, "middle", font + " font-size=\"20\" font-weight=\"bold\"", heading);
     text_at(svg, WIDTH / 2, 54, "middle", font + " font-size=\"13\" fill=\"#444444\"",
             "shape " + shape_text(shape) + ": " + std::to_string(connections) +
                 (connections == 1 ? " weight and " : " weights and ") + std::to_string(biases) +

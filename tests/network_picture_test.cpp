@@ -635,6 +635,34 @@ TEST(NetworkPicture, ValuesThatAreNotFiniteAreDrawnToo) {
     EXPECT_TRUE(holds(unmapped, ">no map: the patterns hold inputs that are not finite numbers</text>"));
 }
 
+// The title as the caller gives it, file names and all: clean UTF-8 as it
+// is (escaped); a character XML cannot hold as U+FFFD, and so each byte
+// that is not part of a well-formed UTF-8 character.
+TEST(NetworkPicture, TheTitleIsAlwaysTextXmlCanHold) {
+    const std::string bad = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"figurenet 2-3-1, seed 1, xor.txt", "figurenet 2-3-1, seed 1, xor.txt"},
+        {"a <b> & \"c\"", "a &lt;b&gt; &amp; &quot;c&quot;"},
+        {"caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80\tend", "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80\tend"},
+        {"a\x01" "b\x7F" "c\xC2\x85" "d", "a" + bad + "b" + bad + "c" + bad + "d"},
+        {"\xFF\xC0\xAF", bad + bad + bad},
+        {"\xE0\x80\xAF|\xF0\x82\x82\xAC", bad + bad + bad + "|" + bad + bad + bad + bad},
+        {"cut \xE2\x86", "cut " + bad + bad},
+        {"\xED\xA0\x80", bad + bad + bad},
+        {"\xEF\xBF\xBE.\xEF\xBF\xBF", bad + "." + bad},
+        {"\xF4\x90\x80\x80", bad + bad + bad + bad},
+    };
+    for (const auto& c : cases) {
+        Network net = make_network(shape_of("3-1"));
+        std::string svg;
+        ASSERT_TRUE(network_picture_text(net, nullptr, c.first, [] { return false; }, svg));
+        EXPECT_TRUE(holds(svg, "<title>" + c.second + "</title>\n")) << c.first;
+        EXPECT_TRUE(holds(svg, "font-weight=\"bold\">" + c.second + "</text>\n")) << c.first;
+        std::string problem;
+        EXPECT_TRUE(well_formed(svg, problem)) << problem;
+    }
+}
+
 // FNV-1a of the text, to pin the picture's bytes on every system.
 std::uint64_t fnv(const std::string& text) {
     std::uint64_t hash = 14695981039346656037ull;
