@@ -28,9 +28,10 @@ constexpr double NET_BOTTOM = 560;
 constexpr double MAP_LEFT = 650;
 constexpr double MAP_TOP = 130;
 constexpr double MAP_SIZE = 300;
-// Units closer than this stand in a column as a band, their circles too
-// small to hover without zooming in; their biases are written beside them
-// only up to BIAS_TEXT_LIMIT units a layer.
+// A layer of more than CLOSE_LAYER units stands in its column as a band of
+// circles too small to hover over without zooming in, and the picture says
+// so; biases are written beside the circles up to BIAS_TEXT_LIMIT units a
+// layer, where there is room for the text.
 constexpr int CLOSE_LAYER = 40;
 constexpr int BIAS_TEXT_LIMIT = 12;
 // Past this many lines each is drawn thinner and fainter, so that the
@@ -88,6 +89,7 @@ std::string xml_characters(const std::string& text) {
     return out;
 }
 
+// "#rrggbb", the components 0 to 255.
 std::string hex(const Colour& c) {
     const char digits[] = "0123456789abcdef";
     std::string text = "#";
@@ -107,12 +109,15 @@ Colour mix(const Colour& from, const Colour& to, double t) {
     return {part(from.red, to.red), part(from.green, to.green), part(from.blue, to.blue)};
 }
 
+// Blue for a positive value, orange for a negative one, grey for 0 and not a number.
 const Colour& sign_colour(double value) {
     return value > 0 ? POSITIVE : value < 0 ? NEGATIVE : NEUTRAL;
 }
 
+// The digits that read back as the same double, for the titles.
 std::string exact(double value) { return format_number(value, EXACT_DIGITS); }
 
+// "input", "output", and "hidden" or, with several, "hidden 1", "hidden 2"...
 std::string layer_name(const Shape& shape, int l) {
     if (l == 0) {
         return "input";
@@ -135,6 +140,7 @@ struct Connection {
 // How much a weight asks to be drawn: its size, and not a number first of all.
 double prominence(double w) { return std::isnan(w) ? HUGE_VAL : std::fabs(w); }
 
+// The weights between units, the biases not counted.
 std::size_t connection_count(const Shape& shape) {
     std::size_t count = 0;
     for (int l = 0; l + 1 < shape.layer_count; ++l) {
@@ -185,7 +191,10 @@ bool chosen_connections(const Network& net, const std::function<bool()>& stop, s
     return true;
 }
 
-// Where the units of the net stand and how large they are drawn.
+// Where the units of the net stand and how large they are drawn: a
+// layer's units centred in its column, 44 pixels apart at most and closer
+// to fit the column's 450; the circles of radius 13 at most, 0.4 of the
+// spacing, and never under 0.4 pixels, so that a band still shows.
 struct Layout {
     double left;
     double right;
@@ -198,6 +207,7 @@ struct Layout {
     static double radius(int units) { return std::min(13.0, std::max(0.4, 0.4 * pitch(units))); }
 };
 
+// The chosen weights as lines in <g id="weights">, each with its title.
 void draw_lines(std::string& svg, const Network& net, const Layout& at, const std::vector<Connection>& chosen) {
     double widest = 0;
     for (const Connection& c : chosen) {
@@ -241,6 +251,8 @@ double deepest_bias(const Network& net) {
     return deepest;
 }
 
+// Every unit as a circle in <g id="units">, filled by its bias against the
+// deepest, with its title; each layer named under its column.
 void draw_units(std::string& svg, const Network& net, const Layout& at, double deepest) {
     const Shape& shape = net.shape;
     const std::string font = " font-family=\"sans-serif\"";
