@@ -60,7 +60,8 @@ bool map_range(const PatternSet& patterns, int column, double& low, double& high
 std::string map_colour(double output);
 
 // The picture into `svg`, `title` its title line ("figurenet 2-3-1, seed 1,
-// xor.txt", say). `patterns` is the training set when it fits the net, or
+// xor.txt", say): any bytes, each that XML cannot hold shown as U+FFFD, so
+// that a file name of any bytes still gives well-formed XML. `patterns` is the training set when it fits the net, or
 // nullptr. The forward passes of the map leave the net's activations
 // changed, never its weights. `stop` is asked now and then (at every row of
 // the map and every few ten thousand weights): false, `svg` empty, as soon
