@@ -20,7 +20,8 @@ jobs=$(nproc)
 missing=()
 for package in cmake g++ clang clang-tidy cppcheck valgrind libclang-rt-14-dev libgtest-dev libbenchmark-dev \
   libmpfr-dev locales groff-base googletest libc++-14-dev libc++abi-14-dev g++-mingw-w64-x86-64-posix wine64 \
-  qemu-user g++-aarch64-linux-gnu g++-i686-linux-gnu zip unzip dpkg-dev lintian libfann-dev; do
+  qemu-user g++-aarch64-linux-gnu g++-i686-linux-gnu zip unzip dpkg-dev lintian libfann-dev \
+  chromium-headless-shell; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
