@@ -3,9 +3,11 @@
 // figures, and the files of the trace and the picture saved as the weights
 // are. Every number is checked against the plain net of plain_program.h.
 #include <cmath>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -429,6 +431,68 @@ TEST_F(SeeInside, ASignalWhileTheFilesAreSavedIsToldWhichOfThemWere) {
             EXPECT_EQ(read_file(name) == EARLIER, c.signal == SIGINT) << name << " " << c.signal;
         }
     }
+}
+
+// The README's worked example, run in a copy of docs/: the lines after each
+// "$ ../build/figurenet" command are what it writes (standard error for the
+// batch, standard output for the answers), and the trace and the picture
+// it leaves are docs/xor-trace.txt and docs/xor-net.svg byte for byte. The
+// excerpt of the trace in the README is part of that file.
+TEST_F(SeeInside, TheReadmeWorkedExampleComesBackByteForByte) {
+    const std::string docs = std::string(FIGURENET_SOURCE_DIR) + "/docs/";
+    for (const char* name : {"xor.txt", "xor-test.txt"}) {
+        write_file(name, read_file(docs + name));
+    }
+    const std::string readme = read_file(std::string(FIGURENET_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : readme) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(c);
+        }
+    }
+    const std::string prompt = "    $ ../build/figurenet ";
+    int commands = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].rfind(prompt, 0) != 0) {
+            continue;
+        }
+        std::vector<std::string> arguments;
+        std::istringstream words(lines[k].substr(prompt.size()));
+        for (std::string word; words >> word;) {
+            arguments.push_back(word);
+        }
+        std::string expected;
+        for (std::size_t j = k + 1; j < lines.size() && lines[j].rfind("    ", 0) == 0 &&
+                                    lines[j].rfind("    $ ", 0) != 0;
+             ++j) {
+            expected += lines[j].substr(4) + "\n";
+        }
+        const ProcessResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << lines[k];
+        const bool answers = std::find(arguments.begin(), arguments.end(), "--query") != arguments.end();
+        EXPECT_EQ(answers ? r.out : r.err, expected) << lines[k];
+        EXPECT_EQ(answers ? r.err : r.out, "") << lines[k];
+        ++commands;
+    }
+    EXPECT_EQ(commands, 2) << "the README's worked example has a command that trains and one that answers";
+    EXPECT_EQ(read_file("xor-trace.txt"), read_file(docs + "xor-trace.txt"))
+        << "run the README's command in docs/ to write the trace again";
+    EXPECT_EQ(read_file("xor-net.svg"), read_file(docs + "xor-net.svg"))
+        << "run the README's command in docs/ to draw the picture again";
+    // The excerpt: the indented lines after the one that names the trace.
+    const std::size_t named = readme.find("[`docs/xor-trace.txt`]");
+    ASSERT_NE(named, std::string::npos);
+    std::string excerpt;
+    std::istringstream after(readme.substr(readme.find("\n\n", named) + 2));
+    for (std::string text; std::getline(after, text) && text.rfind("    ", 0) == 0;) {
+        excerpt += text.substr(4) + "\n";
+    }
+    EXPECT_GT(excerpt.size(), 100U);
+    EXPECT_NE(read_file("xor-trace.txt").find(excerpt), std::string::npos) << excerpt;
 }
 
 }  // namespace
