@@ -249,7 +249,7 @@ std::string saved_text(const ProgramStart& start, const std::vector<bool>& saved
 bool answer_queries(const QuerySet& queries, Network& net, int digits, std::ostream& out) {
     const int in = queries.input_count;
     const int out_count = queries.output_count;
-    const auto width = static_cast<std::size_t>(in + out_count);
+    const auto width = static_cast<std::size_t>(in) + static_cast<std::size_t>(out_count);
     std::string line;
     for (std::size_t k = 0; k < queries.targeted.size(); ++k) {
         const double* const row = queries.values.data() + k * width;
