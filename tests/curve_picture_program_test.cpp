@@ -16,7 +16,7 @@
 
 namespace {
 
-class CurvePictureProgram : public ScratchDirectory {
+class ProgramCurvePicture : public ScratchDirectory {
 protected:
     ProcessResult run(const std::vector<std::string>& arguments) {
         ProcessOptions options;
@@ -58,7 +58,7 @@ double least_error(const std::string& csv) {
     return least;
 }
 
-TEST_F(CurvePictureProgram, ALongRunsStepsReadInMillionsAndItsSmallErrorsAsPeopleWriteThem) {
+TEST_F(ProgramCurvePicture, ALongRunsStepsReadInMillionsAndItsSmallErrorsAsPeopleWriteThem) {
     write_file(directory_ + "/xor.txt", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n");
     const std::vector<std::string> common{"--shape", "2-3-1", "--patterns", "xor.txt", "--seed", "1",
                                           "--rate", "1", "--steps", "500000", "--train", "2", "--curve"};
@@ -92,7 +92,7 @@ TEST_F(CurvePictureProgram, ALongRunsStepsReadInMillionsAndItsSmallErrorsAsPeopl
     EXPECT_EQ(svg.find("e+"), std::string::npos);
 }
 
-TEST_F(CurvePictureProgram, NoTrainingDrawsTheStartingErrorAsADotOnTheAxisOfARun) {
+TEST_F(ProgramCurvePicture, NoTrainingDrawsTheStartingErrorAsADotOnTheAxisOfARun) {
     const ProcessResult drawn = run({"--seed", "1", "--train", "0", "--curve", "zero.svg"});
     ASSERT_EQ(drawn.status, 0) << drawn.err;
     const ProcessResult written = run({"--seed", "1", "--train", "0", "--curve", "zero.csv", "--exact"});
@@ -120,7 +120,7 @@ TEST_F(CurvePictureProgram, NoTrainingDrawsTheStartingErrorAsADotOnTheAxisOfARun
     }
 }
 
-TEST_F(CurvePictureProgram, AHeldOutSetIsAThirdColumnAndASecondLineNamedInTheLegend) {
+TEST_F(ProgramCurvePicture, AHeldOutSetIsAThirdColumnAndASecondLineNamedInTheLegend) {
     write_file(directory_ + "/xor.txt", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n");
     write_file(directory_ + "/xor-test.txt", "0.1 0.1 0\n0.1 0.9 1\n0.9 0.1 1\n");
     const std::vector<std::string> common{"--shape", "2-3-1", "--patterns", "xor.txt", "--test", "xor-test.txt",

@@ -30,7 +30,7 @@ bool file_exists(const char* name) {
     return ::stat(name, &status) == 0;
 }
 
-class SeeInside : public ScratchDirectory {
+class ProgramSeeInside : public ScratchDirectory {
 protected:
     ProcessResult run(const std::vector<std::string>& arguments, const std::string& input = "",
                       ProcessOptions options = {}) {
@@ -57,7 +57,7 @@ std::string plain_answer(const PlainNet& net, const std::vector<double>& figure,
     return figure.size() > static_cast<std::size_t>(inputs) ? line + "," + format_number(sum, digits) : line;
 }
 
-TEST_F(SeeInside, TheAnswersToAFileOfFiguresAreThePlainNetsOutputs) {
+TEST_F(ProgramSeeInside, TheAnswersToAFileOfFiguresAreThePlainNetsOutputs) {
     struct Case {
         const char* shape;
         int inputs;
@@ -114,7 +114,7 @@ TEST_F(SeeInside, TheAnswersToAFileOfFiguresAreThePlainNetsOutputs) {
     }
 }
 
-TEST_F(SeeInside, AFileOfFiguresWithABadLineIsRefusedWholeAndNothingIsAnswered) {
+TEST_F(ProgramSeeInside, AFileOfFiguresWithABadLineIsRefusedWholeAndNothingIsAnswered) {
     write_file("p.txt", XOR);
     struct Case {
         std::string queries;
@@ -151,7 +151,7 @@ TEST_F(SeeInside, AFileOfFiguresWithABadLineIsRefusedWholeAndNothingIsAnswered) 
     EXPECT_EQ(missing.err.rfind("figurenet: cannot read figures from \"none.txt\": ", 0), 0U) << missing.err;
 }
 
-TEST_F(SeeInside, TheHeldOutErrorIsReportedAfterTheTrainingErrorOfEachRun) {
+TEST_F(ProgramSeeInside, TheHeldOutErrorIsReportedAfterTheTrainingErrorOfEachRun) {
     write_file("p.txt", XOR);
     const std::string held_out = "x,y,z\n0.1 0.2 0\n0.9 0.1 1\n";
     write_file("t.txt", held_out);
@@ -182,7 +182,7 @@ TEST_F(SeeInside, TheHeldOutErrorIsReportedAfterTheTrainingErrorOfEachRun) {
                         "2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape)\n");
 }
 
-TEST_F(SeeInside, ABatchEndsAfterTheFirstRunThatReachesTheTargetError) {
+TEST_F(ProgramSeeInside, ABatchEndsAfterTheFirstRunThatReachesTheTargetError) {
     write_file("p.txt", XOR);
     const Rows patterns = rows_of(XOR);
     // The plain net's error at the end of each of eight runs.
@@ -233,7 +233,7 @@ TEST_F(SeeInside, ABatchEndsAfterTheFirstRunThatReachesTheTargetError) {
     }
 }
 
-TEST_F(SeeInside, BadValuesAndPairsOfTheNewOptionsAreUsageErrors) {
+TEST_F(ProgramSeeInside, BadValuesAndPairsOfTheNewOptionsAreUsageErrors) {
     struct Case {
         std::vector<std::string> arguments;
         std::string message;
@@ -300,7 +300,7 @@ std::vector<double> numbers_after(const std::string& text, const std::string& ma
     return values;
 }
 
-TEST_F(SeeInside, TheTraceIsTheFirstStepTheTrainingTakes) {
+TEST_F(ProgramSeeInside, TheTraceIsTheFirstStepTheTrainingTakes) {
     write_file("p.txt", XOR);
     for (const char* shape : {"2-3-1", "2-2-2-1"}) {
         write_file("p.txt", std::string(shape) == "2-3-1" ? XOR : "0 0 0\n0 1 1\n");
@@ -342,7 +342,7 @@ TEST_F(SeeInside, TheTraceIsTheFirstStepTheTrainingTakes) {
     }
 }
 
-TEST_F(SeeInside, TheTraceAndThePictureAreSavedAsTheWeightsAre) {
+TEST_F(ProgramSeeInside, TheTraceAndThePictureAreSavedAsTheWeightsAre) {
     write_file("result.txt", EARLIER);
     ASSERT_EQ(::mkdir("dir", 0755), 0);
     ASSERT_EQ(::mkdir("dir.svg", 0755), 0);
@@ -395,7 +395,7 @@ TEST_F(SeeInside, TheTraceAndThePictureAreSavedAsTheWeightsAre) {
     EXPECT_EQ(read_file("t.txt"), "# no training step was taken, so there is none to trace\n");
 }
 
-TEST_F(SeeInside, ASignalWhileTheFilesAreSavedIsToldWhichOfThemWere) {
+TEST_F(ProgramSeeInside, ASignalWhileTheFilesAreSavedIsToldWhichOfThemWere) {
     if (under_wine()) {
         GTEST_SKIP() << "Windows has no POSIX signals";
     }
@@ -438,7 +438,7 @@ TEST_F(SeeInside, ASignalWhileTheFilesAreSavedIsToldWhichOfThemWere) {
 // batch, standard output for the answers), and the trace and the picture
 // it leaves are docs/xor-trace.txt and docs/xor-net.svg byte for byte. The
 // excerpt of the trace in the README is part of that file.
-TEST_F(SeeInside, TheReadmeWorkedExampleComesBackByteForByte) {
+TEST_F(ProgramSeeInside, TheReadmeWorkedExampleComesBackByteForByte) {
     const std::string docs = std::string(FIGURENET_SOURCE_DIR) + "/docs/";
     for (const char* name : {"xor.txt", "xor-test.txt"}) {
         write_file(name, read_file(docs + name));
