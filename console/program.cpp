@@ -27,26 +27,34 @@ std::string counted_runs(long long runs) {
 }
 
 // One file the program saves at its end.
+enum class Content { weights, curve, trace, picture };
 struct Output {
+    Content content;
     const char* what;  // "the weights", as messages name it
     const std::string& name;
     bool named;        // on the command line, not a default
 };
+
+// "the weights were", "the trace was": an output named as the subject of a
+// message, with its verb.
+std::string with_verb(const Output& output) {
+    return std::string(output.what) + (output.content == Content::weights ? " were" : " was");
+}
 
 std::vector<Output> outputs_of(const ProgramStart& start) {
     // Answers alone save nothing.
     if (start.querying && !start.batch) {
         return {};
     }
-    std::vector<Output> outputs{{"the weights", start.save_name, start.save_named}};
+    std::vector<Output> outputs{{Content::weights, "the weights", start.save_name, start.save_named}};
     if (!start.curve_name.empty()) {
-        outputs.push_back({"the learning curve", start.curve_name, true});
+        outputs.push_back({Content::curve, "the learning curve", start.curve_name, true});
     }
     if (!start.trace_name.empty()) {
-        outputs.push_back({"the trace", start.trace_name, true});
+        outputs.push_back({Content::trace, "the trace", start.trace_name, true});
     }
     if (!start.draw_name.empty()) {
-        outputs.push_back({"the picture of the network", start.draw_name, true});
+        outputs.push_back({Content::picture, "the picture of the network", start.draw_name, true});
     }
     return outputs;
 }
@@ -174,31 +182,31 @@ bool save_files(const ProgramStart& start, Network& net, const LearningCurve& cu
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         const Output& output = outputs[k];
         std::string text;
-        if (&output.name == &start.save_name) {
+        switch (output.content) {
+        case Content::weights:
             text = weight_file_text(net, start.exact ? EXACT_DIGITS : 6);
-        } else if (&output.name == &start.curve_name) {
+            break;
+        case Content::curve:
             if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(start.patterns),
                                  start.exact ? EXACT_DIGITS : 6, interrupt_caught, text, start.patterns_name,
                                  start.tested ? start.test_name : std::string())) {
                 return false;
             }
-        } else if (&output.name == &start.trace_name) {
+            break;
+        case Content::trace:
             text = trace.empty() ? NO_TRACE : trace;
-        } else {
-            const bool fit = patterns_fit(start.patterns, net.shape);
-            if (!network_picture_text(net, fit ? &start.patterns : nullptr, picture_title(start, runs),
-                                      interrupt_caught, text)) {
+            break;
+        case Content::picture:
+            if (!network_picture_text(net, patterns_fit(start.patterns, net.shape) ? &start.patterns : nullptr,
+                                      picture_title(start, runs), interrupt_caught, text)) {
                 return false;
             }
+            break;
         }
-        const std::string what = std::string(output.what) + (k == 0 ? " were" : " was");
-        saved[k] = save_one(what.c_str(), output.name, text, err, whole);
+        saved[k] = save_one(with_verb(output).c_str(), output.name, text, err, whole);
     }
     return whole;
 }
-
-// Whether the weights, always the first output, were not saved.
-bool weights_unsaved(const std::vector<bool>& saved) { return saved.empty() || !saved[0]; }
 
 // "a", "a and b", "a, b and c".
 std::string listed(const std::vector<std::string>& items) {
@@ -215,15 +223,16 @@ std::string saved_text(const ProgramStart& start, const std::vector<bool>& saved
     std::vector<std::string> saved_parts;
     std::vector<std::string> unsaved_subjects;
     std::vector<std::string> unsaved_names;
+    bool plural = false;  // of what was not saved: the weights, or two or more
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         const std::string name = display_name(outputs[k].name);
         if (k < saved.size() && saved[k]) {
-            saved_parts.push_back(saved_parts.empty() ? std::string(outputs[k].what) + (k == 0 ? " were" : " was") +
-                                                            " saved to " + name
+            saved_parts.push_back(saved_parts.empty() ? with_verb(outputs[k]) + " saved to " + name
                                                       : std::string(outputs[k].what) + " to " + name);
         } else {
             unsaved_subjects.emplace_back(outputs[k].what);
             unsaved_names.push_back(name);
+            plural = plural || outputs[k].content == Content::weights;
         }
     }
     if (outputs.empty()) {
@@ -237,9 +246,7 @@ std::string saved_text(const ProgramStart& start, const std::vector<bool>& saved
     if (unsaved_names.empty()) {
         return listed(saved_parts);
     }
-    // "were not" after the weights, or after two or more.
-    const bool plural = !one || (weights_unsaved(saved));
-    return listed(saved_parts) + "; " + listed(unsaved_subjects) + (plural ? " were not, " : " was not, ") +
+    return listed(saved_parts) + "; " + listed(unsaved_subjects) + (plural || !one ? " were not, " : " was not, ") +
            as_it_was;
 }
 

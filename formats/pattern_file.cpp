@@ -233,14 +233,13 @@ std::string limit_reason(std::size_t width) {
     return pattern_limit(width) < PATTERN_LIMIT ? " of " + std::to_string(width) + " values; a file holds at most 512 MB of values" : "";
 }
 
-// Reads one pattern a line, each its inputs then its targets, to the end of
-// the file, after the patterns in `read`.
-bool read_plain(LineReader& lines, const Shape& shape, std::vector<double>& read, TargetsOutside& outside,
-                std::string& problem) {
-    const std::size_t width =
-        static_cast<std::size_t>(input_count(shape)) + static_cast<std::size_t>(output_count(shape));
-    std::vector<double> row(width);
-    const auto tell_count = [&](int count) { return count_problem(lines, count, shape, "value", "values"); };
+// Reads the lines of values of `width` each from here to the end of the
+// file, skipping blank and comment lines: `take()` reads each, its line
+// number `lines.number()`, while `taken()` counts those read; a line past
+// the limit of such rows is refused as one of more than that many `rows`.
+template <typename Taken, typename Take>
+bool read_value_lines(LineReader& lines, std::size_t width, const char* rows, const Taken& taken, const Take& take,
+                      std::string& problem) {
     for (;;) {
         int first = 0;
         long long last = 0;
@@ -250,18 +249,37 @@ bool read_plain(LineReader& lines, const Shape& shape, std::vector<double>& read
         if (first == END_OF_INPUT) {
             return true;
         }
-        if (read.size() / width == pattern_limit(width)) {
-            problem = lines.at_line() + ": more than " + std::to_string(pattern_limit(width)) + " patterns" +
+        if (taken() == pattern_limit(width)) {
+            problem = lines.at_line() + ": more than " + std::to_string(pattern_limit(width)) + " " + rows +
                       limit_reason(width);
             return false;
         }
-        const long long line = lines.number();
-        if (!read_row(lines, row, tell_count, problem)) {
+        if (!take()) {
             return false;
         }
-        note_targets(row, static_cast<std::size_t>(input_count(shape)), line, outside);
-        read.insert(read.end(), row.begin(), row.end());
     }
+}
+
+// Reads one pattern a line, each its inputs then its targets, to the end of
+// the file, after the patterns in `read`.
+bool read_plain(LineReader& lines, const Shape& shape, std::vector<double>& read, TargetsOutside& outside,
+                std::string& problem) {
+    const std::size_t width =
+        static_cast<std::size_t>(input_count(shape)) + static_cast<std::size_t>(output_count(shape));
+    std::vector<double> row(width);
+    const auto tell_count = [&](int count) { return count_problem(lines, count, shape, "value", "values"); };
+    return read_value_lines(
+        lines, width, "patterns", [&] { return read.size() / width; },
+        [&] {
+            const long long line = lines.number();
+            if (!read_row(lines, row, tell_count, problem)) {
+                return false;
+            }
+            note_targets(row, static_cast<std::size_t>(input_count(shape)), line, outside);
+            read.insert(read.end(), row.begin(), row.end());
+            return true;
+        },
+        problem);
 }
 
 // The form of a file, as its first line that holds anything tells it.
@@ -674,30 +692,21 @@ bool read_queries(LineReader& lines, const Shape& shape, QuerySet& queries, std:
         static_cast<std::size_t>(input_count(shape)) + static_cast<std::size_t>(output_count(shape));
     std::vector<double> row(width);
     const auto tell_count = [&](int count) { return query_count_problem(lines, count, shape, "value", "values"); };
-    for (;;) {
-        int first = 0;
-        long long last = 0;
-        if (!skip_to_values(lines, first, last, problem)) {
-            return false;
-        }
-        if (first == END_OF_INPUT) {
+    return read_value_lines(
+        lines, width, "lines", [&] { return queries.targeted.size(); },
+        [&] {
+            int short_row = input_count(shape);
+            if (!read_row(lines, row, tell_count, problem, &short_row)) {
+                return false;
+            }
+            if (short_row == 1) {
+                std::fill(row.begin() + input_count(shape), row.end(), 0.0);
+            }
+            queries.values.insert(queries.values.end(), row.begin(), row.end());
+            queries.targeted.push_back(short_row == 1 ? 0 : 1);
             return true;
-        }
-        if (queries.targeted.size() == pattern_limit(width)) {
-            problem = lines.at_line() + ": more than " + std::to_string(pattern_limit(width)) + " lines" +
-                      limit_reason(width);
-            return false;
-        }
-        int short_row = input_count(shape);
-        if (!read_row(lines, row, tell_count, problem, &short_row)) {
-            return false;
-        }
-        if (short_row == 1) {
-            std::fill(row.begin() + input_count(shape), row.end(), 0.0);
-        }
-        queries.values.insert(queries.values.end(), row.begin(), row.end());
-        queries.targeted.push_back(short_row == 1 ? 0 : 1);
-    }
+        },
+        problem);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "svg_text.h"
+
 #include "formats/curve_file.h"
 #include "training/training.h"
 
@@ -27,20 +29,6 @@ std::vector<std::string> elements(const std::string& svg) {
         lines.push_back(line);
     }
     return lines;
-}
-
-bool starts(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The value of `name` in an element, or "" if it has none.
-std::string attribute(const std::string& element, const std::string& name) {
-    const std::string key = " " + name + "=\"";
-    const std::size_t at = element.find(key);
-    if (at == std::string::npos) {
-        return "";
-    }
-    const std::size_t from = at + key.size();
-    return element.substr(from, element.find('"', from) - from);
 }
 
 std::string text_of(const std::string& element) {

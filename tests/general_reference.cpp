@@ -1,6 +1,16 @@
 #include "general_reference.h"
 
+#include "network/exponential.h"
 #include "network/network.h"
+#ifdef FIGURENET_MPFR
+#include "exponential_mpfr.h"
+#endif
+
+#ifdef FIGURENET_MPFR
+const Exponential REFERENCE_EXPONENTIAL = mpfr_exponential;
+#else
+const Exponential REFERENCE_EXPONENTIAL = exponential;
+#endif
 
 namespace {
 

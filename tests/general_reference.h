@@ -11,6 +11,10 @@
 
 using Exponential = double (*)(double);
 
+// The exponential the tests take for the known answers: MPFR's, correctly
+// rounded, where it is installed; otherwise the program's.
+extern const Exponential REFERENCE_EXPONENTIAL;
+
 struct ReferenceNet {
     std::vector<int> sizes;  // inputs first, outputs last
     // Matrix l joins layers l and l + 1: sizes[l] + 1 rows of sizes[l + 1]

@@ -19,17 +19,8 @@
 #include "network/exponential.h"
 #include "network/net.h"
 #include "training/training.h"
-#ifdef FIGURENET_MPFR
-#include "exponential_mpfr.h"
-#endif
 
 namespace {
-
-#ifdef FIGURENET_MPFR
-const Exponential REFERENCE_EXPONENTIAL = mpfr_exponential;
-#else
-const Exponential REFERENCE_EXPONENTIAL = exponential;
-#endif
 
 Shape shape_of(const char* text) {
     Shape shape;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "svg_text.h"
+
 #include "formats/network_picture.h"
 #include "formats/svg.h"
 #include "general_reference.h"
@@ -27,30 +29,8 @@
 #include "network/net.h"
 #include "network/network.h"
 #include "training/training.h"
-#ifdef FIGURENET_MPFR
-#include "exponential_mpfr.h"
-#endif
 
 namespace {
-
-#ifdef FIGURENET_MPFR
-const Exponential REFERENCE_EXPONENTIAL = mpfr_exponential;
-#else
-const Exponential REFERENCE_EXPONENTIAL = exponential;
-#endif
-
-bool starts(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string attribute(const std::string& element, const std::string& name) {
-    const std::string key = " " + name + "=\"";
-    const std::size_t at = element.find(key);
-    if (at == std::string::npos) {
-        return "";
-    }
-    const std::size_t from = at + key.size();
-    return element.substr(from, element.find('"', from) - from);
-}
 
 std::string title_of(const std::string& element) {
     const std::size_t from = element.find("<title>");

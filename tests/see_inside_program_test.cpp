@@ -276,20 +276,21 @@ TEST_F(ProgramSeeInside, BadValuesAndPairsOfTheNewOptionsAreUsageErrors) {
     }
 }
 
+// The lines of a text, each without its line end.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // The values of a weight file, or of the lines "= value" two lines after
 // each "after = " line of a trace, in their order.
 std::vector<double> numbers_after(const std::string& text, const std::string& mark) {
     std::vector<double> values;
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line.push_back(c);
-        }
-    }
+    const std::vector<std::string> lines = lines_of(text);
     for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
         const std::size_t at = lines[k].find(mark);
         if (at != std::string::npos && lines[k].find_first_not_of(' ') == at) {
@@ -444,16 +445,7 @@ TEST_F(ProgramSeeInside, TheReadmeWorkedExampleComesBackByteForByte) {
         write_file(name, read_file(docs + name));
     }
     const std::string readme = read_file(std::string(FIGURENET_SOURCE_DIR) + "/README.md");
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char c : readme) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line.push_back(c);
-        }
-    }
+    const std::vector<std::string> lines = lines_of(readme);
     const std::string prompt = "    $ ../build/figurenet ";
     int commands = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {

@@ -21,17 +21,8 @@
 #include "network/exponential.h"
 #include "network/net.h"
 #include "training/training.h"
-#ifdef FIGURENET_MPFR
-#include "exponential_mpfr.h"
-#endif
 
 namespace {
-
-#ifdef FIGURENET_MPFR
-const Exponential REFERENCE_EXPONENTIAL = mpfr_exponential;
-#else
-const Exponential REFERENCE_EXPONENTIAL = exponential;
-#endif
 
 struct ShapeCase {
     const char* shape;

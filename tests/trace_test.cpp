@@ -20,17 +20,8 @@
 #include "network/net.h"
 #include "formats/trace_file.h"
 #include "training/training.h"
-#ifdef FIGURENET_MPFR
-#include "exponential_mpfr.h"
-#endif
 
 namespace {
-
-#ifdef FIGURENET_MPFR
-const Exponential REFERENCE_EXPONENTIAL = mpfr_exponential;
-#else
-const Exponential REFERENCE_EXPONENTIAL = exponential;
-#endif
 
 Shape shape_of(const char* text) {
     Shape shape;
