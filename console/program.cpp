@@ -22,9 +22,7 @@ std::string origin_of(const ProgramStart& start) {
 
 constexpr int USAGE_ERROR = 2;
 
-std::string counted_runs(long long runs) {
-    return std::to_string(runs) + (runs == 1 ? " training run" : " training runs");
-}
+std::string counted_runs(long long runs) { return counted(runs, "training run", "training runs"); }
 
 // One file the program saves at its end.
 enum class Content { weights, curve, trace, picture };
@@ -123,18 +121,6 @@ void train_batch(const ProgramStart& start, TrainingRuns& runs) {
                              : " not reached in " + counted_runs(runs.done))
                  << std::endl;
     }
-}
-
-// Why patterns do not fit a net, and what mends it.
-std::string counted(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string misfit_text(const PatternSet& patterns, const Shape& shape) {
-    return "the patterns have " + counted(patterns.input_count, "input", "inputs") + " and " +
-           counted(patterns.output_count, "target", "targets") + ", but the net " + shape_text(shape) + " has " +
-           counted(input_count(shape), "input", "inputs") + " and " + counted(output_count(shape), "output", "outputs") +
-           "; --patterns FILE gives patterns of the net's shape";
 }
 
 // Saves one file, with a message if that fails (`what` is its subject and
@@ -287,43 +273,6 @@ const char* signal_words(Caught signal) {
 
 }  // namespace
 
-void train_one_run(TrainingRuns& runs) {
-    if (!patterns_fit(runs.patterns, runs.net.shape)) {
-        runs.err << "figurenet: nothing to learn from: " << misfit_text(runs.patterns, runs.net.shape) << std::endl;
-        return;
-    }
-    const double before = runs.report ? mean_squared_error(runs.net, runs.patterns) : 0.0;
-    const bool tested = runs.report && runs.test != nullptr;
-    const double test_before = tested ? mean_squared_error(runs.net, *runs.test) : 0.0;
-    if (runs.trace != nullptr && runs.trace->empty()) {
-        // The step the run takes first, taken on a copy: the arithmetic is
-        // the same on every path, so the run goes on from these very bits.
-        Network copy = runs.net;
-        *runs.trace = traced_step(copy, runs.patterns.values.data(), 1, pattern_count(runs.patterns),
-                                  runs.settings.rate);
-    }
-    TrainingSettings settings = runs.settings;
-    // A long run gives way to a signal: the weights stay as the run left
-    // them, and the program goes on as after any run that a signal follows.
-    settings.stop = [] { return let_in_signal() != Caught::nothing; };
-    if (!run_training(runs.net, runs.patterns, settings, runs.curve)) {
-        return;
-    }
-    ++runs.done;
-    if (runs.report || runs.measure_end) {
-        runs.end_error = mean_squared_error(runs.net, runs.patterns);
-    }
-    if (runs.report) {
-        runs.err << "training run " << runs.done << ": mean squared error " << format_number(before) << " -> "
-                 << format_number(runs.end_error);
-        if (tested) {
-            runs.err << ", held-out " << format_number(test_before) << " -> "
-                     << format_number(mean_squared_error(runs.net, *runs.test));
-        }
-        runs.err << std::endl;
-    }
-}
-
 int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start) {
     if (const int refused = refuse_outputs(start, err)) {
         return refused;
@@ -332,7 +281,8 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     // Training runs, or a curve, with nothing to learn from would only lose
     // time; --train 0 trains nothing and only saves the starting weights.
     if (!fit && ((start.batch && start.training_runs > 0) || !start.curve_name.empty())) {
-        err << "figurenet: nothing to train on: " << misfit_text(start.patterns, start.network.shape) << std::endl;
+        err << "figurenet: nothing to train on: " << misfit_text(start.patterns, start.network.shape) << MISFIT_HINT
+            << std::endl;
         return USAGE_ERROR;
     }
     if (start.report) {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "console/training_runs.h"
 #include "formats/pattern_file.h"
 #include "formats/weight_file.h"
 #include "training/training.h"
@@ -57,23 +58,3 @@ struct ProgramStart {
 // the queries on `out` instead of holding the dialogue: after the batch and
 // the saving, or, with no batch, at once, saving nothing.
 int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start);
-
-// The training runs of one program, with what each run reports.
-struct TrainingRuns {
-    std::ostream& err;
-    Network& net;
-    const PatternSet& patterns;
-    TrainingSettings settings;
-    bool report = false;
-    LearningCurve* curve = nullptr;  // measured along the runs, or not at all
-    const PatternSet* test = nullptr;  // held-out patterns the report measures too, or none
-    std::string* trace = nullptr;    // where the first run's first step is written out, or nowhere
-    bool measure_end = false;        // `end_error` is wanted after every run
-    double end_error = 0.0;          // the training error at the end of the last run, if measured
-    long long done = 0;
-};
-
-// One training run; with a report, a line on `err` after it. Where the
-// patterns do not fit the net, only a message that there is nothing to
-// learn from. The first run that trains writes its first step to `trace`.
-void train_one_run(TrainingRuns& runs);

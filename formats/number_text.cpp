@@ -251,6 +251,10 @@ std::string shown_name(const std::string& name, bool quoted) {
 
 std::string display_name(const std::string& name) { return shown_name(name, false); }
 
+std::string counted(long long count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string quote_name(const std::string& name) { return "\"" + shown_name(name, true) + "\""; }
 
 std::string format_number(double value, int digits) {

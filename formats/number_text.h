@@ -78,6 +78,9 @@ std::string quote_text(const std::string& text, bool cut);
 // shown as \xHH, so that every \xHH shown stands for one byte of the name.
 std::string display_name(const std::string& name);
 
+// A count and its noun, one or many: "1 input", "2 inputs".
+std::string counted(long long count, const char* one, const char* many);
+
 // display_name in double quotes, with a double quote in the name shown as
 // \x22, so that the closing quote is the name's end.
 std::string quote_name(const std::string& name);

@@ -40,10 +40,7 @@ bool read_value(LineReader& lines, int index, double& value, std::string& text, 
 std::string counted(const std::string& count, const char* one, const char* many) {
     return count + " " + (count == "1" ? one : many);
 }
-
-std::string counted(long long count, const char* one, const char* many) {
-    return counted(std::to_string(count), one, many);
-}
+using ::counted;
 
 // What a plain line of the wrong length, or a line of column names, is told:
 // the count found and the count the shape needs.

@@ -76,7 +76,7 @@ FUSED_INLINE auto fused_exponential_parts(Real x, Real& y, Real& scale) {
     y = hi + lo;
     const Real z = (hi - y) + lo;
     const Real e = y * BOUND;
-    const auto decided = (y + (z + e) == y) & (y + (z - e) == y) & ((L::bits(x) & MAGNITUDE) < LIMIT_BITS);
+    const auto decided = (y + (z + e) == y) & (y + (z - e) == y) & (L::real(L::bits(x) & MAGNITUDE) < LIMIT);
     return decided;
 }
 

@@ -52,7 +52,11 @@ constexpr double C4 = 0x1.5555555555555p-5;  // 1/24
 constexpr double C5 = 0x1.1111111111111p-7;  // 1/120
 // |x| below 708: k = round(512 x / ln 2) lies within 2^19 and the result
 // is a normal double. Every other argument takes the exact path.
-constexpr std::uint64_t LIMIT_BITS = 0x4086200000000000ULL;  // 708.0
+// The magnitude is compared as a double: the same as comparing the bits,
+// which order the positive doubles, NaN's above infinity; but one
+// instruction for lanes where a 64-bit unsigned comparison is none (x86's
+// vectors, WebAssembly's).
+constexpr double LIMIT = 708.0;
 constexpr std::uint64_t MAGNITUDE = 0x7fffffffffffffffULL;
 constexpr std::uint64_t HEAD_MASK = ~((std::uint64_t{1} << 27U) - 1U);  // keeps 26 significant bits
 constexpr std::uint64_t SHIFT_BITS = 0x4338000000000000ULL;  // the bits of SHIFT
@@ -107,7 +111,7 @@ EXPONENTIAL_INLINE auto fast_exponential_lanes(Real x, Real& result) {
     // The exact value lies within y + z -+ e. Rounding is monotonic, so if
     // both ends round to y, so does it.
     const Real e = y * BOUND;
-    const auto decided = (y + (z + e) == y) & (y + (z - e) == y) & ((L::bits(x) & MAGNITUDE) < LIMIT_BITS);
+    const auto decided = (y + (z + e) == y) & (y + (z - e) == y) & (L::real(L::bits(x) & MAGNITUDE) < LIMIT);
     result = y * L::real(((k_bits >> 9U) + SCALE_BIAS) << 52U);
     return decided;
 }

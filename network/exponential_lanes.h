@@ -128,9 +128,6 @@ LANES_INLINE Out each_part(const TenOfQuads<Q, P>& a, const TenOfQuads<Q, P>& b,
     LANES_INLINE BITS operator<<(const BITS& a, unsigned b) {                                                  \
         return each_part<BITS>(a, [b](auto part) LANES_LAMBDA { return part << b; });                          \
     }                                                                                                          \
-    LANES_INLINE MASK operator<(const BITS& a, std::uint64_t b) {                                              \
-        return each_part<MASK>(a, [b](auto part) LANES_LAMBDA { return part < b; });                           \
-    }                                                                                                          \
     LANES_INLINE MASK operator&(const MASK& a, const MASK& b) {                                                \
         return each_part<MASK>(a, b, [](auto x, auto y) LANES_LAMBDA { return x & y; });                       \
     }
@@ -150,6 +147,14 @@ LANES_INLINE PairTenMask operator==(const PairTen& a, const PairTen& b) {
 LANES_INLINE QuadTenMask operator==(const QuadTen& a, const QuadTen& b) {
     return {a.low == b.low, a.high == b.high, a.tail == b.tail};
 }
+LANES_INLINE PairTenMask operator<(const PairTen& a, double b) {
+    PairTenMask out;
+    for (int k = 0; k < 5; ++k) {
+        out.part[k] = a.part[k] < b;
+    }
+    return out;
+}
+LANES_INLINE QuadTenMask operator<(const QuadTen& a, double b) { return {a.low < b, a.high < b, a.tail < b}; }
 
 // Whether every lane of a mask is set: the parts are folded into one vector
 // first, so that a layer is decided by one test.

@@ -23,6 +23,14 @@
 
 namespace {
 
+// Each build's forward pass, for the step to call out of line (below).
+namespace pair_lanes {
+void forward_pass();
+}  // namespace pair_lanes
+namespace quad_lanes {
+void forward_pass();
+}  // namespace quad_lanes
+
 // The net input of each of the ten units of a hidden layer: the sources in
 // ascending order, the bias last.
 template <class Ten, int N>
@@ -327,7 +335,14 @@ LANES_INLINE Ten train_step(const Rate& rate, const double* pattern, const doubl
     // registers from above, which it cannot, so it spilled them to the stack.
     asm volatile("" ::: "memory");
     if (!all_lanes(decided1 & decided2, decided3)) {
-        forward_body<Ten>();
+        // Called, not inlined: the exact pass is seldom taken, and inlined
+        // it doubles the step's code, which costs WebAssembly's compilers
+        // registers in the step itself.
+        if constexpr (std::is_same_v<Ten, QuadTen>) {
+            quad_lanes::forward_pass();
+        } else {
+            pair_lanes::forward_pass();
+        }
         h1 = load_ten<Ten>(hidden1);
         h2 = load_ten<Ten>(hidden2);
         out = load_pair(outputs);

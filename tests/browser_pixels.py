@@ -147,6 +147,14 @@ def check(condition, what):
         problems.append(what)
 
 
+def verdict():
+    """The exit status after the checks: 1 if any failed."""
+    if problems:
+        print("%d checks failed" % len(problems))
+        return 1
+    return 0
+
+
 def size_of(root):
     return int(float(root.get("width"))), int(float(root.get("height")))
 
@@ -252,10 +260,7 @@ def main():
                            stdout=subprocess.DEVNULL)
             network_picture(program, svg_path, directory)
             learning_curve(program, figurenet, directory)
-    if problems:
-        print("%d checks failed" % len(problems))
-        return 1
-    return 0
+    return verdict()
 
 
 if __name__ == "__main__":

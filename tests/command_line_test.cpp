@@ -13,6 +13,7 @@
 #include "process.h"
 #include "dialogue_text.h"
 #include "support.h"
+#include "svg_text.h"
 
 namespace {
 
@@ -32,15 +33,6 @@ protected:
         return run_figurenet(input, options);
     }
 };
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // A weight file of known values, some of them in exponent form, with the
 // given line end: line L holds L.1 to L.9 and -L.25, or L.1 and L.2 (line 3

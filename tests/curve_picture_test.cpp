@@ -22,14 +22,7 @@
 namespace {
 
 // The picture's elements, one a line as the program writes them.
-std::vector<std::string> elements(const std::string& svg) {
-    std::vector<std::string> lines;
-    std::istringstream in(svg);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+std::vector<std::string> elements(const std::string& svg) { return lines_of(svg); }
 
 std::string text_of(const std::string& element) {
     const std::size_t from = element.find('>') + 1;

@@ -19,6 +19,7 @@
 #include "plain_program.h"
 #include "process.h"
 #include "support.h"
+#include "svg_text.h"
 
 namespace {
 
@@ -274,16 +275,6 @@ TEST_F(ProgramSeeInside, BadValuesAndPairsOfTheNewOptionsAreUsageErrors) {
         EXPECT_EQ(r.err, "figurenet: " + c.message + HINT);
         EXPECT_EQ(list_directory("."), std::vector<std::string>{}) << c.message;
     }
-}
-
-// The lines of a text, each without its line end.
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The values of a weight file, or of the lines "= value" two lines after

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "forced_propagation.h"
+#include "svg_text.h"
 #include "formats/number_text.h"
 #include "general_reference.h"
 #include "network/bits.h"
@@ -70,21 +71,6 @@ std::string first_difference(const std::vector<double>& computed, const std::vec
         }
     }
     return "";
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 // One token read as a whole number by the program's locale-free reader.

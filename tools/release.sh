@@ -7,7 +7,8 @@
 #                                            /usr/share/doc/figurenet/ the README, the
 #                                            changelog and the copyright
 #   figurenet-VERSION-windows-x86_64.zip     figurenet.exe, README.txt, LICENSE.txt (CRLF)
-#   SHA256SUMS                               over the four
+#   figurenet-VERSION.html                   the page, one file to open in a browser
+#   SHA256SUMS                               over the five
 # VERSION is the one of project() in CMakeLists.txt. The README is the user's
 # (docs/user-readme.txt and the part for the system, Linux or Windows), not
 # the developers' README.md. Every binary is a stripped Release build with the
@@ -179,6 +180,13 @@ settle "$win"
 chmod 0755 "$win/figurenet.exe"
 (cd "$win" && zip -q -X -9 "$dist/figurenet-$version-windows-x86_64.zip" figurenet.exe README.txt LICENSE.txt)
 
-(cd "$dist" && sha256sum -- *.tar.gz *.deb *.zip >SHA256SUMS)
+# The page, built for WebAssembly into one file.
+echo "== release: the page"
+bash tools/build_web.sh "$build/page" "$build/web" >/dev/null
+cp "$build/page/figurenet.html" "$dist/figurenet-$version.html"
+touch -d "@$SOURCE_DATE_EPOCH" "$dist/figurenet-$version.html"
+chmod 0644 "$dist/figurenet-$version.html"
+
+(cd "$dist" && sha256sum -- *.tar.gz *.deb *.zip *.html >SHA256SUMS)
 echo "== release: $dist"
 (cd "$dist" && ls -l)

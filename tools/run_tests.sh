@@ -21,7 +21,7 @@ missing=()
 for package in cmake g++ clang clang-tidy cppcheck valgrind libclang-rt-14-dev libgtest-dev libbenchmark-dev \
   libmpfr-dev locales groff-base googletest libc++-14-dev libc++abi-14-dev g++-mingw-w64-x86-64-posix wine64 \
   qemu-user g++-aarch64-linux-gnu g++-i686-linux-gnu zip unzip dpkg-dev lintian libfann-dev \
-  chromium-headless-shell; do
+  chromium-headless-shell lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
@@ -121,6 +121,14 @@ step "build-test/windows: the real binary, driven from Linux" \
 
 # The release files, each unpacked and run as a user would, and built twice.
 step tools/release_check.sh env FIGURENET_WINE="$wine" tools/release_check.sh
+
+# The page, built for WebAssembly and opened from disk in headless Chromium:
+# the console's bits and messages (the console of the release build), and
+# its pictures in a screenshot (build-test/web/figurenet-page.png, the
+# README's docs/figurenet-page.png when it is refreshed).
+step "the page in the browser" \
+  bash -c 'tools/build_web.sh build-test/web build-test/web-build >/dev/null &&
+    python3 tests/web_page_check.py build-test/web/figurenet.html build-test/release/figurenet build-test/web/figurenet-page.png'
 
 step tools/static_checks.sh tools/static_checks.sh
 step tools/fuzz.sh tools/fuzz.sh

@@ -38,4 +38,9 @@ cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-su
 echo "== cppcheck, Windows files"
 cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --std=c++17 --quiet \
   -D_WIN32 -DWIN32 -I . platform/win/*.cpp
+# The page's files, built only for WebAssembly: cppcheck reads them as they
+# are too.
+echo "== cppcheck, the page's files"
+cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --std=c++17 --quiet \
+  -I . web/*.cpp platform/web/*.cpp
 echo "static checks clean"

@@ -1,0 +1,49 @@
+#include "console/training_runs.h"
+
+#include "formats/number_text.h"
+#include "formats/trace_file.h"
+#include "platform/signals.h"
+
+std::string misfit_text(const PatternSet& patterns, const Shape& shape) {
+    return "the patterns have " + counted(patterns.input_count, "input", "inputs") + " and " +
+           counted(patterns.output_count, "target", "targets") + ", but the net " + shape_text(shape) + " has " +
+           counted(input_count(shape), "input", "inputs") + " and " + counted(output_count(shape), "output", "outputs");
+}
+
+void train_one_run(TrainingRuns& runs) {
+    if (!patterns_fit(runs.patterns, runs.net.shape)) {
+        runs.err << "figurenet: nothing to learn from: " << misfit_text(runs.patterns, runs.net.shape) << MISFIT_HINT
+                 << std::endl;
+        return;
+    }
+    const double before = runs.report ? mean_squared_error(runs.net, runs.patterns) : 0.0;
+    const bool tested = runs.report && runs.test != nullptr;
+    const double test_before = tested ? mean_squared_error(runs.net, *runs.test) : 0.0;
+    if (runs.trace != nullptr && runs.trace->empty()) {
+        // The step the run takes first, taken on a copy: the arithmetic is
+        // the same on every path, so the run goes on from these very bits.
+        Network copy = runs.net;
+        *runs.trace = traced_step(copy, runs.patterns.values.data(), 1, pattern_count(runs.patterns),
+                                  runs.settings.rate);
+    }
+    TrainingSettings settings = runs.settings;
+    // A long run gives way to a signal: the weights stay as the run left
+    // them, and the program goes on as after any run that a signal follows.
+    settings.stop = [] { return let_in_signal() != Caught::nothing; };
+    if (!run_training(runs.net, runs.patterns, settings, runs.curve)) {
+        return;
+    }
+    ++runs.done;
+    if (runs.report || runs.measure_end) {
+        runs.end_error = mean_squared_error(runs.net, runs.patterns);
+    }
+    if (runs.report) {
+        runs.err << "training run " << runs.done << ": mean squared error " << format_number(before) << " -> "
+                 << format_number(runs.end_error);
+        if (tested) {
+            runs.err << ", held-out " << format_number(test_before) << " -> "
+                     << format_number(mean_squared_error(runs.net, *runs.test));
+        }
+        runs.err << std::endl;
+    }
+}

@@ -1,0 +1,278 @@
+// The page's side of the program: one network and its patterns, set up from
+// the page's settings by the console's own option reader, trained a run at a
+// time, and every text the page shows (the weight file, an answer, the
+// pictures, the trace) made by the console's own code. The page does no
+// arithmetic on the net: every number comes from here, with the console's
+// bits.
+//
+// Strings cross as pointers into the module's memory: the page writes its
+// UTF-8 text into memory from web_alloc, and reads each answer as a
+// zero-ended string, valid until the next call.
+#include <cstddef>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/options.h"
+#include "console/training_runs.h"
+#include "formats/curve_file.h"
+#include "formats/network_picture.h"
+#include "formats/number_text.h"
+#include "formats/pattern_file.h"
+#include "formats/trace_file.h"
+#include "formats/weight_file.h"
+#include "network/net.h"
+#include "training/training.h"
+
+#define WEB_EXPORT(name) extern "C" __attribute__((export_name(name)))
+
+namespace {
+
+struct Page {
+    Network net = make_network(Shape{});
+    PatternSet patterns = builtin_patterns();
+    std::string patterns_name;  // the file they came from; "" for the built-in twenty
+    PatternSet test;
+    bool tested = false;
+    std::string test_name;
+    TrainingSettings settings;
+    std::uint32_t seed = 1;
+    std::string origin;  // "seed 1" or "loaded result.txt", for the pictures' titles
+    LearningCurve curve;
+    long long runs = 0;
+    std::string answer;   // the last text handed back
+    std::string problem;  // why the last figure had no answer
+};
+
+Page page;
+
+const char* handed(std::string text) {
+    page.answer = std::move(text);
+    return page.answer.c_str();
+}
+
+bool never_stop() { return false; }
+
+// Patterns from the page's text, for a net of that shape.
+bool read_patterns(const char* text, const Shape& shape, PatternSet& patterns, std::string& problem) {
+    std::stringbuf in(text);
+    std::string warning;
+    return read_pattern_file(in, shape, patterns, problem, warning);
+}
+
+// The curve from the net as it is now. The console offers the curve a
+// point at the end of every pass; a pass of the built-in twenty takes
+// microseconds, and each point measures the error over every pattern, so the
+// page keeps every few-th point, about fifty a run: each point it keeps is
+// the console's point at that step, bit for bit. The stride divides the
+// points a run offers, so that the end of every run is kept.
+void restart_curve() {
+    start_curve(page.curve, page.net, page.patterns, page.settings.steps, page.tested ? &page.test : nullptr);
+    const auto count = static_cast<long long>(pattern_count(page.patterns));
+    const long long offered = (page.settings.steps + count - 1) / count;  // the last pass may be short
+    page.curve.stride = 1;
+    for (long long stride = offered / 50; stride > 1; --stride) {
+        if (offered % stride == 0) {
+            page.curve.stride = stride;
+            break;
+        }
+    }
+}
+
+// Sets up `fresh` from the page's settings: `arguments` holds the console's
+// options, one a line (--shape, --seed, --rate, --steps); `patterns` and
+// `test` are the text of a patterns file, or empty for the built-in twenty
+// and no held-out set, and their names are the files they came from, for
+// the messages. With `weights`, a weight file's text, the net is that one,
+// shape and all, as --load takes it. Returns "" or the message the console
+// would give, after "figurenet: ".
+std::string set_up(const char* arguments, const char* weights, const char* weights_name, const char* patterns,
+                   const char* patterns_name, const char* test, const char* test_name, Page& fresh) {
+    std::vector<std::string> words;
+    std::istringstream lines(arguments);
+    for (std::string line; std::getline(lines, line);) {
+        words.push_back(line);
+    }
+    Options options;
+    std::string problem;
+    if (!parse_options(words, options, problem)) {
+        return problem;
+    }
+    fresh.net = make_network(options.shaped ? options.shape : Shape{});
+    fresh.seed = options.seeded ? options.seed : 1;
+    fresh.origin = "seed " + std::to_string(fresh.seed);
+    if (weights != nullptr) {
+        std::stringbuf in(weights);
+        if (!read_weight_file(in, fresh.net, problem)) {
+            return "cannot load weights from " + quote_name(weights_name) + ": " + problem;
+        }
+        fresh.origin = "loaded " + display_name(weights_name);
+    }
+    if (*patterns != '\0') {
+        if (!read_patterns(patterns, fresh.net.shape, fresh.patterns, problem)) {
+            return "cannot read patterns from " + quote_name(patterns_name) + ": " + problem;
+        }
+        fresh.patterns_name = patterns_name;
+    }
+    if (*test != '\0') {
+        if (!read_patterns(test, fresh.net.shape, fresh.test, problem)) {
+            return "cannot read held-out patterns from " + quote_name(test_name) + ": " + problem;
+        }
+        fresh.tested = true;
+        fresh.test_name = test_name;
+    }
+    if (!patterns_fit(fresh.patterns, fresh.net.shape)) {
+        return "nothing to train on: " + misfit_text(fresh.patterns, fresh.net.shape);
+    }
+    fresh.settings.rate = options.rate;
+    fresh.settings.steps = options.steps;
+    return "";
+}
+
+}  // namespace
+
+WEB_EXPORT("web_alloc") char* web_alloc(std::size_t size) { return static_cast<char*>(std::malloc(size + 1)); }
+
+WEB_EXPORT("web_free") void web_free(char* text) { std::free(text); }
+
+// A new net from the settings (see set_up), its weights from the seed.
+// Returns "" or the message; after a message the page is as it was.
+WEB_EXPORT("web_start")
+const char* web_start(const char* arguments, const char* patterns, const char* patterns_name, const char* test,
+                      const char* test_name) {
+    Page fresh;
+    const std::string problem = set_up(arguments, nullptr, "", patterns, patterns_name, test, test_name, fresh);
+    if (!problem.empty()) {
+        return handed(problem);
+    }
+    page = std::move(fresh);
+    seed_random(page.seed);
+    init_weights(page.net);
+    restart_curve();
+    return handed("");
+}
+
+// The net of a weight file's text (named `name` in a message), shape and
+// all, with the settings (see set_up: --rate, --steps and the patterns; no
+// --shape or --seed), as `figurenet --load` takes it; the runs and the
+// curve start again from there. Returns "" or the message; after a message
+// the page is as it was.
+WEB_EXPORT("web_load")
+const char* web_load(const char* weights, const char* name, const char* arguments, const char* patterns,
+                     const char* patterns_name, const char* test, const char* test_name) {
+    Page fresh;
+    const std::string problem = set_up(arguments, weights, name, patterns, patterns_name, test, test_name, fresh);
+    if (!problem.empty()) {
+        return handed(problem);
+    }
+    page = std::move(fresh);
+    restart_curve();
+    return handed("");
+}
+
+// The net's shape, as --shape gives it.
+WEB_EXPORT("web_shape") const char* web_shape() { return handed(shape_text(page.net.shape)); }
+
+// One training run; returns its report line, the console's, with the
+// held-out patterns' error where there are any.
+WEB_EXPORT("web_train") const char* web_train() {
+    std::ostringstream report;
+    TrainingRuns runs{report, page.net, page.patterns, page.settings, true, &page.curve,
+                      page.tested ? &page.test : nullptr};
+    runs.done = page.runs;
+    train_one_run(runs);
+    page.runs = runs.done;
+    std::string line = report.str();
+    if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+    }
+    return handed(line);
+}
+
+// The weight file, in the --exact form or with six digits.
+WEB_EXPORT("web_weight_file") const char* web_weight_file(int exact) {
+    return handed(weight_file_text(page.net, exact != 0 ? EXACT_DIGITS : 6));
+}
+
+// The outputs for a figure (its values between blanks), one a line as the
+// dialogue writes them; or "" where the figure cannot be read, with the
+// message in web_problem.
+WEB_EXPORT("web_answer") const char* web_answer(const char* figure) {
+    std::stringbuf in(figure);
+    const int inputs = input_count(page.net.shape);
+    std::vector<double> values(static_cast<std::size_t>(inputs));
+    for (int k = 0; k < inputs; ++k) {
+        std::string text;
+        const NumberRead result = read_number(in, values[static_cast<std::size_t>(k)], text);
+        if (result == NumberRead::end_of_input) {
+            page.problem = "the figure has " + counted(k, "value", "values") + ", but the net " +
+                           shape_text(page.net.shape) + " takes " + counted(inputs, "value", "values");
+            return handed("");
+        }
+        if (result != NumberRead::value) {
+            // The rest of the word, as the dialogue quotes it.
+            bool cut = false;
+            for (int c = in.sgetc(); c != std::char_traits<char>::eof() && !is_whitespace(c); c = in.snextc()) {
+                if (text.size() < QUOTE_LIMIT) {
+                    text.push_back(static_cast<char>(c));
+                } else {
+                    cut = true;
+                }
+            }
+            page.problem = "value " + std::to_string(k + 1) + " of the figure could not be read: " +
+                           quote_text(text, cut) +
+                           (result == NumberRead::out_of_range ? " is too large or too small for a double"
+                                                               : " is not a number");
+            return handed("");
+        }
+    }
+    double extra = 0.0;
+    std::string text;
+    if (read_number(in, extra, text) != NumberRead::end_of_input) {
+        page.problem = "the figure has more values than the " + counted(inputs, "input", "inputs") + " of the net " +
+                       shape_text(page.net.shape);
+        return handed("");
+    }
+    forward_pass(page.net, values.data());
+    std::string answer;
+    for (int i = 0; i < output_count(page.net.shape); ++i) {
+        answer += format_number(output_units(page.net)[i]) + "\n";
+    }
+    return handed(answer);
+}
+
+// Why the last figure could not be answered.
+WEB_EXPORT("web_problem") const char* web_problem() { return page.problem.c_str(); }
+
+// The picture of the network.
+WEB_EXPORT("web_picture") const char* web_picture() {
+    std::string svg;
+    network_picture_text(page.net, &page.patterns,
+                         "figurenet " + shape_text(page.net.shape) + ", " + page.origin +
+                             ", after " + std::to_string(page.runs) + " training runs",
+                         never_stop, svg);
+    return handed(svg);
+}
+
+// The learning curve's picture.
+WEB_EXPORT("web_curve") const char* web_curve() {
+    return handed(curve_svg(page.curve, page.origin, pattern_count(page.patterns),
+                            page.patterns_name, page.test_name));
+}
+
+// The learning curve's points, as --curve writes them in CSV (17 digits).
+WEB_EXPORT("web_curve_csv") const char* web_curve_csv() { return handed(curve_csv(page.curve, EXACT_DIGITS)); }
+
+// The trace of the next step, on a copy: the net is not changed.
+WEB_EXPORT("web_trace") const char* web_trace() {
+    // A trace holds some 400 bytes a weight: as at the console, none for the
+    // largest nets.
+    if (page.net.weights.size() > TRACE_WEIGHT_LIMIT) {
+        return handed("No trace: the net " + shape_text(page.net.shape) + " has " +
+                      std::to_string(page.net.weights.size()) + " weights, more than the " +
+                      std::to_string(TRACE_WEIGHT_LIMIT) + " a trace takes.\n");
+    }
+    Network copy = page.net;
+    return handed(traced_step(copy, page.patterns.values.data(), 1, pattern_count(page.patterns), page.settings.rate));
+}
