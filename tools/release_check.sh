@@ -18,7 +18,7 @@ version=$(sed -n 's/^project(figurenet VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLis
 
 # Windows programs run under the wine that tools/run_tests.sh sets up, or one
 # of their own here.
-wine=${FIGURENET_WINE:-$(command -v /usr/lib/wine/wine64 || command -v wine)}
+wine=${FIGURENET_WINE:-$PWD/tools/wine.sh}
 export WINEPREFIX=${WINEPREFIX:-$top/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 

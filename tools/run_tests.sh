@@ -106,9 +106,10 @@ step build-test/i686 i686_tests
 
 # Windows, under a wine of its own here, kept running while the tests start
 # one program after another. Its unit tests run under wine; the tests that
-# drive the real binary run on Linux and start the .exe through wine.
+# drive the real binary run on Linux and start the .exe through wine, with
+# the address-space layout fixed (tools/wine.sh says why).
 export WINEPREFIX=$PWD/build-test/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
+wine=$PWD/tools/wine.sh
 mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
