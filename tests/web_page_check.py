@@ -311,12 +311,15 @@ def screenshot(page, directory, keep):
                "figure": "1,0"})
     path = keep or os.path.join(directory, "page.png")
     page.browser.screenshot(path)
-    boxes = [page.browser.evaluate("(() => { const r = document.querySelector('#%s svg').getBoundingClientRect();"
+    boxes = [page.browser.evaluate("(() => { const svg = document.querySelector('#%s svg'); if (!svg) return null;"
+                                   " const r = svg.getBoundingClientRect();"
                                    " return [r.left, r.top + window.scrollY, r.right, r.bottom + window.scrollY]; })()"
                                    % name) for name in ("curve", "network")]
-    with open(path, "rb") as f:
-        image = browser_pixels.decode_png(f.read())
-    pictures(image, boxes, "the page's screenshot")
+    check(None not in boxes, "the page's screenshot: the curve and the network drawn (%s)" % boxes)
+    if None not in boxes:
+        with open(path, "rb") as f:
+            image = browser_pixels.decode_png(f.read())
+        pictures(image, boxes, "the page's screenshot")
     committed = os.path.join(HERE, "..", "docs", "figurenet-page.png")
     with open(committed, "rb") as f:
         shown = browser_pixels.decode_png(f.read())
