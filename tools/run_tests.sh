@@ -127,8 +127,13 @@ step tools/release_check.sh env FIGURENET_WINE="$wine" tools/release_check.sh
 # the console's bits and messages (the console of the release build), and
 # its pictures in a screenshot (build-test/web/figurenet-page.png, the
 # README's docs/figurenet-page.png when it is refreshed).
+# It is built with a wasm-opt on the PATH that only fails: clang would hand
+# the module to binaryen's, where one is installed, unless told not to.
+mkdir -p build-test/wasm-opt-refused
+printf '%s\n' '#!/bin/sh' 'echo "wasm-opt: run on the page module" >&2' 'exit 1' >build-test/wasm-opt-refused/wasm-opt
+chmod +x build-test/wasm-opt-refused/wasm-opt
 step "the page in the browser" \
-  bash -c 'tools/build_web.sh build-test/web build-test/web-build >/dev/null &&
+  bash -c 'PATH=$PWD/build-test/wasm-opt-refused:$PATH tools/build_web.sh build-test/web build-test/web-build >/dev/null &&
     python3 tests/web_page_check.py build-test/web/figurenet.html build-test/release/figurenet build-test/web/figurenet-page.png'
 
 step tools/static_checks.sh tools/static_checks.sh
