@@ -283,6 +283,18 @@ def messages(page, figurenet, directory):
         page.run('document.getElementById("figure").value = %s; ask()' % json.dumps(figure))
         check(page.text("error") == expected and page.text("answer") == "",
               "the figure %r shows %r (shown: %r)" % (figure, expected, page.text("error")))
+    # Long values, quoted as the dialogue quotes them: cut short.
+    with open(os.path.join(directory, "xor.txt"), "w") as f:
+        f.write(page.text("weight-file"))
+    for figure in ["1 " + "9" * 400, "1 " + "x" * 60]:
+        said = subprocess.run([figurenet, "--load", "xor.txt", "--save", "v.txt"], cwd=directory,
+                              input=("0\n%s\n" % figure).encode(), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE).stderr.decode().split("\n")[0]
+        page.run('document.getElementById("figure").value = %s; ask()' % json.dumps(figure))
+        check(page.text("error") == said and said.endswith(('..." is too large or too small for a double',
+                                                             '..." is not a number')),
+              "a figure of %d characters shows the dialogue's message %r (shown: %r)"
+              % (len(figure), said, page.text("error")))
 
 
 def pictures(image, boxes, what):

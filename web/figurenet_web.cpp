@@ -54,6 +54,8 @@ const char* handed(std::string text) {
 
 bool never_stop() { return false; }
 
+bool ends_word(int c) { return c == std::char_traits<char>::eof() || is_whitespace(c); }
+
 // Patterns from the page's text, for a net of that shape.
 bool read_patterns(const char* text, const Shape& shape, PatternSet& patterns, std::string& problem) {
     std::stringbuf in(text);
@@ -211,19 +213,9 @@ WEB_EXPORT("web_answer") const char* web_answer(const char* figure) {
             return handed("");
         }
         if (result != NumberRead::value) {
-            // The rest of the word, as the dialogue quotes it.
-            bool cut = false;
-            for (int c = in.sgetc(); c != std::char_traits<char>::eof() && !is_whitespace(c); c = in.snextc()) {
-                if (text.size() < QUOTE_LIMIT) {
-                    text.push_back(static_cast<char>(c));
-                } else {
-                    cut = true;
-                }
-            }
+            // Quoted to the end of its word, as the dialogue quotes it.
             page.problem = "value " + std::to_string(k + 1) + " of the figure could not be read: " +
-                           quote_text(text, cut) +
-                           (result == NumberRead::out_of_range ? " is too large or too small for a double"
-                                                               : " is not a number");
+                           unreadable_value(in, text, result, ends_word);
             return handed("");
         }
     }
