@@ -185,7 +185,6 @@ echo "== release: the page"
 bash tools/build_web.sh "$build/page" "$build/web" >/dev/null
 cp "$build/page/figurenet.html" "$dist/figurenet-$version.html"
 touch -d "@$SOURCE_DATE_EPOCH" "$dist/figurenet-$version.html"
-chmod 0644 "$dist/figurenet-$version.html"
 
 (cd "$dist" && sha256sum -- *.tar.gz *.deb *.zip *.html >SHA256SUMS)
 echo "== release: $dist"

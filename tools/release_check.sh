@@ -289,12 +289,17 @@ readme_matches_help "$top/zip-README" crlf windows "$wine" "$exe"
 echo "SHA256SUMS: every file"
 
 # The same files from a copy of these sources in another folder, built in
-# another folder: the same bytes.
+# another folder and with a umask that keeps every new file private: the
+# same bytes, and every file readable by all in both.
 copy=$top/copy/figurenet-sources
 mkdir -p "$copy"
 git ls-files -z --cached --others --exclude-standard | xargs -0 sh -c 'for f; do [ -e "$f" ] && cp --parents -- "$f" "$0"; done' "$copy"
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) bash "$copy/tools/release.sh" --dist "$top/copy/dist" \
-  --build "$top/copy/build" >/dev/null
+(umask 077 && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) bash "$copy/tools/release.sh" --dist "$top/copy/dist" \
+  --build "$top/copy/build" >/dev/null)
+for built in "$dist" "$top/copy/dist"; do
+  private=$(find "$built" -type f ! -perm 0644)
+  [ -z "$private" ] || fail "not readable by all (mode 0644): $private"
+done
 differing=
 for file in $(cd "$dist" && ls | grep -v '^SHA256SUMS$') SHA256SUMS; do
   cmp -s "$dist/$file" "$top/copy/dist/$file" || differing+=" $file"

@@ -128,12 +128,14 @@ step tools/release_check.sh env FIGURENET_WINE="$wine" tools/release_check.sh
 # its pictures in a screenshot (build-test/web/figurenet-page.png, the
 # README's docs/figurenet-page.png when it is refreshed).
 # It is built with a wasm-opt on the PATH that only fails: clang would hand
-# the module to binaryen's, where one is installed, unless told not to.
+# the module to binaryen's, where one is installed, unless told not to. The
+# release's page must be this one, byte for byte.
 mkdir -p build-test/wasm-opt-refused
 printf '%s\n' '#!/bin/sh' 'echo "wasm-opt: run on the page module" >&2' 'exit 1' >build-test/wasm-opt-refused/wasm-opt
 chmod +x build-test/wasm-opt-refused/wasm-opt
 step "the page in the browser" \
   bash -c 'PATH=$PWD/build-test/wasm-opt-refused:$PATH tools/build_web.sh build-test/web build-test/web-build >/dev/null &&
+    cmp build-test/web/figurenet.html build-test/release-check/dist/figurenet-*.html &&
     python3 tests/web_page_check.py build-test/web/figurenet.html build-test/release/figurenet build-test/web/figurenet-page.png'
 
 step tools/static_checks.sh tools/static_checks.sh
