@@ -74,6 +74,20 @@ int refuse_outputs(const ProgramStart& start, std::ostream& err) {
         }
     }
     for (const Output& output : outputs) {
+        // Replaced, the file would take the program's own later writes no
+        // more: they would go on into the file it replaced.
+        StandardStream standard = StandardStream::output;
+        std::string ignored;
+        if (output.named && save_target(output.name.c_str(), ignored) == SaveTarget::file &&
+            names_standard_stream(output.name.c_str(), standard)) {
+            err << "figurenet: " << output.what << " and "
+                << (standard == StandardStream::output ? "the standard output" : "the standard error")
+                << " would be one file: " << quote_name(output.name)
+                << "\nTry 'figurenet --help' for the options." << std::endl;
+            return USAGE_ERROR;
+        }
+    }
+    for (const Output& output : outputs) {
         std::string reason;
         const bool never = save_target(output.name.c_str(), reason) == SaveTarget::refused;
         if ((never && output.named) || (start.batch && !file_can_be_saved(output.name.c_str(), reason))) {
@@ -125,7 +139,7 @@ void train_batch(const ProgramStart& start, TrainingRuns& runs) {
 
 // Saves one file, with a message if that fails (`what` is its subject and
 // verb: "the weights were"); whether it stands there.
-bool save_one(const char* what, const std::string& name, const std::string& text, std::ostream& err,
+bool save_one(const char* what, const std::string& name, const TextSource& text, std::ostream& err,
               bool& whole) {
     std::string reason;
     switch (save_file(name.c_str(), text, reason)) {
@@ -161,17 +175,26 @@ std::string picture_title(const ProgramStart& start, long long runs) {
 // stops what is not yet in place; a hang-up or a termination asks for the
 // saving, which goes on.
 bool save_files(const ProgramStart& start, Network& net, const LearningCurve& curve, const std::string& trace,
-                long long runs, std::ostream& err, std::vector<bool>& saved) {
+                long long runs, std::ostream& out, std::ostream& err, std::vector<bool>& saved) {
     const std::vector<Output> outputs = outputs_of(start);
     saved.assign(outputs.size(), false);
     bool whole = true;
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         const Output& output = outputs[k];
+        // What the program wrote before goes first, where the file is
+        // standard output or standard error itself.
+        out.flush();
+        err.flush();
+        // The weights are written as they are formatted, a slice at a time;
+        // the other files are made whole first.
         std::string text;
+        TextSource source = in_one_slice(text);
         switch (output.content) {
-        case Content::weights:
-            text = weight_file_text(net, start.exact ? EXACT_DIGITS : 6);
+        case Content::weights: {
+            const int digits = start.exact ? EXACT_DIGITS : 6;
+            source = [&net, digits]() -> TextSlices { return WeightFileSlices(net, digits); };
             break;
+        }
         case Content::curve:
             if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(start.patterns),
                                  start.exact ? EXACT_DIGITS : 6, interrupt_caught, text, start.patterns_name,
@@ -189,7 +212,7 @@ bool save_files(const ProgramStart& start, Network& net, const LearningCurve& cu
             }
             break;
         }
-        saved[k] = save_one(with_verb(output).c_str(), output.name, text, err, whole);
+        saved[k] = save_one(with_verb(output).c_str(), output.name, source, err, whole);
     }
     return whole;
 }
@@ -329,7 +352,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
             err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
             status = 1;
         }
-        if (!save_files(start, net, curve, trace, runs.done, err, saved)) {
+        if (!save_files(start, net, curve, trace, runs.done, out, err, saved)) {
             status = 1;
         }
         // Once more: a signal that came while the files were saved, or after.
@@ -343,6 +366,11 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
             status = 1;
         }
     }
+    // The last look, with everything but the closing line written: a signal
+    // that comes now is said with what was saved, and none after it changes
+    // the status that the line explains.
+    out.flush();
+    signal = settle_signals();
     if (signal != Caught::nothing) {
         err << "figurenet: " << signal_words(signal) << "; " << saved_text(start, saved) << std::endl;
         return status_after(signal);

@@ -231,22 +231,46 @@ bool load_weight_file(const std::string& name, Network& net, std::string& proble
         name, [&net](std::streambuf& file, std::string& why) { return read_weight_file(file, net, why); }, problem);
 }
 
-void write_weight_file(std::ostream& weight_file, const Network& net, int digits) {
-    const Shape& shape = net.shape;
-    if (!is_default_shape(shape)) {
-        weight_file << SHAPE_WORD << shape_text(shape) << '\n';
-    }
-    const double* value = net.weights.data();
-    for (long long row = 0; row < row_count(shape); ++row) {
-        for (int i = row_width(shape, row); i > 0; --i) {
-            weight_file << format_number(*value++, digits) << ',';
+bool WeightFileSlices::operator()(std::string& slice) {
+    const Shape& shape = net_->shape;
+    const long long rows = row_count(shape);
+    slice.clear();
+    if (row_ < 0) {
+        if (!is_default_shape(shape)) {
+            slice += SHAPE_WORD + shape_text(shape) + '\n';
         }
-        weight_file << '\n';
+        row_ = 0;
+    }
+    if (row_ == rows && slice.empty()) {
+        return false;
+    }
+    // Cut anywhere, even inside a row: a row may be a million values wide.
+    while (row_ < rows && slice.size() < WEIGHT_SLICE_BYTES) {
+        slice += format_number(net_->weights[value_++], digits_);
+        slice += ',';
+        if (++column_ == row_width(shape, row_)) {
+            slice += '\n';
+            column_ = 0;
+            ++row_;
+        }
+    }
+    return true;
+}
+
+void write_weight_file(std::ostream& weight_file, const Network& net, int digits) {
+    WeightFileSlices slices(net, digits);
+    std::string slice;
+    while (slices(slice)) {
+        weight_file << slice;
     }
 }
 
 std::string weight_file_text(const Network& net, int digits) {
-    std::ostringstream text;
-    write_weight_file(text, net, digits);
-    return text.str();
+    std::string text;
+    WeightFileSlices slices(net, digits);
+    std::string slice;
+    while (slices(slice)) {
+        text += slice;
+    }
+    return text;
 }

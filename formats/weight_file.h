@@ -4,6 +4,7 @@
 // shape, such as "shape 2-3-1".
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -18,6 +19,29 @@ void write_weight_file(std::ostream& weight_file, const Network& net, int digits
 
 // The text of the weight file, each value with `digits` significant digits.
 std::string weight_file_text(const Network& net, int digits);
+
+// The same text a slice at a time, of about WEIGHT_SLICE_BYTES each, so that a big net's file is never whole in memory and a signal is
+// looked for between slices. Reads `net` as each slice is made: it must
+// stay unchanged meanwhile.
+class WeightFileSlices {
+public:
+    WeightFileSlices(const Network& net, int digits) : net_(&net), digits_(digits) {}
+
+    // Puts the next slice in `slice`; false once the file is complete.
+    bool operator()(std::string& slice);
+
+private:
+    const Network* net_;
+    int digits_;
+    long long row_ = -1;     // the row being written; -1: the shape line first
+    int column_ = 0;         // the row's values written
+    std::size_t value_ = 0;  // the next value's index in the weights
+};
+
+// About a few milliseconds of formatting at the most: short enough that a
+// signal is obeyed at once, long enough that a slice's write costs nothing
+// beside it.
+constexpr std::size_t WEIGHT_SLICE_BYTES = std::size_t{1} << 16;
 
 // Reads weights in the form write_weight_file writes them: the shape line if
 // there is one (none is 6-10-10-2), then a line per matrix row of as many

@@ -140,12 +140,21 @@ bool name_file(Handle file, const Directory& directory, std::string& temporary) 
     });
 }
 
-// Fills the new file, gives it its permissions and flushes it to disk.
-bool fill(Handle file, const Directory& directory, const std::string& text, std::string& reason) {
+// Fills the new file, gives it its permissions and flushes it to disk;
+// `stopped` is set where an interrupt came between two slices.
+bool fill(Handle file, const Directory& directory, const TextSource& source, std::string& reason, bool& stopped) {
     std::string error;
-    if (!write_all(file, text, error)) {
-        reason = "cannot write the new file: " + error;
-        return false;
+    std::string slice;
+    const TextSlices slices = source();
+    while (slices(slice)) {
+        if (interrupt_caught()) {
+            stopped = true;
+            return false;
+        }
+        if (!write_all(file, slice, error)) {
+            reason = "cannot write the new file: " + error;
+            return false;
+        }
     }
     if (!copy_permissions(file, directory, error)) {
         reason = "cannot give the new file the permissions of the earlier one: " + error;
@@ -243,9 +252,22 @@ bool file_can_be_saved(const char* name, std::string& reason) {
 namespace {
 
 // A character device or a FIFO takes the text as it is: nothing to replace.
-Saved save_stream(const char* name, const std::string& text, std::string& reason) {
+// An interrupt between two slices stops it there.
+Saved save_stream(const char* name, const TextSource& source, std::string& reason) {
+    Handle stream = NONE;
     std::string error;
-    switch (write_through(name, text, error)) {
+    Streamed result = open_stream(name, stream, error);
+    std::string slice;
+    const TextSlices slices = source();
+    while (result == Streamed::written && slices(slice)) {
+        result = interrupt_caught() ? Streamed::stopped : write_stream(stream, slice, error);
+    }
+    std::string close_error;
+    if (stream != NONE && !close_stream(stream, close_error) && result == Streamed::written) {
+        error = close_error;
+        result = Streamed::failed;
+    }
+    switch (result) {
     case Streamed::written:
         return Saved::yes;
     case Streamed::stopped:
@@ -257,14 +279,53 @@ Saved save_stream(const char* name, const std::string& text, std::string& reason
     return Saved::failed;
 }
 
+// Standard output or standard error through its own descriptor, where the
+// program's own writes go too, so that neither overwrites the other. After a
+// signal it takes only what goes without waiting, as the closing line does.
+Saved save_standard(StandardStream stream, const TextSource& source, std::string& reason) {
+    std::string slice;
+    const TextSlices slices = source();
+    while (slices(slice)) {
+        if (interrupt_caught()) {
+            return Saved::stopped;
+        }
+        const char* next = slice.data();
+        const char* const end = next + slice.size();
+        while (next < end) {
+            const auto left = static_cast<std::size_t>(end - next);
+            std::size_t count = write_standard_now(stream, next, left);
+            if (count == 0) {
+                if (let_in_signal() != Caught::nothing) {
+                    return Saved::stopped;
+                }
+                std::string error;
+                switch (write_standard(stream, next, left, count, error)) {
+                case WriteResult::written:
+                    break;
+                case WriteResult::interrupted:
+                    return Saved::stopped;
+                case WriteResult::failed:
+                    reason = "cannot write to it: " + error;
+                    return Saved::failed;
+                }
+            }
+            next += count;
+        }
+    }
+    return Saved::yes;
+}
+
 }  // namespace
 
-Saved save_file(const char* name, const std::string& text, std::string& reason) {
+Saved save_file(const char* name, const TextSource& source, std::string& reason) {
     switch (save_target(name, reason)) {
     case SaveTarget::refused:
         return Saved::failed;
-    case SaveTarget::stream:
-        return save_stream(name, text, reason);
+    case SaveTarget::stream: {
+        StandardStream standard = StandardStream::output;
+        return standard_stream_at(name, standard) ? save_standard(standard, source, reason)
+                                                  : save_stream(name, source, reason);
+    }
     case SaveTarget::file:
         break;
     }
@@ -282,9 +343,10 @@ Saved save_file(const char* name, const std::string& text, std::string& reason) 
     }
     std::string temporary;  // the new file's name, once it has one
     bool saved = false;
+    bool stopped = false;
     Handle file = NONE;
     if (create_unnamed(directory, file, error)) {
-        saved = fill(file, directory, text, reason);
+        saved = fill(file, directory, source, reason, stopped);
         if (saved && !name_file(file, directory, temporary)) {
             // No name to be had for it (no /proc, say): written afresh under one.
             close_file(file, error);
@@ -297,7 +359,7 @@ Saved save_file(const char* name, const std::string& text, std::string& reason) 
             close_directory(directory);
             return Saved::failed;
         }
-        saved = fill(file, directory, text, reason);
+        saved = fill(file, directory, source, reason, stopped);
     }
     if (!close_file(file, error) && saved) {
         reason = "cannot close the new file: " + error;
@@ -311,7 +373,7 @@ Saved save_file(const char* name, const std::string& text, std::string& reason) 
     }
     // The new file is complete and closed: an interrupt caught by now still
     // keeps the earlier file.
-    const bool stopped = saved && interrupt_caught();
+    stopped = stopped || (saved && interrupt_caught());
     if (saved && !stopped && !replace(directory, temporary, error)) {
         reason = "cannot replace it: " + error;
         saved = false;
@@ -330,6 +392,25 @@ Saved save_file(const char* name, const std::string& text, std::string& reason) 
     close_directory(directory);
     return stopped ? Saved::stopped : !saved ? Saved::failed : durable ? Saved::yes : Saved::not_durable;
 }
+
+TextSource in_one_slice(const std::string& text) {
+    return [&text]() -> TextSlices {
+        return [&text, handed = false](std::string& slice) mutable {
+            if (handed) {
+                return false;
+            }
+            slice = text;
+            handed = true;
+            return true;
+        };
+    };
+}
+
+Saved save_file(const char* name, const std::string& text, std::string& reason) {
+    return save_file(name, in_one_slice(text), reason);
+}
+
+bool names_standard_stream(const char* name, StandardStream& stream) { return standard_stream_at(name, stream); }
 
 bool save_file_whole(const char* name, const std::string& text, std::string& reason) {
     return save_file(name, text, reason) == Saved::yes;

@@ -14,7 +14,10 @@
 // Reasons never name the file: the caller's message does, shown as it may be.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "platform/output.h"
 
 // What a name to save to stands for.
 enum class SaveTarget {
@@ -39,6 +42,24 @@ bool names_one_file(const char* first, const char* second);
 // left when it was killed (on POSIX; Windows leaves them).
 bool file_can_be_saved(const char* name, std::string& reason);
 
+// Whether `name` stands for the very file that standard output or standard
+// error writes to: /dev/stdout, or the file a redirection opened, by its own
+// name. A stream of that kind is written through the standard stream's own
+// descriptor, in order with everything else the program writes there.
+bool names_standard_stream(const char* name, StandardStream& stream);
+
+// The text of a file a slice at a time, so that a big one is never whole in
+// memory: each call puts the next slice in `slice`, in place of the last,
+// and returns false once there is none left.
+using TextSlices = std::function<bool(std::string& slice)>;
+
+// Gives the text's slices from its start, each time it is called: a save
+// may have to begin its file afresh.
+using TextSource = std::function<TextSlices()>;
+
+// A text whole, in one slice; `text` must outlive the source.
+TextSource in_one_slice(const std::string& text);
+
 enum class Saved {
     yes,
     failed,
@@ -46,24 +67,29 @@ enum class Saved {
     not_durable,  // in place, but the directory could not be flushed: `reason` says so
 };
 
-// Puts a file holding `text` at `name`, whole or not at all: the text goes
-// to a new file beside it (with no name at all until it is complete, where
-// the system allows), which is flushed to disk and then takes the name in
-// one step; the directory is flushed last. A temporary name that is taken,
-// by a file or a link, is never written through. `text` has '\n' line ends;
-// the file gets the system's own. A file replaced (through a link, the file
-// linked to) passes on its permissions and, where the process may give
-// them, its owner and group, and its extended attributes. Where the system
-// refuses the replacing to everyone (an append-only or immutable file or
-// directory), nothing is created. A stream is written straight through
-// instead.
+// Puts a file holding the text of `source` at `name`, whole or not at all:
+// the text goes to a new file beside it (with no name at all until it is
+// complete, where the system allows), which is flushed to disk and then
+// takes the name in one step; the directory is flushed last. A temporary
+// name that is taken, by a file or a link, is never written through. The
+// text has '\n' line ends; the file gets the system's own. A file replaced
+// (through a link, the file linked to) passes on its permissions and, where
+// the process may give them, its owner and group, and its extended
+// attributes. Where the system refuses the replacing to everyone (an
+// append-only or immutable file or directory), nothing is created. A stream
+// is written straight through instead, and standard output or standard
+// error (see names_standard_stream) through its own descriptor.
 //
-// `stopped` when an interrupt was caught before the new file took the name,
-// or any signal while a stream made the save wait (what went into the
-// stream stays there); `failed` with `reason`. Either way the new file is
-// removed and whatever stood at `name` is left as it was. `not_durable`
-// when only the last flush of the directory failed: the new file stands
-// there then, but a crash could bring the earlier one back.
+// `stopped` when an interrupt was caught before the new file took the name
+// (it is looked for between slices), or any signal while a stream made the
+// save wait (what went into the stream stays there); `failed` with
+// `reason`. Either way the new file is removed and whatever stood at `name`
+// is left as it was. `not_durable` when only the last flush of the
+// directory failed: the new file stands there then, but a crash could bring
+// the earlier one back.
+Saved save_file(const char* name, const TextSource& source, std::string& reason);
+
+// save_file() of a text in one slice.
 Saved save_file(const char* name, const std::string& text, std::string& reason);
 
 // save_file() for a caller that takes a stop for a failure.

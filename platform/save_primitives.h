@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/output.h"
+
 namespace save_steps {
 
 // A file or a directory open for the steps: a descriptor on POSIX, a handle
@@ -57,15 +59,27 @@ bool same_name(const std::string& first, const std::string& second);
 // system cannot tell before it opens, true.
 bool may_write(const char* name, std::string& error);
 
-// What came of writing a stream.
+// What came of opening or writing a stream.
 enum class Streamed { written, failed, stopped };
 
-// Opens the stream `name` and writes all of `text` into it, its '\n' line
-// ends turned into the system's own; what is reached through a descriptor is
-// appended to. Waits while it takes no more (or, for a FIFO, has no reader
-// yet), letting signals in as the standard streams do: `stopped` as soon as
-// one has been caught and the write would wait.
-Streamed write_through(const char* name, const std::string& text, std::string& error);
+// Opens the stream `name` for writing; what is reached through a descriptor
+// is appended to, as the descriptor itself would write it. Waits while a
+// FIFO has no reader yet, letting signals in as the standard streams do:
+// `stopped` as soon as one has been caught.
+Streamed open_stream(const char* name, Handle& stream, std::string& error);
+
+// Writes all of `text` into a stream of open_stream(), its '\n' line ends
+// turned into the system's own. Waits while it takes no more, letting
+// signals in: `stopped` as soon as one has been caught and the write would
+// wait.
+Streamed write_stream(Handle stream, const std::string& text, std::string& error);
+
+bool close_stream(Handle stream, std::string& error);
+
+// The standard stream, output or error, whose very file `name` stands for
+// (links followed), if any: /dev/stdout, or the file a redirection opened,
+// by its own name. Sets `stream` and returns true then.
+bool standard_stream_at(const char* name, StandardStream& stream);
 
 // Opens the directory for the steps below; the steps of a system that works
 // by names need nothing open and never fail here.

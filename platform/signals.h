@@ -31,6 +31,13 @@ void note_signals();
 // termination.
 Caught let_in_signal();
 
+// The last look, once everything but the closing line is written: lets in
+// a signal that waits, as let_in_signal() does, and from then on none
+// changes what let_in_signal() returns, so that the closing line and the
+// status say the same whatever comes after. (A signal that comes later
+// still cuts a write short that would wait.)
+Caught settle_signals();
+
 // Whether the signal acted on is an interrupt, which keeps what is not yet
 // saved as it was.
 inline bool interrupt_caught() { return let_in_signal() == Caught::interrupt; }
@@ -39,7 +46,8 @@ inline bool interrupt_caught() { return let_in_signal() == Caught::interrupt; }
 // plus its number.
 int status_after(Caught signal);
 
-// If let_in_signal() returns a signal, ends the program by it: its default
+// If let_in_signal() returns a signal, ends the program by it (without
+// letting in another): its default
 // action restored, and the signal raised again, so that whoever started the
 // program sees it killed by that signal. Returns where the system cannot end
 // a process so (Windows); the caller then returns status_after(signal).

@@ -178,6 +178,124 @@ TEST_F(ProgramOutputs, DevicesAndPipesAreWrittenStraightThrough) {
               (std::vector<std::string>{"curve.csv", "null", "out", "pipe", "stdout", "stdout.txt"}));
 }
 
+TEST_F(ProgramOutputs, AnOutputToStandardOutputOrErrorComesInOrderWithAllElseWrittenThere) {
+    if (under_wine()) {
+        GTEST_SKIP() << "POSIX names of the standard streams";
+    }
+    write_file("xor.txt", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n");
+    // The picture's name must end in .svg: links to the streams.
+    ASSERT_EQ(::symlink("/dev/stdout", "stdout.svg"), 0);
+    ASSERT_EQ(::symlink("/dev/stderr", "stderr.svg"), 0);
+    const std::vector<std::string> common = {"--shape", "2-3-1", "--patterns", "xor.txt", "--seed", "1", "--train",
+                                             "2", "--steps", "8", "--report", "--query", "xor.txt"};
+    struct Output {
+        const char* option;
+        const char* file;    // where it is saved when it is not a stream
+        const char* stdout_name;
+        const char* stderr_name;
+    };
+    const Output outputs[] = {{"--save", "w.txt", "/dev/stdout", "/dev/stderr"},
+                              {"--curve", "c.csv", "/dev/stdout", "/dev/stderr"},
+                              {"--trace", "t.txt", "/dev/fd/1", "/proc/self/fd/2"},
+                              {"--draw", "d.svg", "stdout.svg", "stderr.svg"}};
+    std::vector<std::string> to_files = common;
+    for (const Output& output : outputs) {
+        to_files.insert(to_files.end(), {output.option, output.file});
+    }
+    const ProcessResult alone = run(to_files);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    ASSERT_NE(alone.out, "");
+    ASSERT_NE(alone.err, "");
+    for (const Output& output : outputs) {
+        const std::string text = read_file(output.file);
+        ASSERT_GT(text.size(), 50U) << output.file;
+        for (const bool to_error : {false, true}) {
+            // Pipes, and files, where the stream's own offset would be
+            // overwritten by a write that opened the file anew.
+            for (const bool files : {false, true}) {
+                std::vector<std::string> arguments = common;
+                for (const Output& other : outputs) {
+                    const std::string name = &other != &output ? std::string("other-") + other.file
+                                             : to_error        ? other.stderr_name
+                                                               : other.stdout_name;
+                    arguments.insert(arguments.end(), {other.option, name});
+                }
+                ProcessOptions options;
+                if (files) {
+                    write_file("out.txt", "");
+                    write_file("err.txt", "");
+                    options.output_file = directory_ + "/out.txt";
+                    options.error_file = directory_ + "/err.txt";
+                }
+                const ProcessResult r = run(arguments, "", options);
+                const std::string out = files ? read_file("out.txt") : r.out;
+                const std::string err = files ? read_file("err.txt") : r.err;
+                const std::string where = std::string(output.option) + (to_error ? " to error" : " to output") +
+                                          (files ? ", a file" : ", a pipe");
+                EXPECT_EQ(r.status, 0) << where << ": " << err;
+                EXPECT_EQ(out, to_error ? alone.out : text + alone.out) << where;
+                EXPECT_EQ(err, to_error ? alone.err + text : alone.err) << where;
+            }
+        }
+    }
+    EXPECT_EQ(read_file("w.txt"), read_file("other-w.txt"));
+
+    // A file that a standard stream writes to, by its own name, would lose
+    // what the program writes there once it was replaced: refused.
+    for (const bool to_error : {false, true}) {
+        write_file("log.txt", "");
+        ProcessOptions options;
+        (to_error ? options.error_file : options.output_file) = directory_ + "/log.txt";
+        const ProcessResult r = run({"--seed", "1", "--train", "1", "--save", "log.txt"}, "", options);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(to_error ? read_file("log.txt") : r.err,
+                  std::string("figurenet: the weights and ") +
+                      (to_error ? "the standard error" : "the standard output") +
+                      " would be one file: \"log.txt\"\nTry 'figurenet --help' for the options.\n");
+        EXPECT_EQ(to_error ? r.out : read_file("log.txt"), "");
+    }
+}
+
+TEST_F(ProgramOutputs, TheClosingLineComesAfterWeightsSavedToStandardError) {
+    if (under_wine()) {
+        GTEST_SKIP() << "POSIX signals and names of the standard streams";
+    }
+    write_file("xor.txt", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n");
+    // Runs too short to be cut by a signal: 161 weights times 20000 steps
+    // is less than a run's work between two looks for one.
+    const std::vector<std::string> common = {"--shape", "2-40-1", "--patterns", "xor.txt", "--seed", "3",
+                                             "--steps", "20000", "--report"};
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        ProcessOptions options;
+        write_file("log.txt", "");
+        options.error_file = directory_ + "/log.txt";
+        options.signals = {SignalAt{300000, {signal}, ""}};
+        std::vector<std::string> arguments = common;
+        arguments.insert(arguments.end(), {"--train", "100000", "--save", "/dev/stderr"});
+        const ProcessResult r = run(arguments, "", options);
+        EXPECT_EQ(r.signal, signal);
+        const std::string log = read_file("log.txt");
+        // The runs reported, then the weights after the last of them, then
+        // the closing line.
+        std::size_t runs = 0;
+        std::size_t at = log.find('\n') + 1;
+        while (log.compare(at, 13, "training run ") == 0) {
+            ++runs;
+            at = log.find('\n', at) + 1;
+        }
+        ASSERT_GT(runs, 0U) << log.substr(0, 200);
+        const std::string closing = signal == SIGINT
+                                        ? "figurenet: interrupted; nothing was saved, /dev/stderr is as it was\n"
+                                        : std::string("figurenet: ") +
+                                              (signal == SIGTERM ? "terminated" : "hung up") +
+                                              "; the weights were saved to /dev/stderr\n";
+        std::vector<std::string> again = common;
+        again.insert(again.end(), {"--train", std::to_string(runs), "--save", "w.txt"});
+        ASSERT_EQ(run(again).status, 0);
+        EXPECT_EQ(log.substr(at), (signal == SIGINT ? "" : read_file("w.txt")) + closing) << signal;
+    }
+}
+
 TEST_F(ProgramOutputs, WhatCanNeverBeAFileIsRefusedBeforeAnythingHappens) {
     write_file("result.txt", EARLIER);
     ASSERT_EQ(::mkdir("dir", 0755), 0);

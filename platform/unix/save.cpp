@@ -138,12 +138,12 @@ bool same_name(const std::string& first, const std::string& second) { return fir
 // Opened without waiting: a FIFO without a reader is retried, signals let in,
 // until one comes. A descriptor's file is appended to, as the descriptor
 // itself would write it.
-Streamed write_through(const char* name, const std::string& text, std::string& error) {
-    int descriptor = -1;
+Streamed open_stream(const char* name, Handle& stream, std::string& error) {
     for (;;) {
-        descriptor = ::open(name, O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const int descriptor = ::open(name, O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (descriptor >= 0) {
-            break;
+            stream = descriptor;
+            return Streamed::written;
         }
         if (errno != ENXIO && errno != EINTR) {
             error = std::string("cannot open it: ") + std::strerror(errno);
@@ -153,7 +153,10 @@ Streamed write_through(const char* name, const std::string& text, std::string& e
             return Streamed::stopped;
         }
     }
-    Streamed result = Streamed::written;
+}
+
+Streamed write_stream(Handle stream, const std::string& text, std::string& error) {
+    const int descriptor = descriptor_of(stream);
     const char* next = text.data();
     const char* const end = next + text.size();
     while (next < end) {
@@ -164,20 +167,38 @@ Streamed write_through(const char* name, const std::string& text, std::string& e
         }
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             if (!wait_for_stream(descriptor)) {
-                result = Streamed::stopped;
-                break;
+                return Streamed::stopped;
             }
             continue;
         }
         error = std::string("cannot write to it: ") + std::strerror(written < 0 ? errno : EIO);
-        result = Streamed::failed;
-        break;
+        return Streamed::failed;
     }
-    if (::close(descriptor) != 0 && result == Streamed::written && errno != EINTR) {
+    return Streamed::written;
+}
+
+bool close_stream(Handle stream, std::string& error) {
+    if (::close(descriptor_of(stream)) != 0 && errno != EINTR) {
         error = std::string("cannot close it: ") + std::strerror(errno);
-        result = Streamed::failed;
+        return false;
     }
-    return result;
+    return true;
+}
+
+bool standard_stream_at(const char* name, StandardStream& stream) {
+    struct stat named {};
+    if (::stat(name, &named) != 0) {
+        return false;
+    }
+    for (const StandardStream standard : {StandardStream::output, StandardStream::error}) {
+        struct stat open {};
+        if (::fstat(standard == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO, &open) == 0 &&
+            open.st_dev == named.st_dev && open.st_ino == named.st_ino) {
+            stream = standard;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool open_directory(Directory& directory, std::string& error) {

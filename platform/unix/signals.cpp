@@ -24,6 +24,7 @@ bool catching = false;
 sigset_t caught_set;    // the three signals that are caught
 sigset_t waiting;       // the program's mask with them let in
 Caught decided = Caught::nothing;
+bool settled = false;  // decided for good: nothing more is let in
 
 void on_signal(int signal_number) {
     if (noting == 0) {
@@ -41,7 +42,7 @@ void on_signal(int signal_number) {
 
 // Lets a waiting, blocked signal come in now.
 void let_in() {
-    if (noting != 0) {
+    if (noting != 0 && !settled) {
         sigset_t blocked;
         sigprocmask(SIG_SETMASK, &waiting, &blocked);
         sigprocmask(SIG_SETMASK, &blocked, nullptr);
@@ -117,13 +118,19 @@ SignalsHeld::~SignalsHeld() {
 }
 
 Caught let_in_signal() {
-    if (decided == Caught::nothing && let_in_noted_signal()) {
+    if (!settled && decided == Caught::nothing && let_in_noted_signal()) {
         const int bits = noted;
         decided = (bits & bit_of(SIGINT)) != 0   ? Caught::interrupt
                   : (bits & bit_of(SIGHUP)) != 0 ? Caught::hang_up
                                                  : Caught::termination;
     }
     return decided;
+}
+
+Caught settle_signals() {
+    const Caught last = let_in_signal();
+    settled = noting != 0;
+    return last;
 }
 
 namespace {

@@ -8,6 +8,8 @@ void note_signals() {}
 
 Caught let_in_signal() { return Caught::nothing; }
 
+Caught settle_signals() { return Caught::nothing; }
+
 int status_after(Caught) { return 128; }
 
 void end_by_signal_if_caught() {}

@@ -97,23 +97,53 @@ bool same_name(const std::string& first, const std::string& second) {
 
 // Windows cannot let a console event cut a write short: the write waits as
 // long as the device or pipe does.
-Streamed write_through(const char* name, const std::string& text, std::string& error) {
-    const HANDLE stream = CreateFileW(wide_name(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+Streamed open_stream(const char* name, Handle& stream, std::string& error) {
+    const HANDLE opened = CreateFileW(wide_name(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (stream == INVALID_HANDLE_VALUE) {
+    if (opened == INVALID_HANDLE_VALUE) {
         error = "cannot open it: " + windows_error_text(GetLastError());
         return Streamed::failed;
     }
+    stream = reinterpret_cast<Handle>(opened);
+    return Streamed::written;
+}
+
+Streamed write_stream(Handle stream, const std::string& text, std::string& error) {
     std::string written_error;
-    const bool written = write_all(reinterpret_cast<Handle>(stream), text, written_error);
-    if (!written) {
+    if (!write_all(stream, text, written_error)) {
         error = "cannot write to it: " + written_error;
+        return Streamed::failed;
     }
-    const bool closed = CloseHandle(stream) != 0;
-    if (written && !closed) {
+    return Streamed::written;
+}
+
+bool close_stream(Handle stream, std::string& error) {
+    if (CloseHandle(handle_of(stream)) == 0) {
         error = "cannot close it: " + windows_error_text(GetLastError());
+        return false;
     }
-    return written && closed ? Streamed::written : Streamed::failed;
+    return true;
+}
+
+// A console has no identity to compare: only files and pipes are found.
+bool standard_stream_at(const char* name, StandardStream& stream) {
+    const Identity named = identity_of(name);
+    for (const StandardStream standard : {StandardStream::output, StandardStream::error}) {
+        BY_HANDLE_FILE_INFORMATION information{};
+        const HANDLE open = GetStdHandle(standard == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+        if (open != nullptr && open != INVALID_HANDLE_VALUE && GetFileInformationByHandle(open, &information)) {
+            Identity identity;
+            identity.known = true;
+            identity.volume = information.dwVolumeSerialNumber;
+            identity.file =
+                (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+            if (same_file(named, identity)) {
+                stream = standard;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool open_directory(Directory&, std::string&) { return true; }

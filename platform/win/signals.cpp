@@ -58,7 +58,17 @@ void catch_signals() {
 
 void note_signals() { noting.store(true); }
 
-Caught let_in_signal() { return static_cast<Caught>(caught.load()); }
+// What the last look saw, for good once it has looked.
+std::atomic<bool> settled{false};
+Caught settled_on = Caught::nothing;
+
+Caught let_in_signal() { return settled.load() ? settled_on : static_cast<Caught>(caught.load()); }
+
+Caught settle_signals() {
+    settled_on = static_cast<Caught>(caught.load());
+    settled.store(true);
+    return settled_on;
+}
 
 int status_after(Caught signal) {
     // The statuses a POSIX shell reports for SIGHUP, SIGTERM and SIGINT.
