@@ -149,6 +149,70 @@ TEST(SignalDecision, TheFirstDecisionSticksAndSignalsNotedTogetherAreRanked) {
     }
 }
 
+TEST(SignalDecision, TheLastLookSettlesWhatTheClosingLineAndTheStatusSay) {
+    struct Case {
+        std::vector<int> before, after;  // sent before the last look and after it
+        std::string said;                // what the last look saw, then let_in_signal() after
+        int ends_by;
+    };
+    const Case cases[] = {
+        // A signal that waits is seen by the last look.
+        {{SIGINT}, {}, "II", SIGINT},
+        {{SIGHUP}, {}, "HH", SIGHUP},
+        {{SIGTERM}, {SIGINT}, "TT", SIGTERM},
+        // One after it changes nothing: the program ends as it said.
+        {{}, {SIGINT}, "--", 0},
+        {{}, {SIGHUP}, "--", 0},
+        {{}, {SIGTERM, SIGINT}, "--", 0},
+    };
+    for (const Case& c : cases) {
+        const Child child = in_child({}, {}, [&c](auto say) {
+            catch_signals();
+            note_signals();
+            for (const int number : c.before) {
+                ::kill(::getpid(), number);
+            }
+            say(letter(settle_signals()));
+            for (const int number : c.after) {
+                ::kill(::getpid(), number);
+            }
+            say(letter(let_in_signal()));
+            end_by_signal_if_caught();
+            say('.');
+        });
+        const std::string what = c.said + " by " + std::to_string(c.ends_by);
+        EXPECT_EQ(child.said, c.said + (c.ends_by == 0 ? "." : "")) << what;
+        EXPECT_EQ(child.signal, c.ends_by) << what;
+    }
+
+    // The program's own end looks last: an interrupt after it, once every
+    // file is in place, cannot end it by a status that says nothing was
+    // saved.
+    for (const int number : THREE) {
+        const std::string name = "settled-" + std::to_string(number) + ".txt";
+        std::remove(name.c_str());
+        const Child child = in_child({}, {}, [&](auto say) {
+            catch_signals();
+            std::istringstream in;
+            std::ostringstream out;
+            std::ostringstream err;
+            ProgramStart start;
+            start.batch = true;
+            start.save_name = name;
+            const int status = run_program(in, out, err, start);
+            ::kill(::getpid(), number);
+            end_by_signal_if_caught();
+            for (const char ch : std::to_string(status) + "|" + err.str()) {
+                say(ch);
+            }
+        });
+        EXPECT_EQ(child.signal, 0) << number;
+        EXPECT_EQ(child.said, "0|") << number;
+        EXPECT_NE(read_file(name), "") << number;
+        std::remove(name.c_str());
+    }
+}
+
 TEST(SignalDecision, AStatusIsTheShellsForTheSignal) {
     EXPECT_EQ(status_after(Caught::nothing), 0);
     EXPECT_EQ(status_after(Caught::hang_up), 129);
