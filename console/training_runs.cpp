@@ -16,9 +16,16 @@ void train_one_run(TrainingRuns& runs) {
                  << std::endl;
         return;
     }
-    const double before = runs.report ? mean_squared_error(runs.net, runs.patterns) : 0.0;
+    // A signal is looked for along every measurement too: a held-out set
+    // may be far larger than the run.
+    bool (*const stop)() = [] { return let_in_signal() != Caught::nothing; };
     const bool tested = runs.report && runs.test != nullptr;
-    const double test_before = tested ? mean_squared_error(runs.net, *runs.test) : 0.0;
+    double before = 0.0;
+    double test_before = 0.0;
+    if ((runs.report && !measure_error(runs.net, runs.patterns, stop, before)) ||
+        (tested && !measure_error(runs.net, *runs.test, stop, test_before))) {
+        return;
+    }
     if (runs.trace != nullptr && runs.trace->empty()) {
         // The step the run takes first, taken on a copy: the arithmetic is
         // the same on every path, so the run goes on from these very bits.
@@ -29,20 +36,23 @@ void train_one_run(TrainingRuns& runs) {
     TrainingSettings settings = runs.settings;
     // A long run gives way to a signal: the weights stay as the run left
     // them, and the program goes on as after any run that a signal follows.
-    settings.stop = [] { return let_in_signal() != Caught::nothing; };
+    settings.stop = stop;
     if (!run_training(runs.net, runs.patterns, settings, runs.curve)) {
         return;
     }
     ++runs.done;
-    if (runs.report || runs.measure_end) {
-        runs.end_error = mean_squared_error(runs.net, runs.patterns);
+    if ((runs.report || runs.measure_end) && !measure_error(runs.net, runs.patterns, stop, runs.end_error)) {
+        return;
+    }
+    double test_after = 0.0;
+    if (tested && !measure_error(runs.net, *runs.test, stop, test_after)) {
+        return;
     }
     if (runs.report) {
         runs.err << "training run " << runs.done << ": mean squared error " << format_number(before) << " -> "
                  << format_number(runs.end_error);
         if (tested) {
-            runs.err << ", held-out " << format_number(test_before) << " -> "
-                     << format_number(mean_squared_error(runs.net, *runs.test));
+            runs.err << ", held-out " << format_number(test_before) << " -> " << format_number(test_after);
         }
         runs.err << std::endl;
     }

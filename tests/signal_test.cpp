@@ -372,10 +372,10 @@ TEST_F(Signals, ASignalInheritedBlockedStillActs) {
 
 TEST_F(Signals, AnswersBufferedBeforeASignalStartNoFurtherRun) {
     // Five yeses to the learning question wait in the input when a signal
-    // comes during the first run. The run ends; nothing more is read, asked
-    // or trained, and what is saved is the file of one batch run. Many
-    // patterns make the run last: the report and the curve measure the
-    // error over all of them three times a run.
+    // comes as the first run begins. Many patterns make its first
+    // measurement last, and the signal stops it there: nothing more is read,
+    // asked or trained, and what is saved is the net as it started, with the
+    // curve's first point.
     const int count = FIGURENET_SANITIZED ? 20000 : under_emulator() ? 50000 : 200000;
     std::string patterns;
     for (int k = 0; k < count; ++k) {
@@ -386,10 +386,10 @@ TEST_F(Signals, AnswersBufferedBeforeASignalStartNoFurtherRun) {
     ProcessOptions batch;
     batch.directory = directory_;
     batch.arguments = common;
-    batch.arguments.insert(batch.arguments.end(), {"--train", "1", "--save", "one.txt", "--curve", "one.csv"});
-    const ProcessResult one = run_figurenet("", batch);
-    ASSERT_EQ(one.status, 0) << one.err;
-    ASSERT_EQ(one.err.rfind("seed 1\ntraining run 1: mean squared error ", 0), 0U) << one.err;
+    batch.arguments.insert(batch.arguments.end(), {"--train", "0", "--save", "none.txt", "--curve", "none.csv"});
+    const ProcessResult none = run_figurenet("", batch);
+    ASSERT_EQ(none.status, 0) << none.err;
+    ASSERT_EQ(none.err, "seed 1\n");
 
     std::string answers = "0\n" + QUERY + "1\n";
     for (int k = 0; k < 4; ++k) {
@@ -416,15 +416,84 @@ TEST_F(Signals, AnswersBufferedBeforeASignalStartNoFurtherRun) {
         const std::string closing =
             o.saved ? o.message.substr(0, o.message.size() - 1) + " and the learning curve to curve.csv\n"
                     : "figurenet: interrupted; nothing was saved, result.txt and curve.csv are as they were\n";
-        EXPECT_EQ(r.err, one.err + closing) << what;
+        EXPECT_EQ(r.err, none.err + closing) << what;
         if (o.saved) {
-            EXPECT_EQ(read_file("result.txt"), read_file("one.txt")) << what;
-            EXPECT_EQ(read_file("curve.csv"), read_file("one.csv")) << what;
+            EXPECT_EQ(read_file("result.txt"), read_file("none.txt")) << what;
+            EXPECT_EQ(read_file("curve.csv"), read_file("none.csv")) << what;
         } else {
             EXPECT_EQ(read_file("result.txt"), EARLIER) << what;
             EXPECT_EQ(::access("curve.csv", F_OK), -1) << what;
         }
     }
+}
+
+TEST_F(Signals, AnInterruptIsObeyedAtOnceWhileABigSetIsMeasuredOrTheWeightsAreWritten) {
+    // A hundred thousand held-out patterns take seconds to measure, many
+    // times over a run of four patterns; two million weights written out
+    // exactly, the better part of a second. The signal comes meanwhile (well
+    // after the start-up, which it would end at once) and must not wait for
+    // the end of either: the program is given up on, and killed, seconds
+    // after it.
+    const bool slow = under_emulator() || FIGURENET_SANITIZED;
+    std::string held_out;
+    for (int k = 0; k < 100000; ++k) {
+        held_out += k % 3 == 0 ? "0.25 0.75 1\n" : "0.5 0.125 0\n";
+    }
+    write_file("held-out.txt", held_out);
+    write_file("xor.txt", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n");
+    const std::vector<std::string> measured = {"--patterns", "xor.txt", "--test", "held-out.txt",
+                                               "--train", "1000", "--save", "w.txt"};
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string closing;
+    };
+    const Case cases[] = {
+        {{"--shape", "2-3-1", "--curve", "curve.csv"}, "nothing was saved, w.txt and curve.csv are as they were"},
+        // Each run's report measures the set before and after: a big net
+        // takes seconds over it.
+        {{"--shape", "2-300-300-1", "--report"}, "nothing was saved, w.txt is as it was"},
+        {{"--shape", "2-1000-1000-1000-1", "--exact"},
+         "nothing was saved, w.txt is as it was"},
+    };
+    for (const Case& c : cases) {
+        const bool big_net = c.arguments.back() == "--exact";
+        std::vector<std::string> arguments = c.arguments;
+        if (big_net) {
+            arguments.insert(arguments.end(), {"--train", "0", "--save", "w.txt"});
+        } else {
+            arguments.insert(arguments.end(), measured.begin(), measured.end());
+        }
+        write_file("w.txt", EARLIER);
+        ProcessOptions options;
+        options.directory = directory_;
+        options.arguments = arguments;
+        options.signals = {SignalAt{slow ? 3000000 : big_net ? 250000 : 500000, {SIGINT}, ""}};
+        options.give_up_after_ms = slow ? 10000 : 2000;
+        const ProcessResult r = run_figurenet("", options);
+        EXPECT_EQ(r.signal, SIGINT) << arguments.back();
+        const std::string closing = "figurenet: interrupted; " + c.closing + "\n";
+        EXPECT_EQ(r.err.substr(r.err.size() < closing.size() ? 0 : r.err.size() - closing.size()), closing)
+            << arguments.back();
+        EXPECT_EQ(read_file("w.txt"), EARLIER);
+    }
+}
+
+TEST_F(Signals, ABigNetsWeightsAreNeverWholeInMemoryAsText) {
+    if (under_emulator() || FIGURENET_SANITIZED) {
+        GTEST_SKIP() << "the memory is the emulator's or the sanitizers' too";
+    }
+    // 2,006,004 weights: 16 MB of doubles, held twice (the start and the
+    // net), and 41 MB of text with 17 digits.
+    ProcessOptions options;
+    options.directory = directory_;
+    options.arguments = {"--shape", "2-1000-1000-1000-1", "--seed", "1", "--train", "0", "--exact", "--save", "w.txt"};
+    const ProcessResult r = run_figurenet("", options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const long text_kilobytes = static_cast<long>(read_file("w.txt").size() / 1024);
+    ASSERT_GT(text_kilobytes, 40000L);
+    const long weights_kilobytes = 2006004L * 8 / 1024;
+    EXPECT_LT(r.peak_kilobytes, 2 * weights_kilobytes + text_kilobytes / 4)
+        << r.peak_kilobytes << " KB, for a text of " << text_kilobytes << " KB";
 }
 
 }  // namespace

@@ -29,13 +29,76 @@ const double training_set[PATTERN_COUNT][PATTERN_WIDTH] = {
 
 namespace {
 
+// How often a long run asks whether to stop: after this many weight
+// updates, or weights times patterns measured, a few milliseconds of work,
+// so that a signal is obeyed at once while the question (a system call)
+// costs nothing beside the training.
+constexpr std::size_t UPDATES_BETWEEN_QUESTIONS = std::size_t{1} << 22;
+
+// The work done since the last question whether to stop, counted across
+// the passes of a run and the measurements along it.
+struct StopQuestions {
+    bool (*stop)() = nullptr;
+    std::size_t work = 0;
+
+    // Counts `more`; whether the next question is due.
+    bool due(std::size_t more) {
+        work += more;
+        if (work < UPDATES_BETWEEN_QUESTIONS) {
+            return false;
+        }
+        work = 0;
+        return true;
+    }
+    // How many passes of `pass_work` each fit before the next question: 1 at
+    // least.
+    std::size_t passes_left(std::size_t pass_work) const {
+        const std::size_t room = UPDATES_BETWEEN_QUESTIONS - work;
+        return pass_work >= room ? 1 : room / pass_work;
+    }
+    bool stopped() const { return stop != nullptr && stop(); }
+};
+
+// The mean squared error over the patterns as mean_squared_error measures
+// it, the net run on each pattern by `outputs_for` (which returns the
+// outputs); the question whether to stop is asked between patterns when
+// due. False, `error` untouched, where it said stop.
+template <class Outputs>
+bool measured(const PatternSet& patterns, std::size_t weights, StopQuestions& questions, double& error,
+              const Outputs& outputs_for) {
+    const int in = patterns.input_count;
+    const int out = patterns.output_count;
+    const double* const rows = patterns.values.data();
+    const std::size_t count = pattern_count(patterns);
+    const std::size_t width = static_cast<std::size_t>(in) + static_cast<std::size_t>(out);
+    double sum = 0.0;
+    for (const double* pattern = rows; pattern != rows + count * width; pattern += width) {
+        if (questions.due(weights) && questions.stopped()) {
+            return false;
+        }
+        const double* const outputs_now = outputs_for(pattern);
+        for (int i = 0; i < out; ++i) {
+            const double error_now = pattern[in + i] - outputs_now[i];
+            sum = sum + error_now * error_now;
+        }
+    }
+    error = sum / static_cast<double>(count * static_cast<std::size_t>(out));
+    return true;
+}
+
 // One more point met along the training, kept at the curve's stride: the
-// training set's error by `measure(patterns)`, and the held-out set's, if
-// any, by `measure(*curve.test)` after it.
+// training set's error by `measure(patterns, error)`, and the held-out
+// set's, if any, by `measure(*curve.test, error)` after it. False, with no
+// point added, where a measurement was stopped.
 template <class Measure>
-void offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure& measure) {
+bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure& measure) {
     if (curve.candidates++ % curve.stride != 0) {
-        return;
+        return true;
+    }
+    double error = 0.0;
+    double test_error = 0.0;
+    if (!measure(patterns, error) || (curve.test != nullptr && !measure(*curve.test, test_error))) {
+        return false;
     }
     if (curve.steps.size() == LearningCurve::POINT_LIMIT) {
         // Keep the points at even multiples of the stride: every second one.
@@ -58,62 +121,45 @@ void offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
         curve.stride *= 2;
     }
     curve.steps.push_back(curve.steps_done);
-    curve.errors.push_back(measure(patterns));
+    curve.errors.push_back(error);
     if (curve.test != nullptr) {
-        curve.test_errors.push_back(measure(*curve.test));
+        curve.test_errors.push_back(test_error);
     }
+    return true;
 }
 
-// The mean squared error of the fixed net in weights1, weights2 and
-// weights3, as mean_squared_error measures a 6-10-10-2 network.
-double fixed_mean_squared_error(const PatternSet& patterns) {
-    const double* const rows = patterns.values.data();
-    const std::size_t count = pattern_count(patterns);
-    double sum = 0.0;
-    for (const double* pattern = rows; pattern != rows + count * PATTERN_WIDTH; pattern += PATTERN_WIDTH) {
-        std::memcpy(inputs, pattern, sizeof inputs);
-        forward_pass();
-        for (int i = 0; i < OUTPUT_COUNT; ++i) {
-            const double error = pattern[INPUT_COUNT + i] - outputs[i];
-            sum = sum + error * error;
-        }
-    }
-    return sum / static_cast<double>(count * OUTPUT_COUNT);
+// The outputs of the fixed net in weights1, weights2 and weights3 for one
+// pattern, as forward_pass gives a 6-10-10-2 network's.
+const double* fixed_outputs(const double* pattern) {
+    std::memcpy(inputs, pattern, sizeof inputs);
+    forward_pass();
+    return outputs;
 }
-
-// How often a long run asks whether to stop: after this many weight
-// updates, a few milliseconds of work, so that a signal is obeyed at once
-// while the question (a system call) costs nothing beside the training.
-constexpr std::size_t UPDATES_BETWEEN_QUESTIONS = std::size_t{1} << 22;
 
 // The run's steps from the first pattern by `train` (rows, count, passes):
 // a pass at a time where a curve is offered a point at the end of every
-// pass and of the run, measured by `measure` (of a pattern set: the
-// training set's, then any held-out set's); otherwise every whole pass up
-// to the next question in one call. False if `settings.stop` ended it.
+// pass and of the run, measured by `measure` (of a pattern set, the error
+// and the questions: the training set's, then any held-out set's);
+// otherwise every whole pass up to the next question in one call. False if
+// `settings.stop` ended it.
 template <class Train, class Measure>
 bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettings& settings, LearningCurve* curve,
            const Train& train_rows, const Measure& measure) {
     const double* const rows = patterns.values.data();
     const std::size_t count = pattern_count(patterns);
     const std::size_t pass_updates = count * weights;
-    const std::size_t passes_between_questions =
-        pass_updates >= UPDATES_BETWEEN_QUESTIONS ? 1 : UPDATES_BETWEEN_QUESTIONS / pass_updates;
-    std::size_t passes = 0;
+    StopQuestions questions{settings.stop};
+    const auto measure_asking = [&](const PatternSet& set, double& error) { return measure(set, questions, error); };
     auto left = static_cast<std::size_t>(settings.steps);
     while (left > 0) {
         if (curve == nullptr && count > 0 && left >= count) {
             // No point to offer after each pass: every whole pass up to the
             // next question in one call, which sets the net up once.
-            const std::size_t whole = std::min(left / count, passes_between_questions - passes);
+            const std::size_t whole = std::min(left / count, questions.passes_left(pass_updates));
             train_rows(rows, count, whole);
             left -= whole * count;
-            passes += whole;
-            if (passes == passes_between_questions) {
-                passes = 0;
-                if (left > 0 && settings.stop != nullptr && settings.stop()) {
-                    return false;
-                }
+            if (questions.due(whole * pass_updates) && left > 0 && questions.stopped()) {
+                return false;
             }
             continue;
         }
@@ -122,13 +168,12 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
         left -= steps;
         if (curve != nullptr) {
             curve->steps_done += static_cast<long long>(steps);
-            offer_point(*curve, patterns, measure);
-        }
-        if (++passes == passes_between_questions) {
-            passes = 0;
-            if (left > 0 && settings.stop != nullptr && settings.stop()) {
+            if (!offer_point(*curve, patterns, measure_asking)) {
                 return false;
             }
+        }
+        if (questions.due(steps * weights) && left > 0 && questions.stopped()) {
+            return false;
         }
     }
     return true;
@@ -163,7 +208,10 @@ void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns,
     curve = LearningCurve{};
     curve.run_steps = run_steps;
     curve.test = test;
-    offer_point(curve, patterns, [&](const PatternSet& set) { return mean_squared_error(net, set); });
+    offer_point(curve, patterns, [&](const PatternSet& set, double& error) {
+        error = mean_squared_error(net, set);
+        return true;
+    });
 }
 
 bool run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings, LearningCurve* curve) {
@@ -178,7 +226,9 @@ bool run_training(Network& net, const PatternSet& patterns, const TrainingSettin
                     train_patterns(rows, count, settings.rate);
                 }
             },
-            [](const PatternSet& set) { return fixed_mean_squared_error(set); });
+            [weights](const PatternSet& set, StopQuestions& questions, double& error) {
+                return measured(set, weights, questions, error, fixed_outputs);
+            });
         take_from_fixed(net);
         return whole;
     }
@@ -187,23 +237,24 @@ bool run_training(Network& net, const PatternSet& patterns, const TrainingSettin
         [&](const double* rows, std::size_t count, std::size_t passes) {
             train_patterns(net, rows, count, settings.rate, passes);
         },
-        [&](const PatternSet& set) { return mean_squared_error(net, set); });
+        [&](const PatternSet& set, StopQuestions& questions, double& error) {
+            return measured(set, weights, questions, error, [&net](const double* pattern) {
+                forward_pass(net, pattern);
+                return output_units(net);
+            });
+        });
+}
+
+bool measure_error(Network& net, const PatternSet& patterns, bool (*stop)(), double& error) {
+    StopQuestions questions{stop};
+    return measured(patterns, net.weights.size(), questions, error, [&net](const double* pattern) {
+        forward_pass(net, pattern);
+        return output_units(net);
+    });
 }
 
 double mean_squared_error(Network& net, const PatternSet& patterns) {
-    const int in = patterns.input_count;
-    const int out = patterns.output_count;
-    const double* const rows = patterns.values.data();
-    const std::size_t count = pattern_count(patterns);
-    const std::size_t width = static_cast<std::size_t>(in) + static_cast<std::size_t>(out);
-    double sum = 0.0;
-    for (const double* pattern = rows; pattern != rows + count * width; pattern += width) {
-        forward_pass(net, pattern);
-        const double* const outputs_now = output_units(net);
-        for (int i = 0; i < out; ++i) {
-            const double error = pattern[in + i] - outputs_now[i];
-            sum = sum + error * error;
-        }
-    }
-    return sum / static_cast<double>(count * static_cast<std::size_t>(out));
+    double error = 0.0;
+    measure_error(net, patterns, nullptr, error);
+    return error;
 }

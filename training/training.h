@@ -65,8 +65,9 @@ struct LearningCurve {
 
 // How each training run goes: its learning rate and its number of steps;
 // and, for a long run, what may end it early: `stop`, if given, is asked
-// after a pass now and then, about every four million weight updates (a few
-// milliseconds), and true ends the run there.
+// after a pass, or between the patterns the curve measures, now and then:
+// about every four million weight updates or weights times patterns
+// measured (a few milliseconds), and true ends the run there.
 struct TrainingSettings {
     double rate = LEARNING_RATE;
     long long steps = TRAINING_STEPS;
@@ -93,3 +94,8 @@ bool run_training(Network& net, const PatternSet& patterns, const TrainingSettin
 // in their order, output 0 first, then divided by the number of outputs
 // summed. Changes no weight; the activations are the last pattern's.
 double mean_squared_error(Network& net, const PatternSet& patterns);
+
+// mean_squared_error, asking `stop` (if given) between patterns as often as
+// a run asks it, so that a set of any size gives way to a signal: false,
+// `error` untouched, where it said stop.
+bool measure_error(Network& net, const PatternSet& patterns, bool (*stop)(), double& error);
