@@ -228,9 +228,17 @@ bool file_can_be_saved(const char* name, std::string& reason) {
     }
     bool can = true;
     without_signals([&] {
+        // As the save makes its file: one without a name given a temporary
+        // one, or else one made under such a name. Either needs a free
+        // temporary name.
         Handle probe = NONE;
         std::string probe_name;
-        if (!create_unnamed(directory, probe, error) && !create_named(directory, probe_name, probe, error)) {
+        bool made = create_unnamed(directory, probe, error);
+        if (made && !name_file(probe, directory, probe_name)) {
+            close_file(probe, error);
+            made = false;
+        }
+        if (!made && !create_named(directory, probe_name, probe, error)) {
             reason = cannot_create(directory, error);
             can = false;
             return;

@@ -212,6 +212,39 @@ TEST_F(ProgramSaving, ATemporaryNameThatExistsIsNeverWrittenThrough) {
     }
 }
 
+TEST_F(ProgramSaving, ABatchIsRefusedAtOnceWhenNoTemporaryNameIsFree) {
+    // Every temporary name the program would try is taken (it is told its
+    // process id): a file without a name could still be made, but never
+    // given one. Known at the start, on either path, so refused there.
+    const std::string prefix = "result.txt.tmp-" + host() + "-" + std::to_string(::getpid()) + "-";
+    for (int k = 0; k < 100; ++k) {
+        write_file(prefix + std::to_string(k), "planted\n");
+    }
+    write_file("result.txt", EARLIER);
+    const std::vector<std::string> before = list_directory(".");
+    for (const char* fail : {"nothing", "unnamed"}) {
+        ProcessOptions options;
+        options.environment = failing_calls(fail, ::getpid());
+        options.arguments = {"--train", "1", "--report"};
+        const ProcessResult r = run("", options);
+        EXPECT_EQ(r.status, 2) << fail;
+        EXPECT_EQ(r.err, "figurenet: the weights cannot be saved to result.txt: cannot create a file in the working "
+                         "directory: File exists\n")
+            << fail;
+        EXPECT_EQ(list_directory("."), before) << fail;
+        EXPECT_EQ(read_file("result.txt"), EARLIER) << fail;
+    }
+    // With one name free, the batch goes on and saves.
+    ASSERT_EQ(::unlink((prefix + "57").c_str()), 0);
+    ProcessOptions options;
+    options.environment = failing_calls("nothing", ::getpid());
+    options.arguments = {"--train", "0"};
+    const ProcessResult r = run("", options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("result.txt"), seed_one_file());
+    EXPECT_EQ(list_directory(".").size(), before.size() - 1);
+}
+
 TEST_F(ProgramSaving, ACloseThatFailsKeepsTheEarlierFile) {
     // As on a network file system that reports a failed write only then.
     write_file("result.txt", EARLIER);
