@@ -224,6 +224,49 @@ bool skip_to_values(LineReader& lines, int& first, long long& last, std::string&
     return true;
 }
 
+// The values read, kept in blocks so that growing never moves them: a
+// vector that doubles holds its old and its new copy at once, near twice
+// the values at the cap. Handed over whole at the end, each block freed as
+// soon as it is copied, into a vector whose pages the system gives only as
+// they are written.
+class ValueBlocks {
+public:
+    void append(const double* first, std::size_t count) {
+        while (count > 0) {
+            if (blocks_.empty() || blocks_.back().size() == BLOCK) {
+                blocks_.emplace_back();
+                blocks_.back().reserve(BLOCK);
+            }
+            std::vector<double>& last = blocks_.back();
+            const std::size_t taken = std::min(count, BLOCK - last.size());
+            last.insert(last.end(), first, first + taken);
+            first += taken;
+            count -= taken;
+            size_ += taken;
+        }
+    }
+    std::size_t size() const { return size_; }
+    // All the values, in order; leaves none here.
+    std::vector<double> take() {
+        std::vector<double> all;
+        all.reserve(size_);
+        for (std::vector<double>& block : blocks_) {
+            all.insert(all.end(), block.begin(), block.end());
+            std::vector<double>().swap(block);
+        }
+        blocks_.clear();
+        size_ = 0;
+        return all;
+    }
+
+private:
+    // 8 MB of values: few enough blocks for any file, little slack in the
+    // last.
+    static constexpr std::size_t BLOCK = std::size_t{1} << 20;
+    std::vector<std::vector<double>> blocks_;
+    std::size_t size_ = 0;
+};
+
 // Why a file of patterns this wide may hold no more: "" where the count
 // alone limits it.
 std::string limit_reason(std::size_t width) {
@@ -259,7 +302,7 @@ bool read_value_lines(LineReader& lines, std::size_t width, const char* rows, co
 
 // Reads one pattern a line, each its inputs then its targets, to the end of
 // the file, after the patterns in `read`.
-bool read_plain(LineReader& lines, const Shape& shape, std::vector<double>& read, TargetsOutside& outside,
+bool read_plain(LineReader& lines, const Shape& shape, ValueBlocks& read, TargetsOutside& outside,
                 std::string& problem) {
     const std::size_t width =
         static_cast<std::size_t>(input_count(shape)) + static_cast<std::size_t>(output_count(shape));
@@ -273,7 +316,7 @@ bool read_plain(LineReader& lines, const Shape& shape, std::vector<double>& read
                 return false;
             }
             note_targets(row, static_cast<std::size_t>(input_count(shape)), line, outside);
-            read.insert(read.end(), row.begin(), row.end());
+            read.append(row.data(), row.size());
             return true;
         },
         problem);
@@ -294,6 +337,7 @@ constexpr long long COUNT_CAP = 1000000000000LL;
 // and as written, without leading zeros, for the messages.
 struct FirstLine {
     Form form = Form::plain;
+    bool misfit_counts = false;  // counts, and a line of that many inputs, as pairs begin, but not the shape's
     int names = 0;  // named: how many
     long long counts[3] = {0, 0, 0};  // pairs: pairs, inputs, outputs
     std::string written[3];
@@ -515,7 +559,8 @@ bool names_columns(const std::string& text, int& names) {
 // the first states counts; then gives them again to be read. Where the
 // counts do not fit the shape but three values make a plain pattern of it,
 // the file is plain: "1 3 1" is a pattern of a 2-3-1 net, not a count of
-// three inputs.
+// three inputs; should it not read as plain, its fault is told with the
+// counts it seemed to state.
 FirstLine look_at_form(RewindInput& in, const Shape& shape) {
     FirstLine first;
     in.mark();
@@ -524,7 +569,9 @@ FirstLine look_at_form(RewindInput& in, const Shape& shape) {
     if (look_at_line(in, text)) {
         const bool counts = states_counts(text, first);
         const bool fit = counts && first.counts[1] == input_count(shape) && first.counts[2] == output_count(shape);
-        if (counts && (fit || !three_wide) && next_line_holds(in, first.counts[1])) {
+        const bool pairs_follow = counts && next_line_holds(in, first.counts[1]);
+        first.misfit_counts = pairs_follow && !fit;
+        if (pairs_follow && (fit || !three_wide)) {
             first.form = Form::pairs;
         } else if (names_columns(text, first.names)) {
             first.form = Form::named;
@@ -545,18 +592,38 @@ bool take_names(LineReader& lines, const Shape& shape, int names, std::string& p
     return take_line_end(lines, problem);
 }
 
+// What the person is told to mend a count that is not the shape's.
+const char* const SHAPE_HINT = " (--shape chooses the shape)";
+
+// What is wrong with counts of pairs that are not the shape's: "4 pairs of
+// 5 inputs and 1 output, but the shape 2-3-1 needs 2 inputs and 1 output".
+std::string counts_misfit(const FirstLine& first, const Shape& shape) {
+    return counted(first.written[0], "pair", "pairs") + " of " + counted(first.written[1], "input", "inputs") +
+           " and " + counted(first.written[2], "output", "outputs") + ", but the shape " + shape_text(shape) +
+           " needs " + counted(input_count(shape), "input", "inputs") + " and " +
+           counted(output_count(shape), "output", "outputs");
+}
+
+// A file read as plain that has a fault, where its first line (`stated`)
+// reads as the counts of a file of pairs other than the shape's: the fault,
+// then that the line was taken for a pattern, and why.
+void tell_misfit_counts(const FirstLine& first, const std::string& stated, const Shape& shape,
+                        std::string& problem) {
+    if (first.form == Form::plain && first.misfit_counts) {
+        const bool hinted = problem.find(SHAPE_HINT) != std::string::npos;
+        problem += "; " + stated + ", taken for a pattern, reads as the counts that begin FANN's pairs: " +
+                   counts_misfit(first, shape) + (hinted ? "" : SHAPE_HINT);
+    }
+}
+
 // Reads a file of pairs, from its first line, which states the counts of
 // `first`, to its end.
-bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, std::vector<double>& read,
+bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, ValueBlocks& read,
                 TargetsOutside& outside, std::string& problem) {
     const long long pairs = first.counts[0];
     const std::string stated = lines.at_line();
-    if (first.counts[1] != input_count(shape) || first.counts[2] != output_count(shape)) {
-        problem = stated + " states " + counted(first.written[0], "pair", "pairs") + " of " +
-                  counted(first.written[1], "input", "inputs") + " and " +
-                  counted(first.written[2], "output", "outputs") + ", but the shape " + shape_text(shape) +
-                  " needs " + counted(input_count(shape), "input", "inputs") + " and " +
-                  counted(output_count(shape), "output", "outputs") + " (--shape chooses the shape)";
+    if (first.misfit_counts) {
+        problem = stated + " states " + counts_misfit(first, shape) + SHAPE_HINT;
         return false;
     }
     const std::size_t width =
@@ -601,8 +668,8 @@ bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, s
         }
         // Each target named by its place on its line of outputs.
         note_targets(outputs, 0, line, outside);
-        read.insert(read.end(), inputs.begin(), inputs.end());
-        read.insert(read.end(), outputs.begin(), outputs.end());
+        read.append(inputs.data(), inputs.size());
+        read.append(outputs.data(), outputs.size());
     }
     int head = 0;
     if (!skip_to_values(lines, head, last, problem)) {
@@ -623,7 +690,7 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
     warning.clear();
     RewindInput input(file);
     LineReader lines(input);
-    std::vector<double> read;
+    ValueBlocks read;
     TargetsOutside outside;
     int head = 0;
     long long last = 0;
@@ -631,6 +698,7 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
         return false;
     }
     const FirstLine first = head == END_OF_INPUT ? FirstLine{} : look_at_form(input, shape);
+    const std::string first_at = lines.at_line();
     bool good = false;
     switch (first.form) {
         case Form::pairs:
@@ -644,9 +712,10 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
             break;
     }
     if (!good) {
+        tell_misfit_counts(first, first_at, shape, problem);
         return false;
     }
-    if (read.empty()) {
+    if (read.size() == 0) {
         problem = "it holds no pattern; each line needs " + counted(input_count(shape), "input", "inputs") + " then " +
                   counted(output_count(shape), "target", "targets");
         return false;
@@ -658,7 +727,7 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
     }
     patterns.input_count = input_count(shape);
     patterns.output_count = output_count(shape);
-    patterns.values = std::move(read);
+    patterns.values = read.take();
     return true;
 }
 
@@ -683,24 +752,38 @@ std::string query_count_problem(const LineReader& lines, int count, const Shape&
 }
 
 // Reads one figure a line, with its targets or without, to the end of the
-// file.
-bool read_queries(LineReader& lines, const Shape& shape, QuerySet& queries, std::string& problem) {
-    const std::size_t width =
-        static_cast<std::size_t>(input_count(shape)) + static_cast<std::size_t>(output_count(shape));
-    std::vector<double> row(width);
-    const auto tell_count = [&](int count) { return query_count_problem(lines, count, shape, "value", "values"); };
+// file, into `values` and `targeted`. Under a line of `names` column names
+// (0: none), every line holds that many values.
+bool read_queries(LineReader& lines, const Shape& shape, int names, const std::string& named_at,
+                  ValueBlocks& values, std::vector<char>& targeted, std::string& problem) {
+    const int in = input_count(shape);
+    const std::size_t width = static_cast<std::size_t>(in) + static_cast<std::size_t>(output_count(shape));
+    std::vector<double> row(names == in ? static_cast<std::size_t>(in) : width);
+    const auto tell_count = [&](int count) {
+        if (names == 0) {
+            return query_count_problem(lines, count, shape, "value", "values");
+        }
+        return lines.at_line() + ": " + counted(count, "value", "values") + ", but " + named_at + " names " +
+               counted(names, "column", "columns") +
+               (names == in ? ", the inputs alone" : ", the inputs then the targets");
+    };
     return read_value_lines(
-        lines, width, "lines", [&] { return queries.targeted.size(); },
+        lines, width, "lines", [&] { return targeted.size(); },
         [&] {
-            int short_row = input_count(shape);
-            if (!read_row(lines, row, tell_count, problem, &short_row)) {
+            int short_row = in;
+            if (!read_row(lines, row, tell_count, problem, names == 0 ? &short_row : nullptr)) {
                 return false;
             }
-            if (short_row == 1) {
-                std::fill(row.begin() + input_count(shape), row.end(), 0.0);
+            const bool with_targets = names == 0 ? short_row == 0 : row.size() == width;
+            values.append(row.data(), with_targets ? width : static_cast<std::size_t>(in));
+            if (!with_targets) {
+                // No targets: zeros in their place.
+                for (std::size_t k = static_cast<std::size_t>(in); k < width; ++k) {
+                    const double zero = 0.0;
+                    values.append(&zero, 1);
+                }
             }
-            queries.values.insert(queries.values.end(), row.begin(), row.end());
-            queries.targeted.push_back(short_row == 1 ? 0 : 1);
+            targeted.push_back(with_targets ? 1 : 0);
             return true;
         },
         problem);
@@ -711,47 +794,54 @@ bool read_queries(LineReader& lines, const Shape& shape, QuerySet& queries, std:
 bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem) {
     RewindInput input(file);
     LineReader lines(input);
-    QuerySet read;
-    read.input_count = input_count(shape);
-    read.output_count = output_count(shape);
+    const int in = input_count(shape);
+    const int out = output_count(shape);
+    ValueBlocks values;
+    std::vector<char> targeted;
     int head = 0;
     long long last = 0;
     if (!skip_to_values(lines, head, last, problem)) {
         return false;
     }
     const FirstLine first = head == END_OF_INPUT ? FirstLine{} : look_at_form(input, shape);
+    const std::string first_at = lines.at_line();
     bool good = false;
     switch (first.form) {
         case Form::pairs: {
             // Every pair has its targets.
-            std::vector<double> values;
             TargetsOutside outside;
             good = read_pairs(lines, shape, first, values, outside, problem);
-            read.values = std::move(values);
-            read.targeted.assign(read.values.size() / static_cast<std::size_t>(read.input_count + read.output_count), 1);
+            targeted.assign(values.size() / static_cast<std::size_t>(in + out), 1);
             break;
         }
-        case Form::named:
-            if (first.names != read.input_count && first.names != read.input_count + read.output_count) {
+        case Form::named: {
+            if (first.names != in && first.names != in + out) {
                 problem = query_count_problem(lines, first.names, shape, "column name", "column names");
                 return false;
             }
+            const std::string named_at = lines.at_line();
             lines.take_rest([](int) {});
-            good = take_line_end(lines, problem) && read_queries(lines, shape, read, problem);
+            good = take_line_end(lines, problem) &&
+                   read_queries(lines, shape, first.names, named_at, values, targeted, problem);
             break;
+        }
         case Form::plain:
-            good = read_queries(lines, shape, read, problem);
+            good = read_queries(lines, shape, 0, "", values, targeted, problem);
             break;
     }
     if (!good) {
+        tell_misfit_counts(first, first_at, shape, problem);
         return false;
     }
-    if (read.targeted.empty()) {
-        problem = "it holds no figure; each line needs " + counted(read.input_count, "input", "inputs") +
-                  ", perhaps followed by " + counted(read.output_count, "target", "targets");
+    if (targeted.empty()) {
+        problem = "it holds no figure; each line needs " + counted(in, "input", "inputs") + ", perhaps followed by " +
+                  counted(out, "target", "targets");
         return false;
     }
-    queries = std::move(read);
+    queries.input_count = in;
+    queries.output_count = out;
+    queries.values = values.take();
+    queries.targeted = std::move(targeted);
     return true;
 }
 

@@ -24,7 +24,9 @@
 //   1 or more, the pairs, the inputs and the outputs, then for each pair a
 //   line of its inputs and a line of its outputs. Only a file whose next
 //   line holds just the stated count of inputs is taken for one, so that a
-//   plain line such as 0 0 0 stays plain.
+//   plain line such as 0 0 0 stays plain. Counts other than the shape's are
+//   told as such; where three values make a pattern of the shape, the file
+//   is read as plain, and a fault in it is told with the counts too.
 // Values are in the figure grammar, finite, separated by commas and/or
 // blanks, with a comma after the last one allowed; lines that are empty or
 // blank, or whose first character other than a blank is '#', are skipped
@@ -61,9 +63,10 @@ struct QuerySet {
 };
 
 // Reads figures for a net of `shape` in the forms read_pattern_file reads,
-// except that a line of values (and the line of names) may hold just the
-// I inputs as well as the I inputs then the O targets; a file of pairs
-// has targets on every pair. From 1 line to as many as patterns. On a
+// except that a line of values may hold just the I inputs as well as the I
+// inputs then the O targets; a line of names names either, and every line
+// under it then holds that many; a file of pairs has targets on every
+// pair. From 1 line to as many as patterns. On a
 // fault, false, `problem` naming the line as read_pattern_file does, and
 // `queries` as it was.
 bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem);

@@ -316,9 +316,21 @@ TEST(PatternFile, FannPairsOfLinesAreRead) {
          "(--shape chooses the shape)"},
         // Counts that do not fit a net of three columns, where the line is a
         // plain pattern of it: read as plain, and refused where the next line
-        // is no pattern.
+        // is no pattern, with the counts the first line seemed to state.
         {"2-3-1", "# pairs\n1 2 2\n0 0\n0 0\n",
-         "line 3: 2 values, but the shape 2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape)"},
+         "line 3: 2 values, but the shape 2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape); line "
+         "2, taken for a pattern, reads as the counts that begin FANN's pairs: 1 pair of 2 inputs and 2 outputs, "
+         "but the shape 2-3-1 needs 2 inputs and 1 output"},
+        {"2-3-1", "4 5 1\n1 2 3 4 5\n1\n",
+         "line 2: 5 values, but the shape 2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape); line "
+         "1, taken for a pattern, reads as the counts that begin FANN's pairs: 4 pairs of 5 inputs and 1 output, "
+         "but the shape 2-3-1 needs 2 inputs and 1 output"},
+        {"2-3-1", "2 3 2\n0 1 1\n0 x 1\n",
+         "line 3, value 2: \"x\" is not a number; line 1, taken for a pattern, reads as the counts that begin "
+         "FANN's pairs: 2 pairs of 3 inputs and 2 outputs, but the shape 2-3-1 needs 2 inputs and 1 output "
+         "(--shape chooses the shape)"},
+        // No line of that many inputs follows: only the fault is told.
+        {"2-3-1", "4 5 1\n1 2 x\n", "line 2, value 3: \"x\" is not a number"},
         {"1-1", "0003 1 0000099999999999999999999999\n0\n",
          "line 1 states 3 pairs of 1 input and 99999999999999999999999 outputs, but the shape 1-1 needs 1 input "
          "and 1 output (--shape chooses the shape)"},
@@ -357,7 +369,9 @@ TEST(PatternFile, FannPairsOfLinesAreRead) {
         // it, and the next line holds three values, as many as the inputs
         // stated: a plain file, its third line short.
         {"2-3-1", "1 3 1\n0 1 1\n1\n",
-         "line 3: 1 value, but the shape 2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape)"},
+         "line 3: 1 value, but the shape 2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape); line "
+         "1, taken for a pattern, reads as the counts that begin FANN's pairs: 1 pair of 3 inputs and 1 output, "
+         "but the shape 2-3-1 needs 2 inputs and 1 output"},
     };
     for (const Refusal& c : refused) {
         expect_refused(c);

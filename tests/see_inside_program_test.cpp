@@ -67,12 +67,14 @@ TEST_F(ProgramSeeInside, TheAnswersToAFileOfFiguresAreThePlainNetsOutputs) {
         std::string rows;     // the same figures, numbers between blanks
     };
     const Case cases[] = {
-        // Names of the inputs only; figures with and without their target;
-        // comments, blank lines and CRLF line ends.
-        {"2-3-1", 2, XOR, "left,right\r\n0,0\r\n# a comment\r\n\r\n0.25, 0.75, 1\r\n1 1\r\n",
-         "0 0\n0.25 0.75 1\n1 1\n"},
+        // Figures with and without their target; comments, blank lines and
+        // CRLF line ends.
+        {"2-3-1", 2, XOR, "0,0\r\n# a comment\r\n\r\n0.25, 0.75, 1\r\n1 1\r\n", "0 0\n0.25 0.75 1\n1 1\n"},
+        // Names of the inputs only, over figures without targets.
+        {"2-3-1", 2, XOR, "left,right\r\n0,0\r\n1 1\r\n", "0 0\n1 1\n"},
         // Two outputs, and names of the inputs and the targets.
-        {"2-2-2", 2, "0.1 0.9 1 0\n0.8 0.2 0 1\n", "a b c d\n0.1 0.9 1 0\n-3 1e3\n", "0.1 0.9 1 0\n-3 1e3\n"},
+        {"2-2-2", 2, "0.1 0.9 1 0\n0.8 0.2 0 1\n", "a b c d\n0.1 0.9 1 0\n-3 1e3 0 0.5\n",
+         "0.1 0.9 1 0\n-3 1e3 0 0.5\n"},
         // FANN's pairs: every figure has its targets.
         {"2-3-1", 2, XOR, "2 2 1\n0 1\n1\n1 1\n0\n", "0 1 1\n1 1 0\n"},
     };
@@ -131,6 +133,15 @@ TEST_F(ProgramSeeInside, AFileOfFiguresWithABadLineIsRefusedWholeAndNothingIsAns
                            "target (--shape chooses the shape)"},
         {"0 0\n0 x\n", "line 2, value 2: \"x\" is not a number"},
         {"# nothing\n\n", "it holds no figure; each line needs 2 inputs, perhaps followed by 1 target"},
+        // Under a line of names, every line holds that many values.
+        {"x y\n0 0\n1 1 0\n", "line 3: 3 values, but line 1 names 2 columns, the inputs alone"},
+        {"# xor\nx,y,z\n0,0,0\n1,1\n", "line 4: 2 values, but line 2 names 3 columns, the inputs then the targets"},
+        // Counts of pairs other than the shape's, before lines that are no
+        // figures of it.
+        {"4 5 1\n1 2 3 4 5\n1\n",
+         "line 2: 5 values, but the shape 2-3-1 needs 2 inputs, or 3, its inputs then 1 target (--shape chooses the "
+         "shape); line 1, taken for a pattern, reads as the counts that begin FANN's pairs: 4 pairs of 5 inputs "
+         "and 1 output, but the shape 2-3-1 needs 2 inputs and 1 output"},
     };
     for (const Case& c : cases) {
         write_file("q.txt", c.queries);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -384,6 +385,34 @@ TEST_F(ProgramShapes, ASignalDuringALongBatchOfAnotherShapeSavesTheRunsFinished)
         EXPECT_EQ(loaded.status, 0) << loaded.err;
         EXPECT_EQ(read_file("back.txt"), saved);
     }
+}
+
+TEST_F(ProgramShapes, AFileOfPatternsTakesAboutItsValuesInMemory) {
+    if (FIGURENET_SANITIZED || under_emulator()) {
+        GTEST_SKIP() << "the memory is the sanitizers' or the emulator's too";
+    }
+    // Just past 2^23 values, 64 MB: a store that doubles as it grows holds
+    // 128 MB at its last step. Written a line at a time, since the peak
+    // counts the forked test process too.
+    const long patterns = 131073;
+    {
+        std::ofstream file(directory_ + "/wide.txt", std::ios::binary);
+        std::string line;
+        for (int k = 0; k < 63; ++k) {
+            line += "0.5 ";
+        }
+        line += "1\n";
+        for (long k = 0; k < patterns; ++k) {
+            file << line;
+        }
+    }
+    const ProcessResult r = run({"--shape", "63-1-1", "--patterns", "wide.txt", "--train", "0", "--save", "w.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const long baseline = run({"--shape", "63-1-1", "--train", "0", "--save", "w.txt"}).peak_kilobytes;
+    const long values_kilobytes = patterns * 64 * 8 / 1024;
+    EXPECT_LT(r.peak_kilobytes - baseline, values_kilobytes + values_kilobytes / 4)
+        << r.peak_kilobytes << " KB against " << baseline << " KB, for " << values_kilobytes << " KB of values";
+    ::unlink((directory_ + "/wide.txt").c_str());
 }
 
 }  // namespace
