@@ -256,6 +256,12 @@ WEB_EXPORT("web_answer") const char* web_answer(const char* figure, std::size_t 
     return handed(answer);
 }
 
+// A value as the console's messages quote an option's value (`size` bytes
+// at `value`), for the page's own messages on its settings.
+WEB_EXPORT("web_quoted") const char* web_quoted(const char* value, std::size_t size) {
+    return handed(quote_name(text_at(value, size)));
+}
+
 // Why the last figure could not be answered.
 WEB_EXPORT("web_problem") const char* web_problem() { return page.problem.c_str(); }
 
