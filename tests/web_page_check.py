@@ -3,7 +3,9 @@
 address, against the console program run with the same settings:
 
 - its weight-file element is the console's --exact --save file byte for
-  byte, and its answer element the dialogue's, for several shapes and seeds;
+  byte, its report the console's --report, and its answer element the
+  dialogue's, for several shapes and seeds; with held-out patterns, the
+  report's held-out errors and the curve's held-out line are the console's;
 - a weight file loaded back and trained on gives the console's --load run;
 - bad settings, patterns, weight files and figures show the console's
   messages;
@@ -23,12 +25,14 @@ import sys
 import tempfile
 import time
 import urllib.parse
+from xml.etree import ElementTree
 
 import browser_pixels
 import devtools_pipe
 
 SKIP = 77
 XOR = "0 0 0\n0 1 1\n1 0 1\n1 1 0\n"
+HELD_OUT = "0 0 0.1\n1 1 0.2\n0.5 0.5 1\n"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 check = browser_pixels.check
@@ -64,30 +68,34 @@ class Page:
         self.browser.close()
 
 
-def console(figurenet, directory, settings, load=None):
+def console(figurenet, directory, settings, load=None, curve_name="c.csv"):
     """The console's --exact --save file for the settings, its answer to the
-    figure, and the rows of its --curve file (17 digits); from the weights in
-    `load` where given."""
-    arguments = [figurenet, "--exact", "--save", "w.txt", "--curve", "c.csv", "--train", settings["runs"]]
+    figure, the lines of its --curve file (17 digits; a picture if
+    `curve_name` ends in .svg) and its --report (on standard error); from
+    the weights in `load` where given."""
+    arguments = [figurenet, "--exact", "--report", "--save", "w.txt", "--curve", curve_name, "--train",
+                 settings["runs"]]
     arguments += ["--seed", settings["seed"]] if load is None else ["--load", load]
     for key in ("rate", "steps") if load is not None else ("shape", "rate", "steps"):
         if key in settings:
             arguments += ["--" + key, settings[key]]
-    if "patterns" in settings:
-        with open(os.path.join(directory, "p.txt"), "w") as f:
-            f.write(settings["patterns"])
-        arguments += ["--patterns", "p.txt"]
-    subprocess.run(arguments, cwd=directory, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    for key in ("patterns", "test"):
+        if key in settings:
+            with open(os.path.join(directory, key + ".txt"), "w") as f:
+                f.write(settings[key])
+            arguments += ["--" + key, key + ".txt"]
+    report = subprocess.run(arguments, cwd=directory, check=True, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE).stderr.decode()
     with open(os.path.join(directory, "w.txt")) as f:
         weights = f.read()
-    with open(os.path.join(directory, "c.csv")) as f:
+    with open(os.path.join(directory, curve_name)) as f:
         curve = f.read().split("\n")
     dialogue = subprocess.run([figurenet, "--load", "w.txt", "--save", "v.txt"], cwd=directory, check=True,
                               input=("0\n" + settings["figure"].replace(",", " ") + "\n0\n1\n").encode(),
                               stdout=subprocess.PIPE).stdout.decode()
     outputs = [line for line in dialogue.split("\n")
                if line and not line.startswith("Do you") and line != "Input figure"]
-    return weights, "".join(line + "\n" for line in outputs), curve
+    return weights, "".join(line + "\n" for line in outputs), curve, report
 
 
 def console_message(figurenet, directory, arguments, files):
@@ -106,15 +114,22 @@ def same_bits(page, figurenet, directory):
         {"seed": "4000000000", "runs": "2", "steps": "333", "figure": "0.1,0.2,0.3,0.4,0.5,0.6"},
         {"shape": "2-3-1", "seed": "3", "rate": "0.5", "steps": "100", "runs": "3", "patterns": XOR, "figure": "0,1"},
         {"shape": "2-4-3-1", "seed": "7", "rate": "2", "steps": "37", "runs": "2", "patterns": XOR, "figure": "1,1"},
+        # Held out: 25 passes a run, so that the page keeps every point of
+        # its curve and draws the console's picture.
+        {"shape": "2-3-1", "seed": "8", "rate": "0.9", "steps": "100", "runs": "3", "patterns": XOR,
+         "test": HELD_OUT, "figure": "1,0"},
         {"shape": "6-3-2", "seed": "11", "runs": "0", "figure": "1,0,1,0,1,0"},
         # A million weights: their file of 20 MB, the pictures, and no trace.
         {"shape": "6-1000-1000-2", "seed": "1", "steps": "20", "runs": "3", "figure": "1,1,1,1,1,1"},
     ]
     for settings in cases:
         page.open(settings)
-        weights, answer, console_rows = console(figurenet, directory, settings)
-        what = "%s seed %s, %s runs" % (settings.get("shape", "6-10-10-2"), settings["seed"], settings["runs"])
+        weights, answer, console_rows, report = console(figurenet, directory, settings)
+        what = "%s seed %s, %s runs%s" % (settings.get("shape", "6-10-10-2"), settings["seed"], settings["runs"],
+                                          ", held out" if "test" in settings else "")
         check(page.text("weight-file") == weights, what + ": the page's weights are the console's, byte for byte")
+        check(page.text("report") == report and ("held-out" in report) == ("test" in settings),
+              what + ": the page's report is the console's --report %r (shown: %r)" % (report, page.text("report")))
         check(page.text("answer") == answer, what + ": the page answers %r as the console" % page.text("answer"))
         check(page.text("error") == "", what + ": no error shown (%r)" % page.text("error"))
         if settings.get("shape") == "6-1000-1000-2":
@@ -127,21 +142,30 @@ def same_bits(page, figurenet, directory):
         check(rows[0] == console_rows[0] and set(rows) <= set(console_rows) and
               ends <= {row.split(",")[0] for row in rows[1:]},
               what + ": the page's %d curve points are the console's, each run's end among them" % (len(rows) - 2))
+        if "test" in settings:
+            picture = "\n".join(console(figurenet, directory, settings, curve_name="c.svg")[2])
+            drawn = [[line.get(k) for k in ("stroke", "stroke-dasharray", "points")]
+                     for line in ElementTree.fromstring(picture).iter("{http://www.w3.org/2000/svg}polyline")]
+            shown = page.browser.evaluate('Array.from(document.querySelectorAll("#curve polyline"), (line) =>'
+                                          ' ["stroke", "stroke-dasharray", "points"].map((k) => line.getAttribute(k)))')
+            check(len(drawn) == 2 and drawn[0][1] is not None and shown == drawn,
+                  what + ": the page draws the console's held-out line and training line, point for point")
 
     # Weights loaded back: the console's file of one run, then two more runs
     # from it in each.
     first = {"shape": "2-3-1", "seed": "5", "rate": "0.7", "steps": "200", "runs": "1", "patterns": XOR,
              "figure": "1,0"}
     page.open(dict(first, runs="2"))
-    loaded, _, _ = console(figurenet, directory, first)
+    loaded, _, _, _ = console(figurenet, directory, first)
     os.replace(os.path.join(directory, "w.txt"), os.path.join(directory, "loaded.txt"))
     page.run('document.getElementById("runs").value = "2"; document.getElementById("rate").value = "1.5";'
              ' loadWeights(%s, "loaded.txt")' % json.dumps(loaded))
     check(page.text("weight-file") == loaded, "a weight file loaded back is the page's weights")
     page.run("train()")
-    weights, answer, console_rows = console(figurenet, directory, dict(first, runs="2", rate="1.5"),
-                                            load="loaded.txt")
+    weights, answer, console_rows, report = console(figurenet, directory, dict(first, runs="2", rate="1.5"),
+                                                    load="loaded.txt")
     check(page.text("weight-file") == weights, "two runs from the loaded weights give the console's --load run")
+    check(page.text("report") == report, "and the console's --report (shown: %r)" % page.text("report"))
     check(page.text("answer") == answer, "and the console's answer")
     rows = page.browser.evaluate('textOf("curve")', wait=True).split("\n")
     check(rows[1] == console_rows[1] and set(rows) <= set(console_rows),
@@ -202,7 +226,7 @@ def curve_and_stop(page, figurenet, directory):
     progress = page.text("progress")
     done = progress.split(" ")[0]
     check(progress == done + " runs trained" and 3 <= int(done) < 100000, "Stop ends the runs: %r" % progress)
-    weights, answer, _ = console(figurenet, directory, {"seed": "9", "runs": done, "figure": "1,0,0,0,0,0"})
+    weights, answer, _, _ = console(figurenet, directory, {"seed": "9", "runs": done, "figure": "1,0,0,0,0,0"})
     check(page.text("weight-file") == weights, "the weights after Stop are the console's after %s runs" % done)
     check(page.text("answer") == answer, "a figure asked during the runs is answered, at the end by the last weights")
 
