@@ -8,7 +8,8 @@ address, against the console program run with the same settings:
   report's held-out errors and the curve's held-out line are the console's;
 - a weight file loaded back and trained on gives the console's --load run;
 - bad settings, patterns, weight files and figures show the console's
-  messages;
+  messages, a NUL in them too, and a bad runs value is quoted as the console
+  quotes a value;
 - its screenshot shows the pictures: the curve's line, the decision map's
   two colours and the weights' blue and orange lines, counted in pixels.
 
@@ -57,6 +58,11 @@ class Page:
 
     def text(self, element):
         return self.browser.evaluate("document.getElementById(%s).textContent" % json.dumps(element))
+
+    def shown_error(self):
+        """The error element once it says something ("" if it never does)."""
+        self.browser.wait_for('document.getElementById("error").textContent !== ""', 30)
+        return self.text("error")
 
     def run(self, script, seconds=300):
         """Runs the page's own script, then waits until the page is idle."""
@@ -239,6 +245,13 @@ def messages(page, figurenet, directory):
         expected = console_message(figurenet, directory, [option, value, "--train", "1"], {})
         check(page.text("error") == expected.split("\n")[0],
               "%s=%s shows the console's message %r (shown: %r)" % (key, value, expected, page.text("error")))
+    # A bad runs value, quoted as the console quotes a bad --train value.
+    for value in ['2"x', "C:\\x41", "\u00e9\x01"]:
+        page.open({"runs": value})
+        said = console_message(figurenet, directory, ["--train", value], {}).split("\n")[0]
+        quoted = said.partition(", not ")[2]
+        check(quoted != "" and page.shown_error() == "figurenet: runs needs a whole number from 0 to 999999, not " +
+              quoted, "runs=%r is quoted as the console quotes it, %s (shown: %r)" % (value, quoted, page.text("error")))
     # A bad setting after a good run: the message, and the net, its pictures
     # and its report as they were.
     page.open({"shape": "2-3-1", "seed": "1", "patterns": XOR, "runs": "2"})
@@ -264,6 +277,7 @@ def messages(page, figurenet, directory):
         name = "the pasted patterns" if key == "patterns" else "the pasted held-out patterns"
         check(page.text("error") == expected.replace('"bad.txt"', '"%s"' % name),
               "bad %s show the console's message (shown: %r)" % (key, page.text("error")))
+    nul_bytes(page, figurenet, directory)
     # Patterns of another shape.
     page.open({"shape": "3-2-1", "patterns": XOR, "runs": "1"})
     check(page.text("error").startswith("figurenet: cannot read patterns from \"the pasted patterns\": "),
@@ -307,18 +321,62 @@ def messages(page, figurenet, directory):
         page.run('document.getElementById("figure").value = %s; ask()' % json.dumps(figure))
         check(page.text("error") == expected and page.text("answer") == "",
               "the figure %r shows %r (shown: %r)" % (figure, expected, page.text("error")))
-    # Long values, quoted as the dialogue quotes them: cut short.
+    # Long values, quoted as the dialogue quotes them: cut short; and a NUL,
+    # which the figure's reader takes as the dialogue's does.
     with open(os.path.join(directory, "xor.txt"), "w") as f:
         f.write(page.text("weight-file"))
-    for figure in ["1 " + "9" * 400, "1 " + "x" * 60]:
+    for figure, ending in [("1 " + "9" * 400, '..." is too large or too small for a double'),
+                           ("1 " + "x" * 60, '..." is not a number'), ("1 \x00", '"\\x00" is not a number'),
+                           ("0\x001", '"\\x001" is not a number')]:
         said = subprocess.run([figurenet, "--load", "xor.txt", "--save", "v.txt"], cwd=directory,
                               input=("0\n%s\n" % figure).encode(), stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE).stderr.decode().split("\n")[0]
         page.run('document.getElementById("figure").value = %s; ask()' % json.dumps(figure))
-        check(page.text("error") == said and said.endswith(('..." is too large or too small for a double',
-                                                             '..." is not a number')),
-              "a figure of %d characters shows the dialogue's message %r (shown: %r)"
-              % (len(figure), said, page.text("error")))
+        check(page.text("error") == said and said.endswith(ending),
+              "a figure of %d characters, %r, shows the dialogue's message %r (shown: %r)"
+              % (len(figure), figure[:8], said, page.text("error")))
+
+
+def nul_bytes(page, figurenet, directory):
+    """A NUL in the patterns, the held-out patterns or a weight file, pasted
+    or chosen from disk: the console's message for a file of the same bytes,
+    the line with the NUL named."""
+    patterns = XOR + "0 0\x00 0\n"
+    held_out = "0 1\x00 1\n"  # cut at the NUL, "0 1" would be one value short
+    subprocess.run([figurenet, "--shape", "2-3-1", "--seed", "1", "--train", "0", "--save", "w0.txt"],
+                   cwd=directory, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    with open(os.path.join(directory, "w0.txt")) as f:
+        weights = f.read().replace(",", "\x00", 1)
+    train = ["--shape", "2-3-1", "--train", "1"]
+    load = ["--load", "nul.txt", "--train", "1", "--save", "o.txt"]
+    # What the page is given, how, the console's arguments for nul.txt, and
+    # the name the page gives the text ("" for the file's own).
+    cases = [
+        ("pasted patterns", patterns, 'document.getElementById("patterns").value = %s; start()',
+         train + ["--patterns", "nul.txt"], "the pasted patterns"),
+        ("pasted held-out patterns", held_out, 'document.getElementById("test").value = %s; start()',
+         train + ["--patterns", "x.txt", "--test", "nul.txt"], "the pasted held-out patterns"),
+        ("a weight file's text", weights, 'loadWeights(%s, "nul.txt")', load, ""),
+        ("a patterns file chosen from disk", patterns, "#patterns-file", train + ["--patterns", "nul.txt"], ""),
+        ("a held-out file chosen from disk", held_out, "#test-file",
+         train + ["--patterns", "x.txt", "--test", "nul.txt"], ""),
+        ("a weight file chosen from disk", weights, "#weights-file", load, ""),
+    ]
+    for what, text, how, arguments, name in cases:
+        expected = console_message(figurenet, directory, arguments, {"nul.txt": text, "x.txt": XOR})
+        if name:
+            expected = expected.replace('"nul.txt"', json.dumps(name))
+        page.open({"shape": "2-3-1", "patterns": XOR, "runs": "0"})
+        if how.startswith("#"):
+            page.browser.choose_files(how, [os.path.join(directory, "nul.txt")])
+            if how != "#weights-file":
+                area = "patterns" if how == "#patterns-file" else "test"
+                page.browser.wait_for('document.getElementById("%s").value.includes("\\0")' % area, 30)
+                page.run("start()")
+        else:
+            page.run(how % json.dumps(text))
+        check("\\x00" in expected and page.shown_error() == expected,
+              "a NUL in %s: the console's message %r (shown: %r)" % (what, expected, page.text("error")))
 
 
 def pictures(image, boxes, what):
