@@ -3,10 +3,13 @@
 address, against the console program run with the same settings:
 
 - its weight-file element is the console's --exact --save file byte for
-  byte, and its answer element the dialogue's, for several shapes and seeds;
+  byte, its report the console's --report, and its answer element the
+  dialogue's, for several shapes and seeds; with held-out patterns, the
+  report's held-out errors and the curve's held-out line are the console's;
 - a weight file loaded back and trained on gives the console's --load run;
 - bad settings, patterns, weight files and figures show the console's
-  messages;
+  messages, a NUL in them too, and a bad runs value is quoted as the console
+  quotes a value;
 - its screenshot shows the pictures: the curve's line, the decision map's
   two colours and the weights' blue and orange lines, counted in pixels.
 
@@ -23,12 +26,14 @@ import sys
 import tempfile
 import time
 import urllib.parse
+from xml.etree import ElementTree
 
 import browser_pixels
 import devtools_pipe
 
 SKIP = 77
 XOR = "0 0 0\n0 1 1\n1 0 1\n1 1 0\n"
+HELD_OUT = "0 0 0.1\n1 1 0.2\n0.5 0.5 1\n"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 check = browser_pixels.check
@@ -54,6 +59,11 @@ class Page:
     def text(self, element):
         return self.browser.evaluate("document.getElementById(%s).textContent" % json.dumps(element))
 
+    def shown_error(self):
+        """The error element once it says something ("" if it never does)."""
+        self.browser.wait_for('document.getElementById("error").textContent !== ""', 30)
+        return self.text("error")
+
     def run(self, script, seconds=300):
         """Runs the page's own script, then waits until the page is idle."""
         self.browser.evaluate(script)
@@ -64,30 +74,34 @@ class Page:
         self.browser.close()
 
 
-def console(figurenet, directory, settings, load=None):
+def console(figurenet, directory, settings, load=None, curve_name="c.csv"):
     """The console's --exact --save file for the settings, its answer to the
-    figure, and the rows of its --curve file (17 digits); from the weights in
-    `load` where given."""
-    arguments = [figurenet, "--exact", "--save", "w.txt", "--curve", "c.csv", "--train", settings["runs"]]
+    figure, the lines of its --curve file (17 digits; a picture if
+    `curve_name` ends in .svg) and its --report (on standard error); from
+    the weights in `load` where given."""
+    arguments = [figurenet, "--exact", "--report", "--save", "w.txt", "--curve", curve_name, "--train",
+                 settings["runs"]]
     arguments += ["--seed", settings["seed"]] if load is None else ["--load", load]
     for key in ("rate", "steps") if load is not None else ("shape", "rate", "steps"):
         if key in settings:
             arguments += ["--" + key, settings[key]]
-    if "patterns" in settings:
-        with open(os.path.join(directory, "p.txt"), "w") as f:
-            f.write(settings["patterns"])
-        arguments += ["--patterns", "p.txt"]
-    subprocess.run(arguments, cwd=directory, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    for key in ("patterns", "test"):
+        if key in settings:
+            with open(os.path.join(directory, key + ".txt"), "w") as f:
+                f.write(settings[key])
+            arguments += ["--" + key, key + ".txt"]
+    report = subprocess.run(arguments, cwd=directory, check=True, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE).stderr.decode()
     with open(os.path.join(directory, "w.txt")) as f:
         weights = f.read()
-    with open(os.path.join(directory, "c.csv")) as f:
+    with open(os.path.join(directory, curve_name)) as f:
         curve = f.read().split("\n")
     dialogue = subprocess.run([figurenet, "--load", "w.txt", "--save", "v.txt"], cwd=directory, check=True,
                               input=("0\n" + settings["figure"].replace(",", " ") + "\n0\n1\n").encode(),
                               stdout=subprocess.PIPE).stdout.decode()
     outputs = [line for line in dialogue.split("\n")
                if line and not line.startswith("Do you") and line != "Input figure"]
-    return weights, "".join(line + "\n" for line in outputs), curve
+    return weights, "".join(line + "\n" for line in outputs), curve, report
 
 
 def console_message(figurenet, directory, arguments, files):
@@ -106,15 +120,22 @@ def same_bits(page, figurenet, directory):
         {"seed": "4000000000", "runs": "2", "steps": "333", "figure": "0.1,0.2,0.3,0.4,0.5,0.6"},
         {"shape": "2-3-1", "seed": "3", "rate": "0.5", "steps": "100", "runs": "3", "patterns": XOR, "figure": "0,1"},
         {"shape": "2-4-3-1", "seed": "7", "rate": "2", "steps": "37", "runs": "2", "patterns": XOR, "figure": "1,1"},
+        # Held out: 25 passes a run, so that the page keeps every point of
+        # its curve and draws the console's picture.
+        {"shape": "2-3-1", "seed": "8", "rate": "0.9", "steps": "100", "runs": "3", "patterns": XOR,
+         "test": HELD_OUT, "figure": "1,0"},
         {"shape": "6-3-2", "seed": "11", "runs": "0", "figure": "1,0,1,0,1,0"},
         # A million weights: their file of 20 MB, the pictures, and no trace.
         {"shape": "6-1000-1000-2", "seed": "1", "steps": "20", "runs": "3", "figure": "1,1,1,1,1,1"},
     ]
     for settings in cases:
         page.open(settings)
-        weights, answer, console_rows = console(figurenet, directory, settings)
-        what = "%s seed %s, %s runs" % (settings.get("shape", "6-10-10-2"), settings["seed"], settings["runs"])
+        weights, answer, console_rows, report = console(figurenet, directory, settings)
+        what = "%s seed %s, %s runs%s" % (settings.get("shape", "6-10-10-2"), settings["seed"], settings["runs"],
+                                          ", held out" if "test" in settings else "")
         check(page.text("weight-file") == weights, what + ": the page's weights are the console's, byte for byte")
+        check(page.text("report") == report and ("held-out" in report) == ("test" in settings),
+              what + ": the page's report is the console's --report %r (shown: %r)" % (report, page.text("report")))
         check(page.text("answer") == answer, what + ": the page answers %r as the console" % page.text("answer"))
         check(page.text("error") == "", what + ": no error shown (%r)" % page.text("error"))
         if settings.get("shape") == "6-1000-1000-2":
@@ -127,21 +148,30 @@ def same_bits(page, figurenet, directory):
         check(rows[0] == console_rows[0] and set(rows) <= set(console_rows) and
               ends <= {row.split(",")[0] for row in rows[1:]},
               what + ": the page's %d curve points are the console's, each run's end among them" % (len(rows) - 2))
+        if "test" in settings:
+            picture = "\n".join(console(figurenet, directory, settings, curve_name="c.svg")[2])
+            drawn = [[line.get(k) for k in ("stroke", "stroke-dasharray", "points")]
+                     for line in ElementTree.fromstring(picture).iter("{http://www.w3.org/2000/svg}polyline")]
+            shown = page.browser.evaluate('Array.from(document.querySelectorAll("#curve polyline"), (line) =>'
+                                          ' ["stroke", "stroke-dasharray", "points"].map((k) => line.getAttribute(k)))')
+            check(len(drawn) == 2 and drawn[0][1] is not None and shown == drawn,
+                  what + ": the page draws the console's held-out line and training line, point for point")
 
     # Weights loaded back: the console's file of one run, then two more runs
     # from it in each.
     first = {"shape": "2-3-1", "seed": "5", "rate": "0.7", "steps": "200", "runs": "1", "patterns": XOR,
              "figure": "1,0"}
     page.open(dict(first, runs="2"))
-    loaded, _, _ = console(figurenet, directory, first)
+    loaded, _, _, _ = console(figurenet, directory, first)
     os.replace(os.path.join(directory, "w.txt"), os.path.join(directory, "loaded.txt"))
     page.run('document.getElementById("runs").value = "2"; document.getElementById("rate").value = "1.5";'
              ' loadWeights(%s, "loaded.txt")' % json.dumps(loaded))
     check(page.text("weight-file") == loaded, "a weight file loaded back is the page's weights")
     page.run("train()")
-    weights, answer, console_rows = console(figurenet, directory, dict(first, runs="2", rate="1.5"),
-                                            load="loaded.txt")
+    weights, answer, console_rows, report = console(figurenet, directory, dict(first, runs="2", rate="1.5"),
+                                                    load="loaded.txt")
     check(page.text("weight-file") == weights, "two runs from the loaded weights give the console's --load run")
+    check(page.text("report") == report, "and the console's --report (shown: %r)" % page.text("report"))
     check(page.text("answer") == answer, "and the console's answer")
     rows = page.browser.evaluate('textOf("curve")', wait=True).split("\n")
     check(rows[1] == console_rows[1] and set(rows) <= set(console_rows),
@@ -202,7 +232,7 @@ def curve_and_stop(page, figurenet, directory):
     progress = page.text("progress")
     done = progress.split(" ")[0]
     check(progress == done + " runs trained" and 3 <= int(done) < 100000, "Stop ends the runs: %r" % progress)
-    weights, answer, _ = console(figurenet, directory, {"seed": "9", "runs": done, "figure": "1,0,0,0,0,0"})
+    weights, answer, _, _ = console(figurenet, directory, {"seed": "9", "runs": done, "figure": "1,0,0,0,0,0"})
     check(page.text("weight-file") == weights, "the weights after Stop are the console's after %s runs" % done)
     check(page.text("answer") == answer, "a figure asked during the runs is answered, at the end by the last weights")
 
@@ -215,6 +245,13 @@ def messages(page, figurenet, directory):
         expected = console_message(figurenet, directory, [option, value, "--train", "1"], {})
         check(page.text("error") == expected.split("\n")[0],
               "%s=%s shows the console's message %r (shown: %r)" % (key, value, expected, page.text("error")))
+    # A bad runs value, quoted as the console quotes a bad --train value.
+    for value in ['2"x', "C:\\x41", "\u00e9\x01"]:
+        page.open({"runs": value})
+        said = console_message(figurenet, directory, ["--train", value], {}).split("\n")[0]
+        quoted = said.partition(", not ")[2]
+        check(quoted != "" and page.shown_error() == "figurenet: runs needs a whole number from 0 to 999999, not " +
+              quoted, "runs=%r is quoted as the console quotes it, %s (shown: %r)" % (value, quoted, page.text("error")))
     # A bad setting after a good run: the message, and the net, its pictures
     # and its report as they were.
     page.open({"shape": "2-3-1", "seed": "1", "patterns": XOR, "runs": "2"})
@@ -240,6 +277,7 @@ def messages(page, figurenet, directory):
         name = "the pasted patterns" if key == "patterns" else "the pasted held-out patterns"
         check(page.text("error") == expected.replace('"bad.txt"', '"%s"' % name),
               "bad %s show the console's message (shown: %r)" % (key, page.text("error")))
+    nul_bytes(page, figurenet, directory)
     # Patterns of another shape.
     page.open({"shape": "3-2-1", "patterns": XOR, "runs": "1"})
     check(page.text("error").startswith("figurenet: cannot read patterns from \"the pasted patterns\": "),
@@ -283,18 +321,62 @@ def messages(page, figurenet, directory):
         page.run('document.getElementById("figure").value = %s; ask()' % json.dumps(figure))
         check(page.text("error") == expected and page.text("answer") == "",
               "the figure %r shows %r (shown: %r)" % (figure, expected, page.text("error")))
-    # Long values, quoted as the dialogue quotes them: cut short.
+    # Long values, quoted as the dialogue quotes them: cut short; and a NUL,
+    # which the figure's reader takes as the dialogue's does.
     with open(os.path.join(directory, "xor.txt"), "w") as f:
         f.write(page.text("weight-file"))
-    for figure in ["1 " + "9" * 400, "1 " + "x" * 60]:
+    for figure, ending in [("1 " + "9" * 400, '..." is too large or too small for a double'),
+                           ("1 " + "x" * 60, '..." is not a number'), ("1 \x00", '"\\x00" is not a number'),
+                           ("0\x001", '"\\x001" is not a number')]:
         said = subprocess.run([figurenet, "--load", "xor.txt", "--save", "v.txt"], cwd=directory,
                               input=("0\n%s\n" % figure).encode(), stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE).stderr.decode().split("\n")[0]
         page.run('document.getElementById("figure").value = %s; ask()' % json.dumps(figure))
-        check(page.text("error") == said and said.endswith(('..." is too large or too small for a double',
-                                                             '..." is not a number')),
-              "a figure of %d characters shows the dialogue's message %r (shown: %r)"
-              % (len(figure), said, page.text("error")))
+        check(page.text("error") == said and said.endswith(ending),
+              "a figure of %d characters, %r, shows the dialogue's message %r (shown: %r)"
+              % (len(figure), figure[:8], said, page.text("error")))
+
+
+def nul_bytes(page, figurenet, directory):
+    """A NUL in the patterns, the held-out patterns or a weight file, pasted
+    or chosen from disk: the console's message for a file of the same bytes,
+    the line with the NUL named."""
+    patterns = XOR + "0 0\x00 0\n"
+    held_out = "0 1\x00 1\n"  # cut at the NUL, "0 1" would be one value short
+    subprocess.run([figurenet, "--shape", "2-3-1", "--seed", "1", "--train", "0", "--save", "w0.txt"],
+                   cwd=directory, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    with open(os.path.join(directory, "w0.txt")) as f:
+        weights = f.read().replace(",", "\x00", 1)
+    train = ["--shape", "2-3-1", "--train", "1"]
+    load = ["--load", "nul.txt", "--train", "1", "--save", "o.txt"]
+    # What the page is given, how, the console's arguments for nul.txt, and
+    # the name the page gives the text ("" for the file's own).
+    cases = [
+        ("pasted patterns", patterns, 'document.getElementById("patterns").value = %s; start()',
+         train + ["--patterns", "nul.txt"], "the pasted patterns"),
+        ("pasted held-out patterns", held_out, 'document.getElementById("test").value = %s; start()',
+         train + ["--patterns", "x.txt", "--test", "nul.txt"], "the pasted held-out patterns"),
+        ("a weight file's text", weights, 'loadWeights(%s, "nul.txt")', load, ""),
+        ("a patterns file chosen from disk", patterns, "#patterns-file", train + ["--patterns", "nul.txt"], ""),
+        ("a held-out file chosen from disk", held_out, "#test-file",
+         train + ["--patterns", "x.txt", "--test", "nul.txt"], ""),
+        ("a weight file chosen from disk", weights, "#weights-file", load, ""),
+    ]
+    for what, text, how, arguments, name in cases:
+        expected = console_message(figurenet, directory, arguments, {"nul.txt": text, "x.txt": XOR})
+        if name:
+            expected = expected.replace('"nul.txt"', json.dumps(name))
+        page.open({"shape": "2-3-1", "patterns": XOR, "runs": "0"})
+        if how.startswith("#"):
+            page.browser.choose_files(how, [os.path.join(directory, "nul.txt")])
+            if how != "#weights-file":
+                area = "patterns" if how == "#patterns-file" else "test"
+                page.browser.wait_for('document.getElementById("%s").value.includes("\\0")' % area, 30)
+                page.run("start()")
+        else:
+            page.run(how % json.dumps(text))
+        check("\\x00" in expected and page.shown_error() == expected,
+              "a NUL in %s: the console's message %r (shown: %r)" % (what, expected, page.text("error")))
 
 
 def pictures(image, boxes, what):

@@ -5,9 +5,13 @@
 // arithmetic on the net: every number comes from here, with the console's
 // bits.
 //
-// Strings cross as pointers into the module's memory: the page writes its
-// UTF-8 text into memory from web_alloc, and reads each answer as a
-// zero-ended string, valid until the next call.
+// Strings cross as pointers into the module's memory. The page writes its
+// UTF-8 text into memory from web_alloc and hands each text over as its
+// place and its length, never as a zero-ended string: a NUL in pasted text
+// is a byte like any other, for the readers to refuse as the console's
+// readers refuse it in a file. Each answer comes back as a zero-ended
+// string (none holds a NUL: the messages show one as \x00), valid until the
+// next call.
 #include <cstddef>
 #include <cstdlib>
 #include <sstream>
@@ -54,10 +58,13 @@ const char* handed(std::string text) {
 
 bool never_stop() { return false; }
 
+// A text the page handed over: `size` bytes at `at`, a NUL among them kept.
+std::string text_at(const char* at, std::size_t size) { return {at, size}; }
+
 bool ends_word(int c) { return c == std::char_traits<char>::eof() || is_whitespace(c); }
 
 // Patterns from the page's text, for a net of that shape.
-bool read_patterns(const char* text, const Shape& shape, PatternSet& patterns, std::string& problem) {
+bool read_patterns(const std::string& text, const Shape& shape, PatternSet& patterns, std::string& problem) {
     std::stringbuf in(text);
     std::string warning;
     return read_pattern_file(in, shape, patterns, problem, warning);
@@ -89,8 +96,9 @@ void restart_curve() {
 // the messages. With `weights`, a weight file's text, the net is that one,
 // shape and all, as --load takes it. Returns "" or the message the console
 // would give, after "figurenet: ".
-std::string set_up(const char* arguments, const char* weights, const char* weights_name, const char* patterns,
-                   const char* patterns_name, const char* test, const char* test_name, Page& fresh) {
+std::string set_up(const std::string& arguments, const std::string* weights, const std::string& weights_name,
+                   const std::string& patterns, const std::string& patterns_name, const std::string& test,
+                   const std::string& test_name, Page& fresh) {
     std::vector<std::string> words;
     std::istringstream lines(arguments);
     for (std::string line; std::getline(lines, line);) {
@@ -105,19 +113,19 @@ std::string set_up(const char* arguments, const char* weights, const char* weigh
     fresh.seed = options.seeded ? options.seed : 1;
     fresh.origin = "seed " + std::to_string(fresh.seed);
     if (weights != nullptr) {
-        std::stringbuf in(weights);
+        std::stringbuf in(*weights);
         if (!read_weight_file(in, fresh.net, problem)) {
             return "cannot load weights from " + quote_name(weights_name) + ": " + problem;
         }
         fresh.origin = "loaded " + display_name(weights_name);
     }
-    if (*patterns != '\0') {
+    if (!patterns.empty()) {
         if (!read_patterns(patterns, fresh.net.shape, fresh.patterns, problem)) {
             return "cannot read patterns from " + quote_name(patterns_name) + ": " + problem;
         }
         fresh.patterns_name = patterns_name;
     }
-    if (*test != '\0') {
+    if (!test.empty()) {
         if (!read_patterns(test, fresh.net.shape, fresh.test, problem)) {
             return "cannot read held-out patterns from " + quote_name(test_name) + ": " + problem;
         }
@@ -134,17 +142,24 @@ std::string set_up(const char* arguments, const char* weights, const char* weigh
 
 }  // namespace
 
+// Room for a text of `size` bytes; a byte more, so that an empty text has a
+// place too.
 WEB_EXPORT("web_alloc") char* web_alloc(std::size_t size) { return static_cast<char*>(std::malloc(size + 1)); }
 
 WEB_EXPORT("web_free") void web_free(char* text) { std::free(text); }
 
-// A new net from the settings (see set_up), its weights from the seed.
-// Returns "" or the message; after a message the page is as it was.
+// A new net from the settings (see set_up), its weights from the seed; each
+// text is its place and its length. Returns "" or the message; after a
+// message the page is as it was.
 WEB_EXPORT("web_start")
-const char* web_start(const char* arguments, const char* patterns, const char* patterns_name, const char* test,
-                      const char* test_name) {
+const char* web_start(const char* arguments, std::size_t arguments_size, const char* patterns,
+                      std::size_t patterns_size, const char* patterns_name, std::size_t patterns_name_size,
+                      const char* test, std::size_t test_size, const char* test_name, std::size_t test_name_size) {
     Page fresh;
-    const std::string problem = set_up(arguments, nullptr, "", patterns, patterns_name, test, test_name, fresh);
+    const std::string problem =
+        set_up(text_at(arguments, arguments_size), nullptr, "", text_at(patterns, patterns_size),
+               text_at(patterns_name, patterns_name_size), text_at(test, test_size),
+               text_at(test_name, test_name_size), fresh);
     if (!problem.empty()) {
         return handed(problem);
     }
@@ -158,13 +173,20 @@ const char* web_start(const char* arguments, const char* patterns, const char* p
 // The net of a weight file's text (named `name` in a message), shape and
 // all, with the settings (see set_up: --rate, --steps and the patterns; no
 // --shape or --seed), as `figurenet --load` takes it; the runs and the
-// curve start again from there. Returns "" or the message; after a message
-// the page is as it was.
+// curve start again from there; each text is its place and its length, as
+// for web_start. Returns "" or the message; after a message the page is as
+// it was.
 WEB_EXPORT("web_load")
-const char* web_load(const char* weights, const char* name, const char* arguments, const char* patterns,
-                     const char* patterns_name, const char* test, const char* test_name) {
+const char* web_load(const char* weights, std::size_t weights_size, const char* name, std::size_t name_size,
+                     const char* arguments, std::size_t arguments_size, const char* patterns,
+                     std::size_t patterns_size, const char* patterns_name, std::size_t patterns_name_size,
+                     const char* test, std::size_t test_size, const char* test_name, std::size_t test_name_size) {
     Page fresh;
-    const std::string problem = set_up(arguments, weights, name, patterns, patterns_name, test, test_name, fresh);
+    const std::string file = text_at(weights, weights_size);
+    const std::string problem =
+        set_up(text_at(arguments, arguments_size), &file, text_at(name, name_size),
+               text_at(patterns, patterns_size), text_at(patterns_name, patterns_name_size),
+               text_at(test, test_size), text_at(test_name, test_name_size), fresh);
     if (!problem.empty()) {
         return handed(problem);
     }
@@ -197,11 +219,11 @@ WEB_EXPORT("web_weight_file") const char* web_weight_file(int exact) {
     return handed(weight_file_text(page.net, exact != 0 ? EXACT_DIGITS : 6));
 }
 
-// The outputs for a figure (its values between blanks), one a line as the
-// dialogue writes them; or "" where the figure cannot be read, with the
-// message in web_problem.
-WEB_EXPORT("web_answer") const char* web_answer(const char* figure) {
-    std::stringbuf in(figure);
+// The outputs for a figure (its values between blanks, `size` bytes at
+// `figure`), one a line as the dialogue writes them; or "" where the figure
+// cannot be read, with the message in web_problem.
+WEB_EXPORT("web_answer") const char* web_answer(const char* figure, std::size_t size) {
+    std::stringbuf in(text_at(figure, size));
     const int inputs = input_count(page.net.shape);
     std::vector<double> values(static_cast<std::size_t>(inputs));
     for (int k = 0; k < inputs; ++k) {
@@ -232,6 +254,12 @@ WEB_EXPORT("web_answer") const char* web_answer(const char* figure) {
         answer += format_number(output_units(page.net)[i]) + "\n";
     }
     return handed(answer);
+}
+
+// A value as the console's messages quote an option's value (`size` bytes
+// at `value`), for the page's own messages on its settings.
+WEB_EXPORT("web_quoted") const char* web_quoted(const char* value, std::size_t size) {
+    return handed(quote_name(text_at(value, size)));
 }
 
 // Why the last figure could not be answered.
