@@ -1,6 +1,7 @@
 // The files the program saves at its end, as a person names them: two names
 // of one file, devices, pipes and what can never be a file, a batch that
 // could not save, and signals that come while the files are saved.
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -294,6 +295,50 @@ TEST_F(ProgramOutputs, TheClosingLineComesAfterWeightsSavedToStandardError) {
         ASSERT_EQ(run(again).status, 0);
         EXPECT_EQ(log.substr(at), (signal == SIGINT ? "" : read_file("w.txt")) + closing) << signal;
     }
+}
+
+TEST_F(ProgramOutputs, AStreamSaysWhatBecameOfItsText) {
+    if (under_wine()) {
+        GTEST_SKIP() << "POSIX devices, FIFOs and signals";
+    }
+    write_file("xor.txt", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n");
+    const std::vector<std::string> xor_net = {"--shape", "2-3-1", "--patterns", "xor.txt", "--seed", "1"};
+    ASSERT_EQ(run(joined(xor_net, {"--train", "1", "--save", "w.txt"})).status, 0);
+    const std::string weights = read_file("w.txt");
+
+    // Standard output opened for appending: what the file held stays, and
+    // the weights and then the answers come after it.
+    write_file("out.txt", "earlier\n");
+    ProcessOptions appending;
+    appending.output_file = directory_ + "/out.txt";
+    appending.append_output = true;
+    const ProcessResult appended =
+        run(joined(xor_net, {"--train", "1", "--save", "/dev/stdout", "--query", "xor.txt"}), "", appending);
+    EXPECT_EQ(appended.status, 0) << appended.err;
+    const std::string answers = read_file("out.txt").substr(std::string("earlier\n").size() + weights.size());
+    EXPECT_EQ(read_file("out.txt"), "earlier\n" + weights + answers);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 4);
+
+    // A FIFO nobody reads, the weights' file, is waited for only until a
+    // signal comes; one that came before the wait began ends it at once.
+    // The curve, saved after it, is named first.
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    ProcessOptions terminated;
+    terminated.signals = {SignalAt{300000, {SIGTERM}, ""}};
+    terminated.give_up_after_ms = 5000;
+    const ProcessResult unread =
+        run(joined(xor_net, {"--train", "100000000", "--save", "pipe", "--curve", "c.csv"}), "", terminated);
+    EXPECT_EQ(unread.signal, SIGTERM);
+    EXPECT_EQ(unread.err, "figurenet: terminated; the learning curve was saved to c.csv; the weights were not, pipe "
+                          "is as it was\n");
+    EXPECT_GT(read_file("c.csv").size(), 100U);
+
+    // A device whose close fails: the text may not have reached it.
+    ProcessOptions failing;
+    failing.environment = failing_calls("close");
+    const ProcessResult unclosed = run(joined(xor_net, {"--train", "1", "--save", "/dev/null"}), "", failing);
+    EXPECT_EQ(unclosed.status, 1);
+    EXPECT_EQ(unclosed.err, "figurenet: the weights were not saved to /dev/null: cannot close it: Input/output error\n");
 }
 
 TEST_F(ProgramOutputs, WhatCanNeverBeAFileIsRefusedBeforeAnythingHappens) {

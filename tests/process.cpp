@@ -97,7 +97,7 @@ void connect(int stream, const std::string& name, int flags, int pipe) {
     } else {
         connect(STDIN_FILENO, options.input_file, O_RDONLY, in);
     }
-    connect(STDOUT_FILENO, options.output_file, O_WRONLY, out);
+    connect(STDOUT_FILENO, options.output_file, O_WRONLY | (options.append_output ? O_APPEND : 0), out);
     connect(STDERR_FILENO, options.error_file, O_WRONLY, err);
     if (::chdir(options.directory.c_str()) != 0) {
         ::_exit(126);

@@ -28,6 +28,7 @@ struct ProcessOptions {
     int signal = 9;                // SIGKILL unless told
     bool no_input = false;         // standard input closed from the start
     std::string output_file;       // standard output to this file instead of a pipe
+    bool append_output = false;    // that file opened for appending, as >> opens it
     std::string error_file;        // standard error to this file instead of a pipe
     std::string input_file;        // standard input from this file instead of a pipe
     bool ignore_sigpipe = false;   // start it with SIGPIPE ignored, as some shells do
