@@ -313,14 +313,14 @@ TEST_F(ProgramSaving, AFailedFlushOfTheDirectoryIsReported) {
 TEST_F(ProgramSaving, TheStepsComeInTheirOrderWithAnUnnamedFileAndWithout) {
     // Written, given its mode, flushed, closed, named (where it had no name
     // yet), put in place and the directory flushed. The start-up check
-    // closes its probe first.
+    // first names its probe, as the save names its file, and closes it.
     struct Case {
         const char* fail;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
         {"nothing",
-         {"close file", "write", "fchmod", "fsync file", "link", "close file", "rename", "fsync directory"}},
+         {"link", "close file", "write", "fchmod", "fsync file", "link", "close file", "rename", "fsync directory"}},
         // No unnamed files: named from the start, which takes no link.
         {"unnamed", {"close file", "write", "fchmod", "fsync file", "close file", "rename", "fsync directory"}},
         {"unnamed_eisdir",
