@@ -563,12 +563,14 @@ TEST(NetworkPicture, AZeroHasNoSignColour) {
     net.weights = {0.0, -0.0, 0x1p-1074, -0x1p-1074, 0.0, -0.0, 0.5, -0.5, 1.0};
     const std::string svg = picture(net, nullptr);
     const std::vector<std::string> lines = in_group(svg, "weights", "line");
-    const char* const expected[][2] = {{"weight from layer 1 unit 1 to layer 2 unit 1: 0", "#999999"},
-                                       {"weight from layer 1 unit 1 to layer 2 unit 2: -0", "#999999"},
-                                       {"weight from layer 1 unit 2 to layer 2 unit 1: 4.9406564584124654e-324", BLUE},
-                                       {"weight from layer 1 unit 2 to layer 2 unit 2: -4.9406564584124654e-324", ORANGE},
-                                       {"weight from layer 2 unit 1 to layer 3 unit 1: 0.5", BLUE},
-                                       {"weight from layer 2 unit 2 to layer 3 unit 1: -0.5", ORANGE}};
+    const char* const expected[][2] = {
+        {"weight from layer 1 unit 1 to layer 2 unit 1: 0", "#999999"},
+        {"weight from layer 1 unit 1 to layer 2 unit 2: -0", "#999999"},
+        {"weight from layer 1 unit 2 to layer 2 unit 1: 4.9406564584124654e-324", BLUE},
+        {"weight from layer 1 unit 2 to layer 2 unit 2: -4.9406564584124654e-324", ORANGE},
+        {"weight from layer 2 unit 1 to layer 3 unit 1: 0.5", BLUE},
+        {"weight from layer 2 unit 2 to layer 3 unit 1: -0.5", ORANGE},
+    };
     ASSERT_EQ(lines.size(), 6u);
     for (std::size_t k = 0; k < 6; ++k) {
         EXPECT_EQ(title_of(lines[k]), expected[k][0]);
