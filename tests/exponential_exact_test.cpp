@@ -100,9 +100,10 @@ double double_of(const mpz_t value, long exponent) {
 // r = x - k ln 2 in [0, ln 2), the ln 2 truncated to n limbs: for the
 // arguments' ends (2^-54, near ln 2 and its multiples, 746) and across the range.
 TEST(ExponentialExact, TheReductionIsExactAgainstTheLn2ItKeeps) {
-    std::vector<double> arguments = {0x1p-54,           -0x1p-54, 0.5, -0.5, 0x1.62e42fefa39efp-1,
-                                     0x1.62e42fefa39fp-1, -0x1.62e42fefa39efp-1, 0x1.62e42fefa39efp+0,
-                                     100.25,            -707.5,   709.78, -745.13, 0x1.74fffffffffffp+9};
+    std::vector<double> arguments = {0x1p-54, -0x1p-54, 0.5, -0.5,
+                                     // ln 2's neighbours, and twice it
+                                     0x1.62e42fefa39efp-1, 0x1.62e42fefa39fp-1, -0x1.62e42fefa39efp-1,
+                                     0x1.62e42fefa39efp+0, 100.25, -707.5, 709.78, -745.13, 0x1.74fffffffffffp+9};
     for (const double x : exponential_sample(200, 5U)) {
         if (std::fabs(x) < 746.0) {
             arguments.push_back(x);
