@@ -33,21 +33,7 @@
 #include "network/exponential_kernel.h"
 #include "network/exponential_table.h"
 
-namespace {
-
-using Limb = std::uint32_t;
-constexpr int LIMB_BITS = 32;
-constexpr int FIRST_LIMBS = 6;  // 192 fraction bits
-constexpr int MOST_LIMBS = 24;  // 768 fraction bits, within the 26 limbs of ln 2 kept
-// Error of the fixed-point e^r in units of the last fraction bit: under
-// 2200 from ln 2's truncation times k, under 300 from the series.
-constexpr Limb ERROR_UNITS = 1U << 13;
-
-// An unsigned fixed-point number: limb[0 .. n - 1] hold the fraction, least
-// significant first, limb[n] the integer part.
-struct Fixed {
-    Limb limb[MOST_LIMBS + 1];
-};
+namespace exponential_exact {  // the steps are declared, with their contracts, in network/exponential_kernel.h
 
 void clear(Fixed& a, int n) {
     for (int i = 0; i <= n; ++i) {
@@ -163,8 +149,6 @@ double power_of_two(int e) {
     return double_of_bits(std::uint64_t{1} << (e + 1074));
 }
 
-// The reduction: r = x - k ln 2 with 0 <= r < ln 2, in n fraction limbs, for
-// 2^-54 <= |x| < 746; returns k. The ln 2 used is truncated to n limbs.
 int reduce(double x, int n, Fixed& r) {
     const bool negative = x < 0.0;
     // k = floor(x / ln 2), corrected below if the double estimate is off.
@@ -197,8 +181,6 @@ int reduce(double x, int n, Fixed& r) {
     }
 }
 
-// The series: e^r in [1, 2) for 0 <= r < ln 2, as 1 + r + r^2/2! + ..., each
-// term truncated to n fraction limbs, until the terms vanish.
 Fixed series(const Fixed& r, int n) {
     Fixed s;
     clear(s, n);
@@ -212,12 +194,6 @@ Fixed series(const Fixed& r, int n) {
     return s;
 }
 
-enum class Rounding { done, undecided };
-
-// The rounding decision: the double nearest to s 2^k, for s = e^r in [1, 2)
-// within ERROR_UNITS of the last of its n fraction bits. Undecided when that
-// interval holds a midpoint between doubles, unless `last`: then `result` is
-// the rounding of s itself.
 Rounding round_to_double(const Fixed& s, int k, int n, bool last, double& result) {
     // Keep `kept` bits of s (53, fewer for a subnormal result).
     if (k >= 1024) {
@@ -257,8 +233,6 @@ Rounding round_to_double(const Fixed& s, int k, int n, bool last, double& result
     return Rounding::done;
 }
 
-// e^x with n fraction limbs, for 2^-54 <= |x| < 746: the reduction, the
-// series, the rounding decision.
 Rounding exact_exponential(double x, int n, bool last, double& result) {
     Fixed r;
     const int k = reduce(x, n, r);
@@ -285,12 +259,12 @@ double exponential_slowly(double x) {
     return result;
 }
 
-}  // namespace
+}  // namespace exponential_exact
 
 double exponential(double x) {
     double result;
     if (fast_exponential(x, result)) {
         return result;
     }
-    return exponential_slowly(x);
+    return exponential_exact::exponential_slowly(x);
 }

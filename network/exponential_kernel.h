@@ -5,6 +5,8 @@
 //
 // A type of lanes plugs in through Lane<Real>, which says how to see its
 // bits, fetch table entries by index and test its lanes.
+//
+// The exact path's steps are named at the end, for the tests.
 #pragma once
 
 #include <cstdint>
@@ -121,3 +123,46 @@ template <class Real>
 EXPONENTIAL_INLINE bool fast_exponential(Real x, Real& result) {
     return Lane<Real>::all(fast_exponential_lanes(x, result));
 }
+
+// The steps of the exact path (network/exponential.cpp), named here so that
+// the tests can hold each against MPFR.
+namespace exponential_exact {
+
+using Limb = std::uint32_t;
+constexpr int LIMB_BITS = 32;
+constexpr int FIRST_LIMBS = 6;  // 192 fraction bits
+constexpr int MOST_LIMBS = 24;  // 768 fraction bits, within the 26 limbs of ln 2 kept
+// Error of the fixed-point e^r in units of the last fraction bit: under
+// 2200 from ln 2's truncation times k, under 300 from the series.
+constexpr Limb ERROR_UNITS = 1U << 13;
+
+// An unsigned fixed-point number: limb[0 .. n - 1] hold the fraction, least
+// significant first, limb[n] the integer part.
+struct Fixed {
+    Limb limb[MOST_LIMBS + 1];
+};
+
+// The reduction: r = x - k ln 2 with 0 <= r < ln 2, in n fraction limbs, for
+// 2^-54 <= |x| < 746; returns k. The ln 2 used is truncated to n limbs.
+int reduce(double x, int n, Fixed& r);
+
+// The series: e^r in [1, 2) for 0 <= r < ln 2, as 1 + r + r^2/2! + ..., each
+// term truncated to n fraction limbs, until the terms vanish.
+Fixed series(const Fixed& r, int n);
+
+enum class Rounding { done, undecided };
+
+// The rounding decision: the double nearest to s 2^k, for s = e^r in [1, 2)
+// within ERROR_UNITS of the last of its n fraction bits. Undecided when that
+// interval holds a midpoint between doubles, unless `last`: then `result` is
+// the rounding of s itself.
+Rounding round_to_double(const Fixed& s, int k, int n, bool last, double& result);
+
+// e^x with n fraction limbs, for 2^-54 <= |x| < 746: the reduction, the
+// series, the rounding decision.
+Rounding exact_exponential(double x, int n, bool last, double& result);
+
+// e^x by the exact path alone, for every double x.
+double exponential_slowly(double x);
+
+}  // namespace exponential_exact

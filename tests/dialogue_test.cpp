@@ -158,6 +158,38 @@ TEST_F(Dialogue, UnreadableValuesAreReportedAndTheFigureAskedAgain) {
     }
 }
 
+// The reminder of the decimal point goes with a value that is a comma
+// followed by a digit, what is left of 0,5 once the 0 is read; a comma
+// before anything else is only not a number.
+TEST_F(Dialogue, TheDecimalPointIsRemindedOfBeforeADigitOnly) {
+    const std::string reminder = "; the decimal separator is a point";
+    const struct {
+        std::string line;
+        std::string err;
+    } cases[] = {
+        {",0 0.6 0.6 0.6 0.25 0.28", "value 1 of the figure could not be read: \",0\" is not a number" + reminder},
+        {",5 0.6 0.6 0.6 0.25 0.28", "value 1 of the figure could not be read: \",5\" is not a number" + reminder},
+        {"0,5 0.6 0.6 0.6 0.25 0.28", "value 2 of the figure could not be read: \",5\" is not a number" + reminder},
+        {"0.6 0,0 0.6 0.6 0.25 0.28", "value 3 of the figure could not be read: \",0\" is not a number" + reminder},
+        {"0.6 0.6 1,9 0.6 0.25", "value 4 of the figure could not be read: \",9\" is not a number" + reminder},
+        {"0.6 0.6 0.6 0.6 0,05", "value 6 of the figure could not be read: \",05\" is not a number" + reminder},
+        {"0.6 1, 0.6 0.6 0.25 0.28", "value 3 of the figure could not be read: \",\" is not a number"},
+        {"0.6 0.6 1,", "value 4 of the figure could not be read: \",\" is not a number"},
+        {"1,/ 0.6 0.6 0.6 0.25 0.28", "value 2 of the figure could not be read: \",/\" is not a number"},
+        {"1,: 0.6 0.6 0.6 0.25 0.28", "value 2 of the figure could not be read: \",:\" is not a number"},
+        {",-5 0.6 0.6 0.6 0.25 0.28", "value 1 of the figure could not be read: \",-5\" is not a number"},
+        {",.5 0.6 0.6 0.6 0.25 0.28", "value 1 of the figure could not be read: \",.5\" is not a number"},
+        {"-,5 0.6 0.6 0.6 0.25 0.28", "value 1 of the figure could not be read: \"-,5\" is not a number"},
+        {"x5,0 0.6 0.6 0.6 0.25 0.28", "value 1 of the figure could not be read: \"x5,0\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run("0\n" + c.line + "\n" + QUERY + "0\n1\n");
+        EXPECT_EQ(r.out, EXIT + FIGURE + "Input figure\n" + UNTRAINED + LEARN + EXIT) << c.line;
+        EXPECT_EQ(r.err, "figurenet: " + c.err + "\n") << c.line;
+        EXPECT_EQ(r.status, 0) << c.line;
+    }
+}
+
 TEST_F(Dialogue, AFigureLeftUnreadLeavesTheInputsAsTheyWere) {
     inputs[0] = 42.0;
     run("0\n0.5 0.5 x\n");

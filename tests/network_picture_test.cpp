@@ -455,24 +455,149 @@ TEST(NetworkPicture, TheMapShowsTheOutputTheReferenceComputes) {
     EXPECT_TRUE(holds(svg, ">-0.1</text>") && holds(svg, ">1.1</text>"));
 }
 
-// No map without patterns, or for a net of other than two inputs.
+// A map only for a net of exactly two inputs given its patterns: not for
+// one input or three, whose patterns fit them; beside a map the net's
+// column ends at 570 pixels, without one at 930.
 TEST(NetworkPicture, MapsOnlyTwoInputsWithPatterns) {
-    const PatternSet patterns = xor_patterns();
-    for (const auto& [text, with_patterns, mapped] :
-         std::vector<std::tuple<const char*, bool, bool>>{{"2-3-1", false, false}, {"2-3-1", true, true},
-                                                          {"2-4-4-3", true, true}, {"3-2", false, false}}) {
-        Network net = make_network(shape_of(text));
+    const double rows[] = {0, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0};
+    struct Case {
+        const char* shape;
+        bool with_patterns;
+        bool mapped;
+    };
+    const Case cases[] = {{"2-3-1", false, false}, {"2-3-1", true, true}, {"2-4-4-3", true, true},
+                          {"3-2", false, false},   {"1-2-1", true, false}, {"3-2", true, false},
+                          {"3-4-1", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        Network net = make_network(shape_of(c.shape));
         seed_random(5);
         init_weights(net);
-        PatternSet fitting = patterns;
-        if (output_count(net.shape) == 3) {
-            const double rows[] = {0, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0};
-            fitting = make_patterns(2, 3, rows, 20);
-        }
-        const std::string svg = picture(net, with_patterns ? &fitting : nullptr);
-        EXPECT_EQ(in_group(svg, "map", "rect").size(), mapped ? 2500u : 0u) << text;
-        EXPECT_EQ(in_group(svg, "dots", "circle").size(), mapped ? 4u : 0u) << text;
+        // Four patterns of as many inputs and targets as the net has.
+        const int inputs = input_count(net.shape);
+        const int outputs = output_count(net.shape);
+        const PatternSet fitting =
+            make_patterns(inputs, outputs, rows, 4 * static_cast<std::size_t>(inputs + outputs));
+        ASSERT_EQ(pattern_count(fitting), 4u);
+        const std::string svg = picture(net, c.with_patterns ? &fitting : nullptr);
+        EXPECT_EQ(in_group(svg, "map", "rect").size(), c.mapped ? 2500u : 0u);
+        EXPECT_EQ(in_group(svg, "dots", "circle").size(), c.mapped ? 4u : 0u);
+        EXPECT_EQ(holds(svg, ">Output 1 over inputs 1 and 2 (50 x 50 cells)</text>"), c.mapped);
+        EXPECT_EQ(holds(svg, ">input 2</text>"), c.mapped);
+        EXPECT_EQ(attribute(in_group(svg, "units", "circle").back(), "cx"), c.mapped ? "570.0" : "930.0");
     }
+}
+
+// The count of lines drawn and what the legend says of it, on each side of
+// the limit of 2000: a net of 2001 weights leaves out its smallest one.
+TEST(NetworkPicture, TheLineLimitAndItsLegend) {
+    const std::string rest = "; each unit's bias is its fill; hover over a unit or a line for its exact value</text>";
+    struct Case {
+        const char* shape;
+        std::size_t drawn;
+        std::string smallest;  // the title of the 1001st in storage order, a weight between units
+        bool smallest_drawn;
+        std::string legend;
+    };
+    const Case cases[] = {
+        {"1-1", 1, "", false, ">lines: showing 1 of 1 weight" + rest},
+        {"999-1-1000", 1999, "layer 2 unit 1 to layer 3 unit 1", true, ">lines: showing 1999 of 1999 weights" + rest},
+        {"40-50", 2000, "layer 1 unit 21 to layer 2 unit 1", true, ">lines: showing 2000 of 2000 weights" + rest},
+        {"3-667", 2000, "layer 1 unit 2 to layer 2 unit 334", false,
+         ">lines: showing 2000 of 2001 weights (the largest |w|)" + rest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        Network net = make_network(shape_of(c.shape));
+        // Every weight 0.5 or -0.5 but the 1001st, which is the smallest.
+        for (std::size_t k = 0; k < net.weights.size(); ++k) {
+            net.weights[k] = k % 2 == 0 ? 0.5 : -0.5;
+        }
+        if (net.weights.size() > 1000) {
+            net.weights[1000] = 0.25;
+        }
+        const std::string svg = picture(net, nullptr);
+        const std::vector<std::string> lines = in_group(svg, "weights", "line");
+        EXPECT_EQ(lines.size(), c.drawn);
+        EXPECT_TRUE(holds(svg, c.legend));
+        EXPECT_EQ(holds(svg, "<title>weight from " + c.smallest + ": 0.25</title>"), c.smallest_drawn);
+    }
+}
+
+// The patterns drawn as dots: the first 1000 of them, and the legend says
+// when there were more.
+TEST(NetworkPicture, TheDotLimitAndItsLegend) {
+    struct Case {
+        std::size_t patterns;
+        std::string legend;
+    };
+    const Case cases[] = {
+        {1, ">dots: the patterns, filled by their first target</text>"},
+        {1000, ">dots: the patterns, filled by their first target</text>"},
+        {1001, ">dots: the first 1000 of 1001 patterns, filled by their first target</text>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.patterns);
+        std::vector<double> rows;
+        for (std::size_t p = 0; p < c.patterns; ++p) {
+            rows.insert(rows.end(), {static_cast<double>(p % 37), static_cast<double>(p % 41), 0.5});
+        }
+        const PatternSet patterns = make_patterns(2, 1, rows.data(), rows.size());
+        Network net = make_network(shape_of("2-2-1"));
+        seed_random(3);
+        init_weights(net);
+        const std::string svg = picture(net, &patterns);
+        const std::vector<std::string> dots = in_group(svg, "dots", "circle");
+        ASSERT_EQ(dots.size(), std::min<std::size_t>(c.patterns, 1000));
+        EXPECT_TRUE(starts(title_of(dots.back()), "pattern " + std::to_string(dots.size()) + ": ")) << dots.back();
+        EXPECT_TRUE(holds(svg, c.legend));
+    }
+}
+
+// A weight or a bias of 0, of either sign, has no sign: a weight's line is
+// grey, a bias's fill white (no depth at all), and the title keeps the
+// sign of the zero. The least subnormals keep theirs.
+TEST(NetworkPicture, AZeroHasNoSignColour) {
+    Network net = make_network(shape_of("2-2-1"));
+    // Storage order: the 2 x 2 weights, 2 biases; then 2 weights, 1 bias.
+    net.weights = {0.0, -0.0, 0x1p-1074, -0x1p-1074, 0.0, -0.0, 0.5, -0.5, 1.0};
+    const std::string svg = picture(net, nullptr);
+    const std::vector<std::string> lines = in_group(svg, "weights", "line");
+    const char* const expected[][2] = {
+        {"weight from layer 1 unit 1 to layer 2 unit 1: 0", "#999999"},
+        {"weight from layer 1 unit 1 to layer 2 unit 2: -0", "#999999"},
+        {"weight from layer 1 unit 2 to layer 2 unit 1: 4.9406564584124654e-324", BLUE},
+        {"weight from layer 1 unit 2 to layer 2 unit 2: -4.9406564584124654e-324", ORANGE},
+        {"weight from layer 2 unit 1 to layer 3 unit 1: 0.5", BLUE},
+        {"weight from layer 2 unit 2 to layer 3 unit 1: -0.5", ORANGE},
+    };
+    ASSERT_EQ(lines.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(title_of(lines[k]), expected[k][0]);
+        EXPECT_EQ(attribute(lines[k], "stroke"), expected[k][1]) << lines[k];
+    }
+    const std::vector<std::string> units = in_group(svg, "units", "circle");
+    ASSERT_EQ(units.size(), 5u);
+    EXPECT_EQ(title_of(units[2]), "layer 2 (hidden), unit 1, bias 0");
+    EXPECT_EQ(title_of(units[3]), "layer 2 (hidden), unit 2, bias -0");
+    EXPECT_EQ(attribute(units[2], "fill"), "#ffffff");
+    EXPECT_EQ(attribute(units[3], "fill"), "#ffffff");
+    EXPECT_EQ(attribute(units[4], "fill"), BLUE) << "the deepest bias, 1";
+
+    // A net of zeros alone: grey lines of the least width, white units.
+    for (double& w : net.weights) {
+        w = -0.0;
+    }
+    const std::string zeros = picture(net, nullptr);
+    for (const std::string& line : in_group(zeros, "weights", "line")) {
+        EXPECT_EQ(attribute(line, "stroke"), "#999999") << line;
+        EXPECT_EQ(attribute(line, "stroke-width"), "0.3") << line;
+    }
+    for (const std::string& unit : in_group(zeros, "units", "circle")) {
+        EXPECT_EQ(attribute(unit, "fill"), title_of(unit).find("input") != std::string::npos ? "#cccccc" : "#ffffff")
+            << unit;
+    }
+    EXPECT_TRUE(holds(zeros, ">a line's width grows with |w|, up to |w| = 0; the deepest fill is |bias| = 0</text>"));
 }
 
 // Past the line limit the largest |w| are drawn, the first in storage order

@@ -389,6 +389,8 @@ TEST(PatternFile, LinesThatOnlyLookLikeCountsArePlain) {
         // fit the net, whose pattern the line is.
         {"2-3-1", "1 3 1\n0 1 1\n", {1, 3, 1, 0, 1, 1}, ""},
         {"1-2", "2 3 1\n1 1 0\n0 0 1\n", {2, 3, 1, 1, 1, 0, 0, 0, 1}, "line 1, value 2: the target 3" + CANNOT},
+        // Four whole numbers: a plain pattern.
+        {"3-1", "1 3 1 1\n0 0 0 1\n", {1, 3, 1, 1, 0, 0, 0, 1}, ""},
     };
     for (const Taken& c : cases) {
         expect_taken(c);
@@ -413,12 +415,52 @@ TEST(PatternFile, LinesThatOnlyLookLikeCountsArePlain) {
         {"2-3-1", "2 1e0 1\n1\n", count(2, 1, "2-3-1", 3)},
         {"2-3-1", "2,1,1\n1\n", count(2, 1, "2-3-1", 3)},
         {"2-3-1", "2 1 1 1\n1\n", count(1, 4, "2-3-1", 3)},
+        // Four whole numbers are a pattern of a net of four columns, even
+        // where the first three would state counts that fit it.
+        {"3-1", "1 3 1 1\n0 0 0\n1\n", count(2, 3, "3-1", 4)},
+        {"2-2", "1 2 2 1\n0 0\n1 1\n",
+         "line 2: 2 values, but the shape 2-2 needs 4, 2 inputs then 2 targets (--shape chooses the shape)"},
         // Counts, but the next line does not hold the inputs stated.
         {"2-3-1", "4 2 1\n0 0 0\n0\n", count(3, 1, "2-3-1", 3)},
         {"2-3-1", "4 2 1\n0\n0\n", count(2, 1, "2-3-1", 3)},
         {"1-1", "1 1 1\n0" + far + "\n1\n", count(1, 3, "1-1", 2)},
         {"1-1", std::string(far.size(), 'a') + ",b\n0 1\n",
          "line 1, value 1: \"" + std::string(40, 'a') + "...\" is not a number"},
+    };
+    for (const Refusal& c : refused) {
+        expect_refused(c);
+    }
+}
+
+// A carriage return ends a line only before a line feed: one at the start
+// of a line, alone or after blanks, is refused on that line in every form;
+// inside a comment it is part of the comment, which runs to its line feed.
+TEST(PatternFile, ABareCarriageReturnWhereALineStartsIsRefused) {
+    const Taken cases[] = {
+        {"2-3-1", "\r\n  \r\n0 0 0\r\n", {0, 0, 0}, ""},
+        {"2-3-1", "# a\r0 0 0\n0 1 1\n", {0, 1, 1}, ""},
+        {"2-3-1", "1 2 1\n# a\r0 0 0\n0 0\n1\n", {0, 0, 1}, ""},
+        {"2-3-1", "1 2 1\r\n\r\n \t\r\n0 0\r\n1\r\n", {0, 0, 1}, ""},
+    };
+    for (const Taken& c : cases) {
+        expect_taken(c);
+    }
+    const auto at = [](int line) {
+        return "line " + std::to_string(line) + ": a carriage return must be followed by a line feed";
+    };
+    const Refusal refused[] = {
+        {"2-3-1", "\r0 0 0\n", at(1)},
+        {"2-3-1", " \t\r0 0 0\n", at(1)},
+        {"2-3-1", "\r\r\n0 0 0\n", at(1)},
+        {"2-3-1", "\r", at(1)},
+        {"2-3-1", "0 0 0\n\r0 1 1\n", at(2)},
+        {"2-3-1", "0 0 0\r\n\r", at(2)},
+        {"2-3-1", "# a\r\n\r\n \r# b\n", at(3)},
+        {"2-3-1", "x,y,z\n\r0 1 1\n", at(2)},
+        // In a file of pairs: before a line of inputs, of outputs, and past the pairs.
+        {"2-3-1", "2 2 1\n0 0\n0\n\r1 1\n1\n", at(4)},
+        {"2-3-1", "1 2 1\n0 0\n\r0\n", at(3)},
+        {"2-3-1", "1 2 1\n0 0\n0\n\r", at(4)},
     };
     for (const Refusal& c : refused) {
         expect_refused(c);
