@@ -11,9 +11,10 @@
 //
 // Units are named layer.unit, both counted from 1: unit 1.2 is the second
 // input, unit 3.1 a 2-3-1 net's output; weight 1.2-2.3 joins unit 1.2 to unit
-// 2.3, and bias 2.3 is unit 2.3's. Every number has 17 significant digits
-// (format_number with EXACT_DIGITS), enough to give back its double, written
-// the same on every system and in every locale.
+// 2.3, and bias 2.3 is unit 2.3's. Every value the step computes has 17
+// significant digits (format_number with EXACT_DIGITS), enough to give back
+// its double, written the same on every system and in every locale; the
+// counts and the names in the text are written as they are.
 #pragma once
 
 #include <cstddef>

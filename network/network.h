@@ -7,12 +7,26 @@
 // own in the order written below (the build forbids contraction into fused
 // multiply-adds), so results are the same to the bit on every compiler.
 //
-// Where each part is defined:
+// Where each part is defined (the fixed net here, a net of any shape in
+// net.h and general.h):
 //   network.cpp                    the arrays, the generator, init_weights, the sigmoid and its slope
-//   propagation_scalar.cpp         the scalar path of the forward pass and the step
+//   propagation_scalar.cpp         the fixed net's scalar path of the forward pass and the step
 //   propagation_lanes.cpp          the same in pair and quad lanes, and the choice of build
 //   propagation_without_lanes.cpp  the entry points where there are no lanes: the scalar path
-//   exponential.cpp                the correctly rounded exponential
+//   propagation.h                  the builds, for the files that pick among them
+//   lanes.h                        ten units' values in vector registers
+//   shape.h, shape.cpp             layer sizes and their text
+//   net.h, net.cpp                 a net of any shape as one value
+//   general.h                      the forward pass and the step of any shape, in each build:
+//   general_scalar.cpp             plain loops, the reference
+//   general_lanes.cpp              pair and quad lanes
+//   general_without_lanes.cpp      the entry points where there are no lanes
+//   exponential.h, exponential.cpp the correctly rounded exponential: its method, and the exact path
+//   exponential_kernel.h           its fast kernel, for a double and for lanes
+//   exponential_fused.h            the kernel with fused multiply-adds, for the quad lanes
+//   exponential_lanes.h            the kernel in every lane of a layer
+//   exponential_table.h, .cpp      its generated table
+//   bits.h                         a double as its bits
 #pragma once
 
 #include <cstddef>

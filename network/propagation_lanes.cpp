@@ -368,9 +368,11 @@ LANES_INLINE void train_body(const double* pattern, std::size_t count, const Rat
 
 // The lane builds: the pair lanes (16-byte vectors) wherever the compiler
 // has vector lanes, on x86-64, aarch64 and 32-bit x86 alike, and on x86-64
-// the quad lanes (32-byte vectors) for processors with AVX2. AVX2 brings no
-// fused multiply-add, which is a separate extension and which the build
-// forbids in any case, so both builds compute the same bits.
+// the quad lanes (32-byte vectors) for processors with AVX2 and FMA. The
+// build forbids contracting the propagation's products and sums into fused
+// multiply-adds; the quad lanes' exponential uses them on purpose
+// (exponential_fused.h), with the same correctly rounded result, so both
+// builds compute the same bits.
 namespace pair_lanes {
 void forward_pass() { forward_body<PairTen>(); }
 void backpropagate() { backpropagate_body<PairTen>(); }

@@ -5,7 +5,7 @@ Python's floats are IEEE doubles with every operation rounded on its own, as
 the program's; e^x is taken from the decimal module at 50 digits and then
 rounded to the nearest double, which is the correctly rounded e^x but at a
 midpoint, and no e^x of a double lies on one. The text follows the layout
-that training/trace.cpp writes; run
+that formats/trace_file.cpp writes; run
 
     python3 tests/trace_pin.py
 

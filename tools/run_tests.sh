@@ -7,8 +7,9 @@
 # clang++ and libc++, an aarch64 and a 32-bit x86 build run under qemu and
 # a Windows build run under wine (all of which must give the same bits),
 # valgrind on the real binary, the release files, built twice and each one
-# checked as a user would, the static checks, and fuzzing of the dialogue
-# and the loader. Every build treats a compiler warning as an error.
+# checked as a user would, the page built for WebAssembly and checked in
+# headless Chromium against the console, the static checks, and fuzzing of
+# the dialogue and the loader. Every build treats a compiler warning as an error.
 # Every variant and check runs even when one before it fails: the failures
 # are listed at the end, and the status is then 1. A missing package or a
 # failed set-up stops it at once.

@@ -136,7 +136,7 @@ const double* fixed_outputs(const double* pattern) {
     return outputs;
 }
 
-// The run's steps from the first pattern by `train` (rows, count, passes):
+// The run's steps from the first pattern by `train_rows` (rows, count, passes):
 // a pass at a time where a curve is offered a point at the end of every
 // pass and of the run, measured by `measure` (of a pattern set, the error
 // and the questions: the training set's, then any held-out set's);

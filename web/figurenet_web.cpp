@@ -73,9 +73,10 @@ bool read_patterns(const std::string& text, const Shape& shape, PatternSet& patt
 // The curve from the net as it is now. The console offers the curve a
 // point at the end of every pass; a pass of the built-in twenty takes
 // microseconds, and each point measures the error over every pattern, so the
-// page keeps every few-th point, about fifty a run: each point it keeps is
-// the console's point at that step, bit for bit. The stride divides the
-// points a run offers, so that the end of every run is kept.
+// page keeps every few-th point: the largest stride up to a fiftieth of the
+// points a run offers that divides them, so that the end of every run is
+// kept (fifty to a run at least, every one where no such stride is above 1).
+// Each point it keeps is the console's point at that step, bit for bit.
 void restart_curve() {
     start_curve(page.curve, page.net, page.patterns, page.settings.steps, page.tested ? &page.test : nullptr);
     const auto count = static_cast<long long>(pattern_count(page.patterns));
