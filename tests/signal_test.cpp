@@ -373,10 +373,11 @@ TEST_F(Signals, ASignalInheritedBlockedStillActs) {
 TEST_F(Signals, AnswersBufferedBeforeASignalStartNoFurtherRun) {
     // Five yeses to the learning question wait in the input when a signal
     // comes as the first run begins. Many patterns make its first
-    // measurement last, and the signal stops it there: nothing more is read,
-    // asked or trained, and what is saved is the net as it started, with the
-    // curve's first point.
-    const int count = FIGURENET_SANITIZED ? 20000 : under_emulator() ? 50000 : 200000;
+    // measurement last (tens of milliseconds here, far longer in the slower
+    // builds), and the signal stops it there: nothing more is read, asked or
+    // trained, and what is saved is the net as it started, with the curve's
+    // first point.
+    const int count = under_emulator() ? 200000 : 400000;
     std::string patterns;
     for (int k = 0; k < count; ++k) {
         patterns += k % 2 == 0 ? "0.6 0.6 0.6 0.6 0.25 0.28 0.6 0.6\n" : "0.35,0.1,0.4,0.5,0.07,0.08,0.3,0.1\n";
