@@ -431,50 +431,52 @@ TEST_F(Signals, AnswersBufferedBeforeASignalStartNoFurtherRun) {
 TEST_F(Signals, AnInterruptIsObeyedAtOnceWhileABigSetIsMeasuredOrTheWeightsAreWritten) {
     // A hundred thousand held-out patterns take seconds to measure, many
     // times over a run of four patterns; two million weights written out
-    // exactly, the better part of a second. The signal comes meanwhile (well
+    // exactly, the better part of a second; ten thousand figures answered by
+    // a net of a million weights, seconds. The signal comes meanwhile (well
     // after the start-up, which it would end at once) and must not wait for
-    // the end of either: the program is given up on, and killed, seconds
-    // after it.
+    // the end of any: the program is given up on, and killed, seconds after
+    // it.
     const bool slow = under_emulator() || FIGURENET_SANITIZED;
     std::string held_out;
     for (int k = 0; k < 100000; ++k) {
         held_out += k % 3 == 0 ? "0.25 0.75 1\n" : "0.5 0.125 0\n";
     }
     write_file("held-out.txt", held_out);
+    write_file("figures.txt", held_out.substr(0, held_out.size() / 10));
     write_file("xor.txt", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n");
     const std::vector<std::string> measured = {"--patterns", "xor.txt", "--test", "held-out.txt",
                                                "--train", "1000", "--save", "w.txt"};
+    const auto with = [](std::vector<std::string> first, const std::vector<std::string>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
     struct Case {
         std::vector<std::string> arguments;
         std::string closing;
+        long after_us;
     };
     const Case cases[] = {
-        {{"--shape", "2-3-1", "--curve", "curve.csv"}, "nothing was saved, w.txt and curve.csv are as they were"},
+        {with({"--shape", "2-3-1", "--curve", "curve.csv"}, measured),
+         "nothing was saved, w.txt and curve.csv are as they were", 500000},
         // Each run's report measures the set before and after: a big net
         // takes seconds over it.
-        {{"--shape", "2-300-300-1", "--report"}, "nothing was saved, w.txt is as it was"},
-        {{"--shape", "2-1000-1000-1000-1", "--exact"},
-         "nothing was saved, w.txt is as it was"},
+        {with({"--shape", "2-300-300-1", "--report"}, measured), "nothing was saved, w.txt is as it was", 500000},
+        {{"--shape", "2-1000-1000-1000-1", "--exact", "--train", "0", "--save", "w.txt"},
+         "nothing was saved, w.txt is as it was", 250000},
+        {{"--shape", "2-1000-1000-1", "--query", "figures.txt"}, "nothing was to be saved", 500000},
     };
     for (const Case& c : cases) {
-        const bool big_net = c.arguments.back() == "--exact";
-        std::vector<std::string> arguments = c.arguments;
-        if (big_net) {
-            arguments.insert(arguments.end(), {"--train", "0", "--save", "w.txt"});
-        } else {
-            arguments.insert(arguments.end(), measured.begin(), measured.end());
-        }
         write_file("w.txt", EARLIER);
         ProcessOptions options;
         options.directory = directory_;
-        options.arguments = arguments;
-        options.signals = {SignalAt{slow ? 3000000 : big_net ? 250000 : 500000, {SIGINT}, ""}};
+        options.arguments = c.arguments;
+        options.signals = {SignalAt{slow ? 3000000 : c.after_us, {SIGINT}, ""}};
         options.give_up_after_ms = slow ? 10000 : 2000;
         const ProcessResult r = run_figurenet("", options);
-        EXPECT_EQ(r.signal, SIGINT) << arguments.back();
+        EXPECT_EQ(r.signal, SIGINT) << c.arguments[1];
         const std::string closing = "figurenet: interrupted; " + c.closing + "\n";
         EXPECT_EQ(r.err.substr(r.err.size() < closing.size() ? 0 : r.err.size() - closing.size()), closing)
-            << arguments.back();
+            << c.arguments[1];
         EXPECT_EQ(read_file("w.txt"), EARLIER);
     }
 }
