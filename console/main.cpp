@@ -148,11 +148,11 @@ int main(int argc, char** argv) {
     start.until = options.until;
     start.trace_name = options.trace_name;
     start.draw_name = options.draw_name;
-    start.batch = options.batch;
+    start.unattended = options.unattended;
     start.training_runs = options.training_runs;
     start.settings.rate = options.rate;
     start.settings.steps = options.steps;
-    start.progress = options.batch && standard_error_is_terminal();
+    start.progress = options.unattended && standard_error_is_terminal();
     const int status = ended(run_program(in, std::cout, std::cerr, start));
     end_by_signal_if_caught();
     return status;

@@ -196,7 +196,7 @@ constexpr Row OPTION_TABLE[] = {
           "last, such as 2-3-1 (2 inputs, 3 hidden units, 1 output):\n"
           "2 to 6 layers of 1 to 1000 units, instead of 6-10-10-2;\n"
           "with --load it must be the file's shape"),
-    whole_number(Id::train, "--train", 0, static_cast<std::uint64_t>(TRAINING_RUN_LIMIT), &Options::batch,
+    whole_number(Id::train, "--train", 0, static_cast<std::uint64_t>(TRAINING_RUN_LIMIT), &Options::unattended,
                  [](Options& options, std::uint64_t runs) { options.training_runs = static_cast<long long>(runs); },
                  "no dialogue: N training runs, 0 to 1000000000, then save\n"
                  "the weights; standard input is not read"),

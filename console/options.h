@@ -16,7 +16,7 @@ struct Options {
     std::uint32_t seed = 0;
     bool report = false;          // --report: the seed, then a line per training run
     std::string load_name;        // --load FILE: start from the weights in FILE
-    bool batch = false;           // --train N: N training runs, no dialogue
+    bool unattended = false;      // --train N: N training runs, no dialogue
     long long training_runs = 0;
     bool shaped = false;          // --shape I-H-O: the layer sizes
     Shape shape;
@@ -30,7 +30,7 @@ struct Options {
     bool print_patterns = false;  // --print-patterns: write the training set
     std::string curve_name;       // --curve FILE: the learning curve, CSV or SVG
     std::string test_name;        // --test FILE: held-out patterns, measured beside the training ones
-    bool until_given = false;     // --until E: a batch stops at a run that ends at most E
+    bool until_given = false;     // --until E: the runs stop after one that ends at most E
     double until = 0.0;
     std::string query_name;       // --query FILE: answer each line of FILE, no dialogue
     std::string trace_name;       // --trace FILE: the first training step written out

@@ -41,7 +41,7 @@ std::string with_verb(const Output& output) {
 
 std::vector<Output> outputs_of(const ProgramStart& start) {
     // Answers alone save nothing.
-    if (start.querying && !start.batch) {
+    if (start.querying && !start.unattended) {
         return {};
     }
     std::vector<Output> outputs{{Content::weights, "the weights", start.save_name, start.save_named}};
@@ -58,7 +58,7 @@ std::vector<Output> outputs_of(const ProgramStart& start) {
 }
 
 // The refusals that come before anything happens: two outputs that are one
-// file, a name given that can never be saved to, and in a batch any file
+// file, a name given that can never be saved to, and, unattended, any file
 // that cannot be saved now, so that nobody trains for hours to lose the
 // result. 0, or the status after a message.
 int refuse_outputs(const ProgramStart& start, std::ostream& err) {
@@ -90,7 +90,7 @@ int refuse_outputs(const ProgramStart& start, std::ostream& err) {
     for (const Output& output : outputs) {
         std::string reason;
         const bool never = save_target(output.name.c_str(), reason) == SaveTarget::refused;
-        if ((never && output.named) || (start.batch && !file_can_be_saved(output.name.c_str(), reason))) {
+        if ((never && output.named) || (start.unattended && !file_can_be_saved(output.name.c_str(), reason))) {
             err << "figurenet: " << output.what << " cannot be saved to " << display_name(output.name) << ": "
                 << reason << std::endl;
             return USAGE_ERROR;
@@ -111,9 +111,9 @@ void warn_of_files(const ProgramStart& start, std::ostream& err) {
     }
 }
 
-// The training runs of a batch, ended early by a signal, or by reaching the
+// The unattended training runs, ended early by a signal, or by reaching the
 // target error where one is given.
-void train_batch(const ProgramStart& start, TrainingRuns& runs) {
+void train_unattended(const ProgramStart& start, TrainingRuns& runs) {
     ProgressLine progress(runs.err, start.training_runs, start.progress);
     bool reached = false;
     for (long long k = 0; k < start.training_runs; ++k) {
@@ -303,7 +303,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     const bool fit = patterns_fit(start.patterns, start.network.shape);
     // Training runs, or a curve, with nothing to learn from would only lose
     // time; --train 0 trains nothing and only saves the starting weights.
-    if (!fit && ((start.batch && start.training_runs > 0) || !start.curve_name.empty())) {
+    if (!fit && ((start.unattended && start.training_runs > 0) || !start.curve_name.empty())) {
         err << "figurenet: nothing to train on: " << misfit_text(start.patterns, start.network.shape) << MISFIT_HINT
             << std::endl;
         return USAGE_ERROR;
@@ -311,7 +311,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     if (start.report) {
         err << origin_of(start) << std::endl;
     }
-    if (!start.batch) {
+    if (!start.unattended) {
         warn_of_files(start, err);
     }
     Network net = start.network;
@@ -333,8 +333,8 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     // The middle begins: a signal from here on is noted and acted on.
     note_signals();
     int status = 0;
-    if (start.batch) {
-        train_batch(start, runs);
+    if (start.unattended) {
+        train_unattended(start, runs);
     } else if (!start.querying) {
         try {
             hold_dialogue(*in.rdbuf(), out, err, runs);
@@ -348,7 +348,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     std::vector<bool> saved;
     Caught signal = let_in_signal();
     if (signal != Caught::interrupt) {
-        if (!start.batch && !start.querying && !out && signal == Caught::nothing) {
+        if (!start.unattended && !start.querying && !out && signal == Caught::nothing) {
             err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
             status = 1;
         }

@@ -1,5 +1,5 @@
-// The program's whole life, the same for the dialogue and a batch of
-// training runs: one start (the seed or the loaded weights, the check that
+// The program's whole life, the same for the dialogue and for training runs
+// with nobody at the console (unattended): one start (the seed or the loaded weights, the check that
 // the files can be saved), the middle, and one end (the weights saved, the
 // learning curve written, the report of a signal).
 #pragma once
@@ -23,10 +23,10 @@ struct ProgramStart {
     bool save_named = false;              // --save gave it: a name that can never be saved to is refused
     bool exact = false;                   // 17 significant digits in the files written
     std::string curve_name;               // the learning curve's file, or none
-    bool batch = false;                   // training runs without the dialogue
-    long long training_runs = 0;          // how many, in a batch
+    bool unattended = false;              // training runs without the dialogue: nobody at the console
+    long long training_runs = 0;          // how many, unattended
     TrainingSettings settings;            // each run's learning rate and steps
-    bool progress = false;                // a batch redraws a progress line on the error stream
+    bool progress = false;                // unattended, a progress line redrawn on the error stream
     Network network = make_network(Shape{});  // its shape, and its weights if loaded
     PatternSet patterns = builtin_patterns();  // what training runs take
     bool patterns_given = false;          // --patterns named them
@@ -34,7 +34,7 @@ struct ProgramStart {
     PatternSet test_patterns;             // held out: measured, never trained on
     bool tested = false;                  // --test gave them
     std::string test_name;                // their file
-    bool until_given = false;             // a batch ends after the first run that ends at most `until`
+    bool until_given = false;             // unattended, the runs end after the first that ends at most `until`
     double until = 0.0;
     std::string trace_name;               // the first training step written out there, or none
     std::string draw_name;                // the network drawn there at the end, or none
@@ -43,18 +43,19 @@ struct ProgramStart {
 };
 
 // Checks the files to save first: two names of one file, a name that can
-// never be saved to (a directory, say) given on the command line, and in a
-// batch any that cannot be saved now, are refused with status 2 before
-// anything else; the dialogue only warns of the others. A batch whose
-// patterns do not fit the net is refused the same way; the dialogue then
-// answers figures but has nothing to learn from. Then seeds the
-// generator and initialises the weights (unless they were loaded), holds the
-// dialogue on `in` and `out` (or, in a batch, trains without reading or
-// writing either) until it ends; then saves the weights and writes the
-// learning curve. Messages go to `err`. Returns the exit status: 0; 1 when a
-// file could not be saved or the input or output failed; 2 as above; 128
-// plus the signal's number after a hang-up, termination or interrupt, with a
-// closing line that says which files were saved. With `querying`, answers
-// the queries on `out` instead of holding the dialogue: after the batch and
-// the saving, or, with no batch, at once, saving nothing.
+// never be saved to (a directory, say) given on the command line, and,
+// unattended, any that cannot be saved now, are refused with status 2
+// before anything else; the dialogue only warns of the others. Unattended
+// runs whose patterns do not fit the net are refused the same way; the
+// dialogue then answers figures but has nothing to learn from. Then seeds
+// the generator and initialises the weights (unless they were loaded),
+// holds the dialogue on `in` and `out` (or, unattended, trains without
+// reading or writing either) until it ends; then saves the weights and
+// writes the learning curve. Messages go to `err`. Returns the exit status:
+// 0; 1 when a file could not be saved or the input or output failed; 2 as
+// above; 128 plus the signal's number after a hang-up, termination or
+// interrupt, with a closing line that says which files were saved. With
+// `querying`, answers the queries on `out` instead of holding the dialogue:
+// after the training runs and the saving, or, with none, at once, saving
+// nothing.
 int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start);

@@ -45,24 +45,6 @@ void put_weights(const WeightSnapshot& snapshot) {
     std::memcpy(weights3, snapshot.w3, sizeof weights3);
 }
 
-PassSnapshot take_pass() {
-    PassSnapshot snapshot{};
-    std::memcpy(snapshot.in, inputs, sizeof inputs);
-    std::memcpy(snapshot.target, targets, sizeof targets);
-    std::memcpy(snapshot.h1, hidden1, sizeof hidden1);
-    std::memcpy(snapshot.h2, hidden2, sizeof hidden2);
-    std::memcpy(snapshot.out, outputs, sizeof outputs);
-    return snapshot;
-}
-
-void put_pass(const PassSnapshot& snapshot) {
-    std::memcpy(inputs, snapshot.in, sizeof inputs);
-    std::memcpy(targets, snapshot.target, sizeof targets);
-    std::memcpy(hidden1, snapshot.h1, sizeof hidden1);
-    std::memcpy(hidden2, snapshot.h2, sizeof hidden2);
-    std::memcpy(outputs, snapshot.out, sizeof outputs);
-}
-
 void seed_random(std::uint32_t seed) { random_state = seed; }
 
 int next_random() {

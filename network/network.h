@@ -60,18 +60,6 @@ struct WeightSnapshot {
 WeightSnapshot take_weights();
 void put_weights(const WeightSnapshot& snapshot);
 
-// What a forward pass reads and writes besides the weights: inputs,
-// targets and the three layers' activations.
-struct PassSnapshot {
-    double in[INPUT_COUNT];
-    double target[OUTPUT_COUNT];
-    double h1[HIDDEN_COUNT];
-    double h2[HIDDEN_COUNT];
-    double out[OUTPUT_COUNT];
-};
-PassSnapshot take_pass();
-void put_pass(const PassSnapshot& snapshot);
-
 // 32-bit linear congruential generator; the state is 1 until seeded.
 void seed_random(std::uint32_t seed);
 // Advances the state and returns bits 16 to 30 of it: 0 to RANDOM_MAX.

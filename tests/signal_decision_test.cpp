@@ -197,7 +197,7 @@ TEST(SignalDecision, TheLastLookSettlesWhatTheClosingLineAndTheStatusSay) {
             std::ostringstream out;
             std::ostringstream err;
             ProgramStart start;
-            start.batch = true;
+            start.unattended = true;
             start.save_name = name;
             const int status = run_program(in, out, err, start);
             ::kill(::getpid(), number);
