@@ -268,7 +268,10 @@ TEST(ExponentialExact, TheRoundingIsMpfrsOrUndecidedNearAMidpoint) {
             for (int far = 0; far < 4; ++far) {
                 cases.emplace_back(FAR, sample_bits(state));
             }
-            for (const auto& [d, i] : cases) {
+            for (const auto& offset_and_index : cases) {
+                // Named copies: a lambda below cannot capture structured bindings in C++17.
+                const long d = offset_and_index.first;
+                const auto i = offset_and_index.second;
                 Integer s;
                 if (d == FAR) {
                     // A random s past 1, moved to a quarter of its interval of width h.
