@@ -19,6 +19,11 @@ struct TrainingRuns {
     std::string* trace = nullptr;    // where the first run's first step is written out, or nowhere
     bool measure_end = false;        // `end_error` is wanted after every run
     double end_error = 0.0;          // the training error at the end of the last run, if measured
+    // The held-out error there. The net does not change between runs, so
+    // what one run's end measured is the next one's start, measured once.
+    double test_end_error = 0.0;
+    bool end_measured = false;
+    bool test_end_measured = false;
     long long done = 0;
 };
 
