@@ -123,7 +123,7 @@ void train_unattended(const ProgramStart& start, TrainingRuns& runs) {
             return;
         }
         progress.update(k + 1);
-        if (start.until_given && runs.end_error <= start.until) {
+        if (start.until_given && runs.end.error <= start.until) {
             reached = true;
             break;
         }

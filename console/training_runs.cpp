@@ -20,15 +20,15 @@ void train_one_run(TrainingRuns& runs) {
     // may be far larger than the run.
     bool (*const stop)() = [] { return let_in_signal() != Caught::nothing; };
     const bool tested = runs.report && runs.test != nullptr;
-    double before = runs.end_error;
-    double test_before = runs.test_end_error;
-    if ((runs.report && !runs.end_measured && !measure_error(runs.net, runs.patterns, stop, before)) ||
-        (tested && !runs.test_end_measured && !measure_error(runs.net, *runs.test, stop, test_before))) {
+    double before = runs.end.error;
+    double test_before = runs.end.test_error;
+    if ((runs.report && !runs.end.measured && !measure_error(runs.net, runs.patterns, stop, before)) ||
+        (tested && !runs.end.test_measured && !measure_error(runs.net, *runs.test, stop, test_before))) {
         return;
     }
     // The run changes the net: nothing measured before it holds after.
-    runs.end_measured = false;
-    runs.test_end_measured = false;
+    runs.end.measured = false;
+    runs.end.test_measured = false;
     if (runs.trace != nullptr && runs.trace->empty()) {
         // The step the run takes first, taken on a copy: the arithmetic is
         // the same on every path, so the run goes on from these very bits.
@@ -45,22 +45,22 @@ void train_one_run(TrainingRuns& runs) {
     }
     ++runs.done;
     if (runs.report || runs.measure_end) {
-        if (!measure_error(runs.net, runs.patterns, stop, runs.end_error)) {
+        if (!measure_error(runs.net, runs.patterns, stop, runs.end.error)) {
             return;
         }
-        runs.end_measured = true;
+        runs.end.measured = true;
     }
     if (tested) {
-        if (!measure_error(runs.net, *runs.test, stop, runs.test_end_error)) {
+        if (!measure_error(runs.net, *runs.test, stop, runs.end.test_error)) {
             return;
         }
-        runs.test_end_measured = true;
+        runs.end.test_measured = true;
     }
     if (runs.report) {
         runs.err << "training run " << runs.done << ": mean squared error " << format_number(before) << " -> "
-                 << format_number(runs.end_error);
+                 << format_number(runs.end.error);
         if (tested) {
-            runs.err << ", held-out " << format_number(test_before) << " -> " << format_number(runs.test_end_error);
+            runs.err << ", held-out " << format_number(test_before) << " -> " << format_number(runs.end.test_error);
         }
         runs.err << std::endl;
     }

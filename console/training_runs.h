@@ -8,6 +8,15 @@
 #include "network/net.h"
 #include "training/training.h"
 
+// The errors at the end of a run. The net does not change between runs, so
+// what one run's end measured is the next one's start, measured once.
+struct RunEnd {
+    double error = 0.0;       // the training error
+    double test_error = 0.0;  // the held-out error
+    bool measured = false;
+    bool test_measured = false;
+};
+
 struct TrainingRuns {
     std::ostream& err;
     Network& net;
@@ -17,13 +26,8 @@ struct TrainingRuns {
     LearningCurve* curve = nullptr;  // measured along the runs, or not at all
     const PatternSet* test = nullptr;  // held-out patterns the report measures too, or none
     std::string* trace = nullptr;    // where the first run's first step is written out, or nowhere
-    bool measure_end = false;        // `end_error` is wanted after every run
-    double end_error = 0.0;          // the training error at the end of the last run, if measured
-    // The held-out error there. The net does not change between runs, so
-    // what one run's end measured is the next one's start, measured once.
-    double test_end_error = 0.0;
-    bool end_measured = false;
-    bool test_end_measured = false;
+    bool measure_end = false;        // `end.error` is wanted after every run
+    RunEnd end{};                    // the errors at the end of the last run, as far as measured
     long long done = 0;
 };
 

@@ -45,6 +45,7 @@ struct Page {
     std::string origin;  // "seed 1" or "loaded result.txt", for the pictures' titles
     LearningCurve curve;
     long long runs = 0;
+    RunEnd end{};  // the last run's errors, the next run's start
     std::string answer;   // the last text handed back
     std::string problem;  // why the last figure had no answer
 };
@@ -206,8 +207,10 @@ WEB_EXPORT("web_train") const char* web_train() {
     TrainingRuns runs{report, page.net, page.patterns, page.settings, true, &page.curve,
                       page.tested ? &page.test : nullptr};
     runs.done = page.runs;
+    runs.end = page.end;
     train_one_run(runs);
     page.runs = runs.done;
+    page.end = runs.end;
     std::string line = report.str();
     if (!line.empty() && line.back() == '\n') {
         line.pop_back();
