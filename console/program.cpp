@@ -1,5 +1,6 @@
 #include "console/program.h"
 
+#include <chrono>
 #include <exception>
 #include <string>
 #include <vector>
@@ -111,14 +112,26 @@ void warn_of_files(const ProgramStart& start, std::ostream& err) {
     }
 }
 
+// A look for a signal costs system calls and a clock reading none, so
+// after a run the program looks only once this long has passed since the
+// last look: short runs then cost no system call, and a signal is still
+// obeyed within milliseconds. A long run looks within itself.
+constexpr auto BETWEEN_LOOKS = std::chrono::milliseconds(2);
+
 // The unattended training runs, ended early by a signal, or by reaching the
 // target error where one is given.
 void train_unattended(const ProgramStart& start, TrainingRuns& runs) {
     ProgressLine progress(runs.err, start.training_runs, start.progress);
     bool reached = false;
+    auto last_look = std::chrono::steady_clock::now();
     for (long long k = 0; k < start.training_runs; ++k) {
-        train_one_run(runs);
-        if (let_in_signal() != Caught::nothing) {
+        bool stopped = !train_one_run(runs);
+        const auto now = std::chrono::steady_clock::now();
+        if (!stopped && now - last_look >= BETWEEN_LOOKS) {
+            last_look = now;
+            stopped = let_in_signal() != Caught::nothing;
+        }
+        if (stopped) {
             progress.clear();
             return;
         }

@@ -10,11 +10,11 @@ std::string misfit_text(const PatternSet& patterns, const Shape& shape) {
            counted(input_count(shape), "input", "inputs") + " and " + counted(output_count(shape), "output", "outputs");
 }
 
-void train_one_run(TrainingRuns& runs) {
+bool train_one_run(TrainingRuns& runs) {
     if (!patterns_fit(runs.patterns, runs.net.shape)) {
         runs.err << "figurenet: nothing to learn from: " << misfit_text(runs.patterns, runs.net.shape) << MISFIT_HINT
                  << std::endl;
-        return;
+        return true;
     }
     // A signal is looked for along every measurement too: a held-out set
     // may be far larger than the run.
@@ -24,7 +24,7 @@ void train_one_run(TrainingRuns& runs) {
     double test_before = runs.end.test_error;
     if ((runs.report && !runs.end.measured && !measure_error(runs.net, runs.patterns, stop, before)) ||
         (tested && !runs.end.test_measured && !measure_error(runs.net, *runs.test, stop, test_before))) {
-        return;
+        return false;
     }
     // The run changes the net: nothing measured before it holds after.
     runs.end.measured = false;
@@ -41,18 +41,18 @@ void train_one_run(TrainingRuns& runs) {
     // them, and the program goes on as after any run that a signal follows.
     settings.stop = stop;
     if (!run_training(runs.net, runs.patterns, settings, runs.curve)) {
-        return;
+        return false;
     }
     ++runs.done;
     if (runs.report || runs.measure_end) {
         if (!measure_error(runs.net, runs.patterns, stop, runs.end.error)) {
-            return;
+            return false;
         }
         runs.end.measured = true;
     }
     if (tested) {
         if (!measure_error(runs.net, *runs.test, stop, runs.end.test_error)) {
-            return;
+            return false;
         }
         runs.end.test_measured = true;
     }
@@ -64,4 +64,5 @@ void train_one_run(TrainingRuns& runs) {
         }
         runs.err << std::endl;
     }
+    return true;
 }

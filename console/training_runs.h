@@ -34,7 +34,8 @@ struct TrainingRuns {
 // One training run; with a report, a line on `err` after it. Where the
 // patterns do not fit the net, only a message that there is nothing to
 // learn from. The first run that trains writes its first step to `trace`.
-void train_one_run(TrainingRuns& runs);
+// False where a signal stopped it, or one of its measurements.
+bool train_one_run(TrainingRuns& runs);
 
 // Why patterns do not fit a net: "the patterns have 2 inputs and 1 target,
 // but the net 6-10-10-2 has 6 inputs and 2 outputs".
