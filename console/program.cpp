@@ -339,6 +339,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     runs.test = start.tested ? &start.test_patterns : nullptr;
     runs.trace = start.trace_name.empty() ? nullptr : &trace;
     runs.measure_end = start.until_given;
+    runs.report_waits = start.unattended;
     if (runs.curve != nullptr) {
         start_curve(curve, net, start.patterns, start.settings.steps, start.tested ? &start.test_patterns : nullptr);
     }
