@@ -118,15 +118,25 @@ void warn_of_files(const ProgramStart& start, std::ostream& err) {
 // obeyed within milliseconds. A long run looks within itself.
 constexpr auto BETWEEN_LOOKS = std::chrono::milliseconds(2);
 
+// The report's lines wait in the error stream's buffer (or until it fills)
+// for this long after the last write: many short runs then take few
+// writes, and a person watching still sees each line at once, by eye.
+constexpr auto REPORT_WAIT = std::chrono::milliseconds(100);
+
 // The unattended training runs, ended early by a signal, or by reaching the
 // target error where one is given.
 void train_unattended(const ProgramStart& start, TrainingRuns& runs) {
     ProgressLine progress(runs.err, start.training_runs, start.progress);
     bool reached = false;
     auto last_look = std::chrono::steady_clock::now();
+    auto last_write = last_look;
     for (long long k = 0; k < start.training_runs; ++k) {
         bool stopped = !train_one_run(runs);
         const auto now = std::chrono::steady_clock::now();
+        if (now - last_write >= REPORT_WAIT) {
+            last_write = now;
+            runs.err.flush();
+        }
         if (!stopped && now - last_look >= BETWEEN_LOOKS) {
             last_look = now;
             stopped = let_in_signal() != Caught::nothing;

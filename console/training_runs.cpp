@@ -63,10 +63,8 @@ bool train_one_run(TrainingRuns& runs) {
             runs.err << ", held-out " << format_number(test_before) << " -> " << format_number(runs.end.test_error);
         }
         runs.err << '\n';
-        const auto now = std::chrono::steady_clock::now();
-        if (!runs.report_waits || now - runs.report_written >= REPORT_WAIT) {
+        if (!runs.report_waits) {
             runs.err.flush();
-            runs.report_written = now;
         }
     }
     return true;

@@ -2,7 +2,6 @@
 // line each run reports.
 #pragma once
 
-#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -18,10 +17,6 @@ struct RunEnd {
     bool test_measured = false;
 };
 
-// How long after the last write an unattended run's report line may wait
-// in the stream's buffer: a person watching sees it at once, by eye.
-constexpr auto REPORT_WAIT = std::chrono::milliseconds(100);
-
 struct TrainingRuns {
     std::ostream& err;
     Network& net;
@@ -33,12 +28,9 @@ struct TrainingRuns {
     std::string* trace = nullptr;    // where the first run's first step is written out, or nowhere
     bool measure_end = false;        // `end.error` is wanted after every run
     RunEnd end{};                    // the errors at the end of the last run, as far as measured
-    // Unattended, a report line waits in the stream's buffer unless
-    // REPORT_WAIT has passed since the last write (or the buffer fills):
-    // many short runs then take few writes, and a long run's line shows at
-    // once. The dialogue's lines are written each as it comes.
+    // A report line may wait in the stream's buffer, for the caller to
+    // write out (unattended); otherwise each is written as it comes.
     bool report_waits = false;
-    std::chrono::steady_clock::time_point report_written{};
     long long done = 0;
 };
 
