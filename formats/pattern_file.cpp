@@ -759,6 +759,7 @@ bool read_queries(LineReader& lines, const Shape& shape, int names, const std::s
     const int in = input_count(shape);
     const std::size_t width = static_cast<std::size_t>(in) + static_cast<std::size_t>(output_count(shape));
     std::vector<double> row(names == in ? static_cast<std::size_t>(in) : width);
+    const std::vector<double> no_targets(width - static_cast<std::size_t>(in), 0.0);
     const auto tell_count = [&](int count) {
         if (names == 0) {
             return query_count_problem(lines, count, shape, "value", "values");
@@ -778,10 +779,7 @@ bool read_queries(LineReader& lines, const Shape& shape, int names, const std::s
             values.append(row.data(), with_targets ? width : static_cast<std::size_t>(in));
             if (!with_targets) {
                 // No targets: zeros in their place.
-                for (std::size_t k = static_cast<std::size_t>(in); k < width; ++k) {
-                    const double zero = 0.0;
-                    values.append(&zero, 1);
-                }
+                values.append(no_targets.data(), no_targets.size());
             }
             targeted.push_back(with_targets ? 1 : 0);
             return true;

@@ -222,9 +222,13 @@ TEST_F(ProgramSaving, ABatchIsRefusedAtOnceWhenNoTemporaryNameIsFree) {
     }
     write_file("result.txt", EARLIER);
     const std::vector<std::string> before = list_directory(".");
-    for (const char* fail : {"nothing", "unnamed"}) {
+    // As anyone too: without root, a file without a name takes its name
+    // through /proc, not straight from its descriptor.
+    ASSERT_EQ(::chmod(directory_.c_str(), 01777), 0);
+    for (const char* fail : {"nothing", "unnamed", "nothing, unprivileged"}) {
         ProcessOptions options;
-        options.environment = failing_calls(fail, ::getpid());
+        options.environment = failing_calls(std::string(fail).substr(0, std::string(fail).find(',')), ::getpid());
+        options.unprivileged = std::string(fail).find("unprivileged") != std::string::npos;
         options.arguments = {"--train", "1", "--report"};
         const ProcessResult r = run("", options);
         EXPECT_EQ(r.status, 2) << fail;
