@@ -221,14 +221,26 @@ TEST_F(ProgramSaving, ABatchIsRefusedAtOnceWhenNoTemporaryNameIsFree) {
         write_file(prefix + std::to_string(k), "planted\n");
     }
     write_file("result.txt", EARLIER);
-    const std::vector<std::string> before = list_directory(".");
     // As anyone too: without root, a file without a name takes its name
-    // through /proc, not straight from its descriptor.
+    // through /proc, not straight from its descriptor. The preloaded
+    // library is copied where anyone may read it: the build's folder may be
+    // private.
     ASSERT_EQ(::chmod(directory_.c_str(), 01777), 0);
+    std::vector<std::string> anyones = failing_calls("nothing", ::getpid());
+    for (std::string& setting : anyones) {
+        const std::size_t at = setting.find("LD_PRELOAD=");
+        if (at != std::string::npos) {
+            const std::string copy = directory_ + "/failing_calls.so";
+            write_file(copy, read_file(setting.substr(at + 11)));
+            ASSERT_EQ(::chmod(copy.c_str(), 0644), 0);
+            setting = setting.substr(0, at + 11) + copy;
+        }
+    }
+    const std::vector<std::string> before = list_directory(".");
     for (const char* fail : {"nothing", "unnamed", "nothing, unprivileged"}) {
         ProcessOptions options;
-        options.environment = failing_calls(std::string(fail).substr(0, std::string(fail).find(',')), ::getpid());
         options.unprivileged = std::string(fail).find("unprivileged") != std::string::npos;
+        options.environment = options.unprivileged ? anyones : failing_calls(fail, ::getpid());
         options.arguments = {"--train", "1", "--report"};
         const ProcessResult r = run("", options);
         EXPECT_EQ(r.status, 2) << fail;
