@@ -87,14 +87,14 @@ bool read_figure(std::streambuf& in, std::ostream& out, std::ostream& err, std::
 
 }  // namespace
 
-void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, TrainingRuns& runs) {
+void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, ConsoleRuns& console) {
     char learn_answer = '0';
     char exit_answer = '0';
-    Network& net = runs.net;
+    Network& net = console.runs.net;
     std::vector<double> figure(static_cast<std::size_t>(input_count(net.shape)));
     for (;;) {
         if (learn_answer == '1') {
-            train_one_run(runs);
+            train_at_console(console);
         }
         // A signal caught during the run, or with input still buffered.
         if (let_in_signal() != Caught::nothing) {

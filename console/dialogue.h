@@ -12,4 +12,4 @@
 // when the output cannot be written, or when a signal that ends the dialogue
 // has been caught. Unreadable figure values are reported on `err`; a read
 // error throws std::runtime_error.
-void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, TrainingRuns& runs);
+void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, ConsoleRuns& console);

@@ -10,6 +10,8 @@
 #include "formats/curve_file.h"
 #include "formats/network_picture.h"
 #include "formats/number_text.h"
+#include "formats/pattern_file.h"
+#include "formats/run_report.h"
 #include "platform/save.h"
 #include "platform/signals.h"
 #include "formats/trace_file.h"
@@ -112,6 +114,14 @@ void warn_of_files(const ProgramStart& start, std::ostream& err) {
     }
 }
 
+// The training runs' stop check: a signal waits.
+bool signal_waits() { return let_in_signal() != Caught::nothing; }
+
+// The trace of the first step of a run over `patterns`, taken on `copy`.
+std::string first_step_trace(Network& copy, const PatternSet& patterns, double rate) {
+    return traced_step(copy, patterns.values.data(), 1, pattern_count(patterns), rate);
+}
+
 // A look for a signal costs system calls and a clock reading none, so
 // after a run the program looks only once this long has passed since the
 // last look: short runs then cost no system call, and a signal is still
@@ -125,17 +135,18 @@ constexpr auto REPORT_WAIT = std::chrono::milliseconds(100);
 
 // The unattended training runs, ended early by a signal, or by reaching the
 // target error where one is given.
-void train_unattended(const ProgramStart& start, TrainingRuns& runs) {
-    ProgressLine progress(runs.err, start.training_runs, start.progress);
+void train_unattended(const ProgramStart& start, ConsoleRuns& console) {
+    const TrainingRuns& runs = console.runs;
+    ProgressLine progress(console.err, start.training_runs, start.progress);
     bool reached = false;
     auto last_look = std::chrono::steady_clock::now();
     auto last_write = last_look;
     for (long long k = 0; k < start.training_runs; ++k) {
-        bool stopped = !train_one_run(runs);
+        bool stopped = !train_at_console(console);
         const auto now = std::chrono::steady_clock::now();
         if (now - last_write >= REPORT_WAIT) {
             last_write = now;
-            runs.err.flush();
+            console.err.flush();
         }
         if (!stopped && now - last_look >= BETWEEN_LOOKS) {
             last_look = now;
@@ -153,10 +164,10 @@ void train_unattended(const ProgramStart& start, TrainingRuns& runs) {
     }
     progress.clear();
     if (start.until_given) {
-        runs.err << "target mean squared error " << format_number(start.until)
-                 << (reached ? " reached in training run " + std::to_string(runs.done)
-                             : " not reached in " + counted_runs(runs.done))
-                 << std::endl;
+        console.err << "target mean squared error " << format_number(start.until)
+                    << (reached ? " reached in training run " + std::to_string(runs.done)
+                                : " not reached in " + counted_runs(runs.done))
+                    << std::endl;
     }
 }
 
@@ -344,12 +355,15 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     }
     LearningCurve curve;
     std::string trace;
-    TrainingRuns runs{err, net, start.patterns, start.settings, start.report,
-                      start.curve_name.empty() ? nullptr : &curve};
+    ConsoleRuns console{err, {net, start.patterns, start.settings, start.report,
+                              start.curve_name.empty() ? nullptr : &curve}};
+    TrainingRuns& runs = console.runs;
+    runs.settings.stop = signal_waits;
     runs.test = start.tested ? &start.test_patterns : nullptr;
     runs.trace = start.trace_name.empty() ? nullptr : &trace;
+    runs.trace_step = first_step_trace;
     runs.measure_end = start.until_given;
-    runs.report_waits = start.unattended;
+    console.report_waits = start.unattended;
     if (runs.curve != nullptr) {
         start_curve(curve, net, start.patterns, start.settings.steps, start.tested ? &start.test_patterns : nullptr);
     }
@@ -358,10 +372,10 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     note_signals();
     int status = 0;
     if (start.unattended) {
-        train_unattended(start, runs);
+        train_unattended(start, console);
     } else if (!start.querying) {
         try {
-            hold_dialogue(*in.rdbuf(), out, err, runs);
+            hold_dialogue(*in.rdbuf(), out, err, console);
         } catch (const std::exception& failure) {
             // A read error: the dialogue ends there, and the weights are
             // saved as at the end of the input.
@@ -400,4 +414,23 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         return status_after(signal);
     }
     return status;
+}
+
+bool train_at_console(ConsoleRuns& console) {
+    TrainingRuns& runs = console.runs;
+    if (!patterns_fit(runs.patterns, runs.net.shape)) {
+        console.err << "figurenet: nothing to learn from: " << misfit_text(runs.patterns, runs.net.shape)
+                    << MISFIT_HINT << std::endl;
+        return true;
+    }
+    if (!train_one_run(runs)) {
+        return false;
+    }
+    if (runs.report) {
+        console.err << run_report_line(runs) << '\n';
+        if (!console.report_waits) {
+            console.err.flush();
+        }
+    }
+    return true;
 }

@@ -9,10 +9,10 @@
 #include <ostream>
 #include <string>
 
-#include "console/training_runs.h"
 #include "formats/pattern_file.h"
 #include "formats/weight_file.h"
 #include "training/training.h"
+#include "training/training_runs.h"
 
 struct ProgramStart {
     std::uint32_t seed = 1;               // of the random starting weights
@@ -59,3 +59,21 @@ struct ProgramStart {
 // after the training runs and the saving, or, with none, at once, saving
 // nothing.
 int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start);
+
+// What mends patterns that do not fit the net at the console, said after
+// misfit_text.
+constexpr const char* MISFIT_HINT = "; --patterns FILE gives patterns of the net's shape";
+
+// The training runs at the console: their report lines go to `err`.
+struct ConsoleRuns {
+    std::ostream& err;
+    TrainingRuns runs;
+    // A report line may wait in the stream's buffer, for the caller to
+    // write out (unattended); otherwise each is written as it comes.
+    bool report_waits = false;
+};
+
+// One training run; with a report, a line on `err` after it. Where the
+// patterns do not fit the net, only a message that there is nothing to
+// learn from. False where a signal stopped it, or one of its measurements.
+bool train_at_console(ConsoleRuns& console);

@@ -875,3 +875,9 @@ void write_patterns(std::ostream& out, const PatternSet& patterns) {
         }
     }
 }
+
+std::string misfit_text(const PatternSet& patterns, const Shape& shape) {
+    return "the patterns have " + counted(patterns.input_count, "input", "inputs") + " and " +
+           counted(patterns.output_count, "target", "targets") + ", but the net " + shape_text(shape) + " has " +
+           counted(input_count(shape), "input", "inputs") + " and " + counted(output_count(shape), "output", "outputs");
+}

@@ -78,3 +78,7 @@ bool load_query_file(const std::string& name, const Shape& shape, QuerySet& quer
 // line that says which columns are which; each value as format_shortest
 // writes it, the fewest digits that read back as the same double.
 void write_patterns(std::ostream& out, const PatternSet& patterns);
+
+// Why patterns do not fit a net: "the patterns have 2 inputs and 1 target,
+// but the net 6-10-10-2 has 6 inputs and 2 outputs".
+std::string misfit_text(const PatternSet& patterns, const Shape& shape);

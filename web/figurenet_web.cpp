@@ -19,15 +19,16 @@
 #include <vector>
 
 #include "console/options.h"
-#include "console/training_runs.h"
 #include "formats/curve_file.h"
 #include "formats/network_picture.h"
 #include "formats/number_text.h"
 #include "formats/pattern_file.h"
+#include "formats/run_report.h"
 #include "formats/trace_file.h"
 #include "formats/weight_file.h"
 #include "network/net.h"
 #include "training/training.h"
+#include "training/training_runs.h"
 
 #define WEB_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
@@ -203,19 +204,13 @@ WEB_EXPORT("web_shape") const char* web_shape() { return handed(shape_text(page.
 // One training run; returns its report line, the console's, with the
 // held-out patterns' error where there are any.
 WEB_EXPORT("web_train") const char* web_train() {
-    std::ostringstream report;
-    TrainingRuns runs{report, page.net, page.patterns, page.settings, true, &page.curve,
-                      page.tested ? &page.test : nullptr};
+    TrainingRuns runs{page.net, page.patterns, page.settings, true, &page.curve, page.tested ? &page.test : nullptr};
     runs.done = page.runs;
     runs.end = page.end;
     train_one_run(runs);
     page.runs = runs.done;
     page.end = runs.end;
-    std::string line = report.str();
-    if (!line.empty() && line.back() == '\n') {
-        line.pop_back();
-    }
-    return handed(line);
+    return handed(run_report_line(runs));
 }
 
 // The weight file, in the --exact form or with six digits.
