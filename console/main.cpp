@@ -7,7 +7,7 @@
 #include "console/options.h"
 #include "console/output.h"
 #include "console/program.h"
-#include "console/self_test.h"
+#include "checks/self_test.h"
 #include "formats/number_text.h"
 #include "formats/pattern_file.h"
 #include "formats/trace_file.h"

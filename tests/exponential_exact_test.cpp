@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include "console/known_answers/exponential_hard_cases.h"
-#include "console/known_answers/exponential_sample.h"
+#include "checks/known_answers/exponential_hard_cases.h"
+#include "checks/known_answers/exponential_sample.h"
 #include "exponential_mpfr.h"
 #include "network/bits.h"
 #include "network/exponential_kernel.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/known_answers/exponential_hard_cases.h"
-#include "console/known_answers/exponential_sample.h"
+#include "checks/known_answers/exponential_hard_cases.h"
+#include "checks/known_answers/exponential_sample.h"
 #include "lanes_probe.h"
 #include "network/exponential.h"
 #include "network/network.h"

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include "console/known_answers/exponential_hard_cases.h"
-#include "console/known_answers/exponential_edge_cases.h"
+#include "checks/known_answers/exponential_hard_cases.h"
+#include "checks/known_answers/exponential_edge_cases.h"
 #include "exponential_mpfr.h"
-#include "console/known_answers/exponential_sample.h"
+#include "checks/known_answers/exponential_sample.h"
 #include "network/exponential.h"
 #include "network/exponential_table.h"
 #include "network/network.h"

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/known_answers/exponential_hard_cases.h"
-#include "console/known_answers/exponential_edge_cases.h"
-#include "console/known_answers/exponential_sample.h"
+#include "checks/known_answers/exponential_hard_cases.h"
+#include "checks/known_answers/exponential_edge_cases.h"
+#include "checks/known_answers/exponential_sample.h"
 #include "network/exponential.h"
 #include "network/network.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/known_answers/fingerprint.h"
+#include "checks/known_answers/fingerprint.h"
 #include "formats/number_text.h"
 
 namespace {

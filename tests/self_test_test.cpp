@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/self_test.h"
+#include "checks/self_test.h"
 
 namespace {
 

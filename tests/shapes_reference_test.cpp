@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/known_answers/fingerprint.h"
-#include "console/known_answers/small_shape_run.h"
+#include "checks/known_answers/fingerprint.h"
+#include "checks/known_answers/small_shape_run.h"
 #include "forced_propagation.h"
 #include "general_reference.h"
 #include "network/exponential.h"

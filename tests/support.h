@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/known_answers/fingerprint.h"
+#include "checks/known_answers/fingerprint.h"
 #include "network/exponential.h"
 #include "network/network.h"
 #include "plain_network.h"

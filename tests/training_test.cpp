@@ -6,7 +6,7 @@
 
 #include "network/network.h"
 #include "forced_propagation.h"
-#include "console/known_answers/exponential_sample.h"
+#include "checks/known_answers/exponential_sample.h"
 #include "support.h"
 #include "training/training.h"
 

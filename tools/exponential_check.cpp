@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "exponential_mpfr.h"
-#include "console/known_answers/exponential_sample.h"
+#include "checks/known_answers/exponential_sample.h"
 #include "network/bits.h"
 #include "network/exponential.h"
 #include "network/exponential_fused.h"

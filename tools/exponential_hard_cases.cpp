@@ -1,13 +1,13 @@
 // Searches for arguments whose e^x lies within a tiny fraction of an ulp of
 // a midpoint between two doubles, the hardest to round, and writes them as
-// the table console/known_answers/exponential_hard_cases.h. Candidates are
+// the table checks/known_answers/exponential_hard_cases.h. Candidates are
 // the arguments the fast path cannot decide (within about 2^-16 ulp); MPFR
 // at 256 bits then measures each, and those within 2^-26 ulp are kept. Also writes the
 // arguments near 0 whose e^x = 1 + x + x^2/2 + ... sits just off a midpoint.
 //
 //   g++ -O2 -ffp-contract=off -pthread -I. -o /tmp/hard tools/exponential_hard_cases.cpp \
 //     network/exponential.cpp network/exponential_table.cpp -lmpfr -lgmp
-//   /tmp/hard > console/known_answers/exponential_hard_cases.h
+//   /tmp/hard > checks/known_answers/exponential_hard_cases.h
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

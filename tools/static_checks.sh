@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # The files of this system's build, and the portable ones it could pick.
 sources=()
-for file in network/*.cpp training/*.cpp console/*.cpp formats/*.cpp platform/*.cpp platform/unix/*.cpp; do
+for file in network/*.cpp training/*.cpp formats/*.cpp console/*.cpp checks/*.cpp platform/*.cpp platform/unix/*.cpp; do
   case $file in
     *_macos.cpp) ;;
     *) sources+=("$file") ;;

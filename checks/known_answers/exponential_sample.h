@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/known_answers/fingerprint.h"
+#include "checks/known_answers/fingerprint.h"
 
 // splitmix64.
 inline std::uint64_t sample_bits(std::uint64_t& state) {

@@ -1,4 +1,4 @@
-#include "console/self_test.h"
+#include "checks/self_test.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,10 +17,10 @@
 // The known answers, which the tests check as well, come from MPFR or from
 // the tests' independent computations, never from what this binary
 // computed: a build that drifts cannot pin itself.
-#include "console/known_answers/exponential_edge_cases.h"
-#include "console/known_answers/exponential_hard_cases.h"
-#include "console/known_answers/exponential_sample.h"
-#include "console/known_answers/small_shape_run.h"
+#include "checks/known_answers/exponential_edge_cases.h"
+#include "checks/known_answers/exponential_hard_cases.h"
+#include "checks/known_answers/exponential_sample.h"
+#include "checks/known_answers/small_shape_run.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "console/known_answers/known_exponential.h"
+#include "checks/known_answers/known_exponential.h"
 
 // One known-answer check: its name, and a function that computes the known
 // values again and returns "" when each one holds, otherwise the first
