@@ -7,11 +7,10 @@
 #include "console/options.h"
 #include "console/output.h"
 #include "console/program.h"
+#include "console/start_files.h"
 #include "checks/self_test.h"
-#include "formats/number_text.h"
+#include "formats/file_input.h"
 #include "formats/pattern_file.h"
-#include "formats/trace_file.h"
-#include "formats/weight_file.h"
 #include "platform/names.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
@@ -61,75 +60,34 @@ int main(int argc, char** argv) {
     if (options.self_test) {
         return ended(run_self_test(std::cout, std::cerr));
     }
-    // The files to start from are checked whole before anything else happens:
-    // the weights first, since they give the net its shape.
-    ProgramStart start;
-    start.network = make_network(options.shaped ? options.shape : Shape{});
-    if (!options.load_name.empty()) {
-        if (!load_weight_file(options.load_name, start.network, problem)) {
-            std::cerr << "figurenet: cannot load weights from " << quote_name(options.load_name) << ": " << problem
-                      << std::endl;
-            return USAGE_ERROR;
-        }
-        if (options.shaped && start.network.shape != options.shape) {
-            std::cerr << "figurenet: the weights in " << quote_name(options.load_name) << " are of the shape "
-                      << shape_text(start.network.shape) << ", but --shape gives " << shape_text(options.shape)
-                      << std::endl;
-            return USAGE_ERROR;
-        }
+    // The files to start from are checked whole before anything else happens.
+    StartFiles files;
+    std::vector<std::string> warnings;
+    const FileSource named_files = [](StartFile, const std::string& name, const ReadFile& read, std::string& why) {
+        return read_named_file(name, read, why);
+    };
+    problem = load_start_files(options, named_files, files, warnings);
+    for (const std::string& warning : warnings) {
+        std::cerr << "figurenet: " << warning << std::endl;
     }
-    if (!options.patterns_name.empty()) {
-        std::string warning;
-        if (!load_pattern_file(options.patterns_name, start.network.shape, start.patterns, problem, warning)) {
-            std::cerr << "figurenet: cannot read patterns from " << quote_name(options.patterns_name) << ": "
-                      << problem << std::endl;
-            return USAGE_ERROR;
-        }
-        // Only where they are trained on: --print-patterns writes them as they are.
-        if (!warning.empty() && !options.print_patterns) {
-            std::cerr << "figurenet: warning: patterns from " << quote_name(options.patterns_name) << ", " << warning
-                      << "; trained on as given" << std::endl;
-        }
-        start.patterns_given = true;
-    }
-    if (!options.trace_name.empty() && start.network.weights.size() > TRACE_WEIGHT_LIMIT) {
-        std::cerr << "figurenet: --trace writes out every weight of a step, and the net "
-                  << shape_text(start.network.shape) << " has " << start.network.weights.size()
-                  << ", more than the " << TRACE_WEIGHT_LIMIT << " a trace takes" << std::endl;
+    if (!problem.empty()) {
+        std::cerr << "figurenet: " << problem << std::endl;
         return USAGE_ERROR;
     }
-    if (!options.test_name.empty()) {
-        std::string warning;
-        if (!load_pattern_file(options.test_name, start.network.shape, start.test_patterns, problem, warning)) {
-            std::cerr << "figurenet: cannot read held-out patterns from " << quote_name(options.test_name) << ": "
-                      << problem << std::endl;
-            return USAGE_ERROR;
-        }
-        if (!warning.empty()) {
-            std::cerr << "figurenet: warning: held-out patterns from " << quote_name(options.test_name) << ", "
-                      << warning << "; measured as given" << std::endl;
-        }
-        start.tested = true;
-        start.test_name = options.test_name;
-    }
-    if (!options.query_name.empty()) {
-        if (!load_query_file(options.query_name, start.network.shape, start.queries, problem)) {
-            std::cerr << "figurenet: cannot read figures from " << quote_name(options.query_name) << ": " << problem
-                      << std::endl;
-            return USAGE_ERROR;
-        }
-        start.querying = true;
-    }
     if (options.print_patterns) {
-        if (!patterns_fit(start.patterns, start.network.shape)) {
-            std::cerr << "figurenet: the built-in patterns have 6 inputs and 2 targets, but the net "
-                      << shape_text(start.network.shape) << " does not; --patterns FILE names others" << std::endl;
-            return USAGE_ERROR;
-        }
         std::ostringstream text;
-        write_patterns(text, start.patterns);
+        write_patterns(text, files.patterns);
         return print(text.str());
     }
+    ProgramStart start;
+    start.network = std::move(files.network);
+    start.patterns = std::move(files.patterns);
+    start.patterns_given = !options.patterns_name.empty();
+    start.test_patterns = std::move(files.test_patterns);
+    start.tested = !options.test_name.empty();
+    start.test_name = options.test_name;
+    start.queries = std::move(files.queries);
+    start.querying = !options.query_name.empty();
 
     StandardInput input;
     std::istream in(&input);

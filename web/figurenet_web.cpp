@@ -1,9 +1,9 @@
 // The page's side of the program: one network and its patterns, set up from
-// the page's settings by the console's own option reader, trained a run at a
-// time, and every text the page shows (the weight file, an answer, the
-// pictures, the trace) made by the console's own code. The page does no
-// arithmetic on the net: every number comes from here, with the console's
-// bits.
+// the page's settings by the console's own option reader and loader,
+// trained a run at a time, and every text the page shows (the weight file,
+// an answer, the pictures, the trace) made by the console's own code. The
+// page does no arithmetic on the net: every number comes from here, with the
+// console's bits.
 //
 // Strings cross as pointers into the module's memory. The page writes its
 // UTF-8 text into memory from web_alloc and hands each text over as its
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/options.h"
+#include "console/start_files.h"
 #include "formats/curve_file.h"
 #include "formats/network_picture.h"
 #include "formats/number_text.h"
@@ -65,13 +66,6 @@ std::string text_at(const char* at, std::size_t size) { return {at, size}; }
 
 bool ends_word(int c) { return c == std::char_traits<char>::eof() || is_whitespace(c); }
 
-// Patterns from the page's text, for a net of that shape.
-bool read_patterns(const std::string& text, const Shape& shape, PatternSet& patterns, std::string& problem) {
-    std::stringbuf in(text);
-    std::string warning;
-    return read_pattern_file(in, shape, patterns, problem, warning);
-}
-
 // The curve from the net as it is now. The console offers the curve a
 // point at the end of every pass; a pass of the built-in twenty takes
 // microseconds, and each point measures the error over every pattern, so the
@@ -112,29 +106,34 @@ std::string set_up(const std::string& arguments, const std::string* weights, con
     if (!parse_options(words, options, problem)) {
         return problem;
     }
-    fresh.net = make_network(options.shaped ? options.shape : Shape{});
-    fresh.seed = options.seeded ? options.seed : 1;
-    fresh.origin = "seed " + std::to_string(fresh.seed);
+    // The texts stand for the files the console's options would name.
     if (weights != nullptr) {
-        std::stringbuf in(*weights);
-        if (!read_weight_file(in, fresh.net, problem)) {
-            return "cannot load weights from " + quote_name(weights_name) + ": " + problem;
-        }
-        fresh.origin = "loaded " + display_name(weights_name);
+        options.load_name = weights_name;
     }
     if (!patterns.empty()) {
-        if (!read_patterns(patterns, fresh.net.shape, fresh.patterns, problem)) {
-            return "cannot read patterns from " + quote_name(patterns_name) + ": " + problem;
-        }
-        fresh.patterns_name = patterns_name;
+        options.patterns_name = patterns_name;
     }
     if (!test.empty()) {
-        if (!read_patterns(test, fresh.net.shape, fresh.test, problem)) {
-            return "cannot read held-out patterns from " + quote_name(test_name) + ": " + problem;
-        }
-        fresh.tested = true;
-        fresh.test_name = test_name;
+        options.test_name = test_name;
     }
+    const FileSource texts = [&](StartFile kind, const std::string&, const ReadFile& read, std::string& why) {
+        std::stringbuf in(kind == StartFile::weights ? *weights : kind == StartFile::patterns ? patterns : test);
+        return read(in, why);
+    };
+    StartFiles files;
+    std::vector<std::string> warnings;  // the page trains on such patterns as given, unwarned
+    problem = load_start_files(options, texts, files, warnings);
+    if (!problem.empty()) {
+        return problem;
+    }
+    fresh.net = std::move(files.network);
+    fresh.patterns = std::move(files.patterns);
+    fresh.patterns_name = options.patterns_name;
+    fresh.test = std::move(files.test_patterns);
+    fresh.tested = !options.test_name.empty();
+    fresh.test_name = options.test_name;
+    fresh.seed = options.seeded ? options.seed : 1;
+    fresh.origin = weights != nullptr ? "loaded " + display_name(weights_name) : "seed " + std::to_string(fresh.seed);
     if (!patterns_fit(fresh.patterns, fresh.net.shape)) {
         return "nothing to train on: " + misfit_text(fresh.patterns, fresh.net.shape);
     }

@@ -1,0 +1,67 @@
+#include "console/start_files.h"
+
+#include "formats/number_text.h"
+#include "formats/trace_file.h"
+#include "formats/weight_file.h"
+
+std::string load_start_files(const Options& options, const FileSource& source, StartFiles& files,
+                             std::vector<std::string>& warnings) {
+    std::string problem;
+    files.network = make_network(options.shaped ? options.shape : Shape{});
+    Network& net = files.network;
+    if (!options.load_name.empty()) {
+        const ReadFile read = [&net](std::streambuf& file, std::string& why) { return read_weight_file(file, net, why); };
+        if (!source(StartFile::weights, options.load_name, read, problem)) {
+            return "cannot load weights from " + quote_name(options.load_name) + ": " + problem;
+        }
+        if (options.shaped && net.shape != options.shape) {
+            return "the weights in " + quote_name(options.load_name) + " are of the shape " + shape_text(net.shape) +
+                   ", but --shape gives " + shape_text(options.shape);
+        }
+    }
+    if (!options.patterns_name.empty()) {
+        std::string warning;
+        const ReadFile read = [&](std::streambuf& file, std::string& why) {
+            return read_pattern_file(file, net.shape, files.patterns, why, warning);
+        };
+        if (!source(StartFile::patterns, options.patterns_name, read, problem)) {
+            return "cannot read patterns from " + quote_name(options.patterns_name) + ": " + problem;
+        }
+        // Only where they are trained on: --print-patterns writes them as they are.
+        if (!warning.empty() && !options.print_patterns) {
+            warnings.push_back("warning: patterns from " + quote_name(options.patterns_name) + ", " + warning +
+                               "; trained on as given");
+        }
+    }
+    if (!options.trace_name.empty() && net.weights.size() > TRACE_WEIGHT_LIMIT) {
+        return "--trace writes out every weight of a step, and the net " + shape_text(net.shape) + " has " +
+               std::to_string(net.weights.size()) + ", more than the " + std::to_string(TRACE_WEIGHT_LIMIT) +
+               " a trace takes";
+    }
+    if (!options.test_name.empty()) {
+        std::string warning;
+        const ReadFile read = [&](std::streambuf& file, std::string& why) {
+            return read_pattern_file(file, net.shape, files.test_patterns, why, warning);
+        };
+        if (!source(StartFile::test, options.test_name, read, problem)) {
+            return "cannot read held-out patterns from " + quote_name(options.test_name) + ": " + problem;
+        }
+        if (!warning.empty()) {
+            warnings.push_back("warning: held-out patterns from " + quote_name(options.test_name) + ", " + warning +
+                               "; measured as given");
+        }
+    }
+    if (!options.query_name.empty()) {
+        const ReadFile read = [&](std::streambuf& file, std::string& why) {
+            return read_query_file(file, net.shape, files.queries, why);
+        };
+        if (!source(StartFile::queries, options.query_name, read, problem)) {
+            return "cannot read figures from " + quote_name(options.query_name) + ": " + problem;
+        }
+    }
+    if (options.print_patterns && !patterns_fit(files.patterns, net.shape)) {
+        return "the built-in patterns have 6 inputs and 2 targets, but the net " + shape_text(net.shape) +
+               " does not; --patterns FILE names others";
+    }
+    return "";
+}
