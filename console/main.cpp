@@ -61,12 +61,13 @@ int main(int argc, char** argv) {
         return ended(run_self_test(std::cout, std::cerr));
     }
     // The files to start from are checked whole before anything else happens.
-    StartFiles files;
+    ProgramStart start;
+    start.options = options;
     std::vector<std::string> warnings;
     const FileSource named_files = [](StartFile, const std::string& name, const ReadFile& read, std::string& why) {
         return read_named_file(name, read, why);
     };
-    problem = load_start_files(options, named_files, files, warnings);
+    problem = load_start_files(options, named_files, start.files, warnings);
     for (const std::string& warning : warnings) {
         std::cerr << "figurenet: " << warning << std::endl;
     }
@@ -76,40 +77,13 @@ int main(int argc, char** argv) {
     }
     if (options.print_patterns) {
         std::ostringstream text;
-        write_patterns(text, files.patterns);
+        write_patterns(text, start.files.patterns);
         return print(text.str());
     }
-    ProgramStart start;
-    start.network = std::move(files.network);
-    start.patterns = std::move(files.patterns);
-    start.patterns_given = !options.patterns_name.empty();
-    start.test_patterns = std::move(files.test_patterns);
-    start.tested = !options.test_name.empty();
-    start.test_name = options.test_name;
-    start.queries = std::move(files.queries);
-    start.querying = !options.query_name.empty();
 
     StandardInput input;
     std::istream in(&input);
     start.seed = options.seeded ? options.seed : tick_count();
-    start.loaded = !options.load_name.empty();
-    start.loaded_name = options.load_name;
-    start.report = options.report;
-    if (!options.save_name.empty()) {
-        start.save_name = options.save_name;
-        start.save_named = true;
-    }
-    start.exact = options.exact;
-    start.curve_name = options.curve_name;
-    start.patterns_name = options.patterns_name;
-    start.until_given = options.until_given;
-    start.until = options.until;
-    start.trace_name = options.trace_name;
-    start.draw_name = options.draw_name;
-    start.unattended = options.unattended;
-    start.training_runs = options.training_runs;
-    start.settings.rate = options.rate;
-    start.settings.steps = options.steps;
     start.progress = options.unattended && standard_error_is_terminal();
     const int status = ended(run_program(in, std::cout, std::cerr, start));
     end_by_signal_if_caught();

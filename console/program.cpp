@@ -12,15 +12,31 @@
 #include "formats/number_text.h"
 #include "formats/pattern_file.h"
 #include "formats/run_report.h"
+#include "formats/weight_file.h"
 #include "platform/save.h"
 #include "platform/signals.h"
 #include "formats/trace_file.h"
 
 namespace {
 
+bool loaded(const ProgramStart& start) { return !start.options.load_name.empty(); }
+bool tested(const ProgramStart& start) { return !start.options.test_name.empty(); }
+bool querying(const ProgramStart& start) { return !start.options.query_name.empty(); }
+
+std::string save_name(const ProgramStart& start) {
+    return start.options.save_name.empty() ? WEIGHT_FILE_NAME : start.options.save_name;
+}
+
+TrainingSettings settings_of(const ProgramStart& start) {
+    TrainingSettings settings;
+    settings.rate = start.options.rate;
+    settings.steps = start.options.steps;
+    return settings;
+}
+
 // Where the weights came from, as the report and the picture name it.
 std::string origin_of(const ProgramStart& start) {
-    return start.loaded ? "loaded " + display_name(start.loaded_name) : "seed " + std::to_string(start.seed);
+    return loaded(start) ? "loaded " + display_name(start.options.load_name) : "seed " + std::to_string(start.seed);
 }
 
 constexpr int USAGE_ERROR = 2;
@@ -32,7 +48,7 @@ enum class Content { weights, curve, trace, picture };
 struct Output {
     Content content;
     const char* what;  // "the weights", as messages name it
-    const std::string& name;
+    std::string name;
     bool named;        // on the command line, not a default
 };
 
@@ -44,18 +60,18 @@ std::string with_verb(const Output& output) {
 
 std::vector<Output> outputs_of(const ProgramStart& start) {
     // Answers alone save nothing.
-    if (start.querying && !start.unattended) {
+    if (querying(start) && !start.options.unattended) {
         return {};
     }
-    std::vector<Output> outputs{{Content::weights, "the weights", start.save_name, start.save_named}};
-    if (!start.curve_name.empty()) {
-        outputs.push_back({Content::curve, "the learning curve", start.curve_name, true});
+    std::vector<Output> outputs{{Content::weights, "the weights", save_name(start), !start.options.save_name.empty()}};
+    if (!start.options.curve_name.empty()) {
+        outputs.push_back({Content::curve, "the learning curve", start.options.curve_name, true});
     }
-    if (!start.trace_name.empty()) {
-        outputs.push_back({Content::trace, "the trace", start.trace_name, true});
+    if (!start.options.trace_name.empty()) {
+        outputs.push_back({Content::trace, "the trace", start.options.trace_name, true});
     }
-    if (!start.draw_name.empty()) {
-        outputs.push_back({Content::picture, "the picture of the network", start.draw_name, true});
+    if (!start.options.draw_name.empty()) {
+        outputs.push_back({Content::picture, "the picture of the network", start.options.draw_name, true});
     }
     return outputs;
 }
@@ -93,7 +109,7 @@ int refuse_outputs(const ProgramStart& start, std::ostream& err) {
     for (const Output& output : outputs) {
         std::string reason;
         const bool never = save_target(output.name.c_str(), reason) == SaveTarget::refused;
-        if ((never && output.named) || (start.unattended && !file_can_be_saved(output.name.c_str(), reason))) {
+        if ((never && output.named) || (start.options.unattended && !file_can_be_saved(output.name.c_str(), reason))) {
             err << "figurenet: " << output.what << " cannot be saved to " << display_name(output.name) << ": "
                 << reason << std::endl;
             return USAGE_ERROR;
@@ -137,11 +153,11 @@ constexpr auto REPORT_WAIT = std::chrono::milliseconds(100);
 // target error where one is given.
 void train_unattended(const ProgramStart& start, ConsoleRuns& console) {
     const TrainingRuns& runs = console.runs;
-    ProgressLine progress(console.err, start.training_runs, start.progress);
+    ProgressLine progress(console.err, start.options.training_runs, start.progress);
     bool reached = false;
     auto last_look = std::chrono::steady_clock::now();
     auto last_write = last_look;
-    for (long long k = 0; k < start.training_runs; ++k) {
+    for (long long k = 0; k < start.options.training_runs; ++k) {
         bool stopped = !train_at_console(console);
         const auto now = std::chrono::steady_clock::now();
         if (now - last_write >= REPORT_WAIT) {
@@ -157,14 +173,14 @@ void train_unattended(const ProgramStart& start, ConsoleRuns& console) {
             return;
         }
         progress.update(k + 1);
-        if (start.until_given && runs.end.error <= start.until) {
+        if (start.options.until_given && runs.end.error <= start.options.until) {
             reached = true;
             break;
         }
     }
     progress.clear();
-    if (start.until_given) {
-        console.err << "target mean squared error " << format_number(start.until)
+    if (start.options.until_given) {
+        console.err << "target mean squared error " << format_number(start.options.until)
                     << (reached ? " reached in training run " + std::to_string(runs.done)
                                 : " not reached in " + counted_runs(runs.done))
                     << std::endl;
@@ -199,8 +215,8 @@ const char* const NO_TRACE = "# no training step was taken, so there is none to 
 // The picture's title: the shape, where the weights came from, the
 // patterns and the runs.
 std::string picture_title(const ProgramStart& start, long long runs) {
-    return "figurenet " + shape_text(start.network.shape) + ", " + origin_of(start) +
-           (start.patterns_name.empty() ? std::string() : ", " + display_name(start.patterns_name)) + ", after " +
+    return "figurenet " + shape_text(start.files.network.shape) + ", " + origin_of(start) +
+           (start.options.patterns_name.empty() ? std::string() : ", " + display_name(start.options.patterns_name)) + ", after " +
            counted_runs(runs);
 }
 
@@ -225,14 +241,14 @@ bool save_files(const ProgramStart& start, Network& net, const LearningCurve& cu
         TextSource source = in_one_slice(text);
         switch (output.content) {
         case Content::weights: {
-            const int digits = start.exact ? EXACT_DIGITS : 6;
+            const int digits = start.options.exact ? EXACT_DIGITS : 6;
             source = [&net, digits]() -> TextSlices { return WeightFileSlices(net, digits); };
             break;
         }
         case Content::curve:
-            if (!curve_file_text(curve, start.curve_name, origin_of(start), pattern_count(start.patterns),
-                                 start.exact ? EXACT_DIGITS : 6, interrupt_caught, text, start.patterns_name,
-                                 start.tested ? start.test_name : std::string())) {
+            if (!curve_file_text(curve, start.options.curve_name, origin_of(start), pattern_count(start.files.patterns),
+                                 start.options.exact ? EXACT_DIGITS : 6, interrupt_caught, text, start.options.patterns_name,
+                                 tested(start) ? start.options.test_name : std::string())) {
                 return false;
             }
             break;
@@ -240,7 +256,7 @@ bool save_files(const ProgramStart& start, Network& net, const LearningCurve& cu
             text = trace.empty() ? NO_TRACE : trace;
             break;
         case Content::picture:
-            if (!network_picture_text(net, patterns_fit(start.patterns, net.shape) ? &start.patterns : nullptr,
+            if (!network_picture_text(net, patterns_fit(start.files.patterns, net.shape) ? &start.files.patterns : nullptr,
                                       picture_title(start, runs), interrupt_caught, text)) {
                 return false;
             }
@@ -334,46 +350,46 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     if (const int refused = refuse_outputs(start, err)) {
         return refused;
     }
-    const bool fit = patterns_fit(start.patterns, start.network.shape);
+    const bool fit = patterns_fit(start.files.patterns, start.files.network.shape);
     // Training runs, or a curve, with nothing to learn from would only lose
     // time; --train 0 trains nothing and only saves the starting weights.
-    if (!fit && ((start.unattended && start.training_runs > 0) || !start.curve_name.empty())) {
-        err << "figurenet: nothing to train on: " << misfit_text(start.patterns, start.network.shape) << MISFIT_HINT
+    if (!fit && ((start.options.unattended && start.options.training_runs > 0) || !start.options.curve_name.empty())) {
+        err << "figurenet: nothing to train on: " << misfit_text(start.files.patterns, start.files.network.shape) << MISFIT_HINT
             << std::endl;
         return USAGE_ERROR;
     }
-    if (start.report) {
+    if (start.options.report) {
         err << origin_of(start) << std::endl;
     }
-    if (!start.unattended) {
+    if (!start.options.unattended) {
         warn_of_files(start, err);
     }
-    Network net = start.network;
-    if (!start.loaded) {
+    Network net = start.files.network;
+    if (!loaded(start)) {
         seed_random(start.seed);
         init_weights(net);
     }
     LearningCurve curve;
     std::string trace;
-    ConsoleRuns console{err, {net, start.patterns, start.settings, start.report,
-                              start.curve_name.empty() ? nullptr : &curve}};
+    ConsoleRuns console{err, {net, start.files.patterns, settings_of(start), start.options.report,
+                              start.options.curve_name.empty() ? nullptr : &curve}};
     TrainingRuns& runs = console.runs;
     runs.settings.stop = signal_waits;
-    runs.test = start.tested ? &start.test_patterns : nullptr;
-    runs.trace = start.trace_name.empty() ? nullptr : &trace;
+    runs.test = tested(start) ? &start.files.test_patterns : nullptr;
+    runs.trace = start.options.trace_name.empty() ? nullptr : &trace;
     runs.trace_step = first_step_trace;
-    runs.measure_end = start.until_given;
-    console.report_waits = start.unattended;
+    runs.measure_end = start.options.until_given;
+    console.report_waits = start.options.unattended;
     if (runs.curve != nullptr) {
-        start_curve(curve, net, start.patterns, start.settings.steps, start.tested ? &start.test_patterns : nullptr);
+        start_curve(curve, net, start.files.patterns, start.options.steps, tested(start) ? &start.files.test_patterns : nullptr);
     }
 
     // The middle begins: a signal from here on is noted and acted on.
     note_signals();
     int status = 0;
-    if (start.unattended) {
+    if (start.options.unattended) {
         train_unattended(start, console);
-    } else if (!start.querying) {
+    } else if (!querying(start)) {
         try {
             hold_dialogue(*in.rdbuf(), out, err, console);
         } catch (const std::exception& failure) {
@@ -386,7 +402,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     std::vector<bool> saved;
     Caught signal = let_in_signal();
     if (signal != Caught::interrupt) {
-        if (!start.unattended && !start.querying && !out && signal == Caught::nothing) {
+        if (!start.options.unattended && !querying(start) && !out && signal == Caught::nothing) {
             err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
             status = 1;
         }
@@ -396,8 +412,8 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         // Once more: a signal that came while the files were saved, or after.
         signal = let_in_signal();
     }
-    if (signal == Caught::nothing && start.querying) {
-        const bool answered = answer_queries(start.queries, net, start.exact ? EXACT_DIGITS : 6, out);
+    if (signal == Caught::nothing && querying(start)) {
+        const bool answered = answer_queries(start.files.queries, net, start.options.exact ? EXACT_DIGITS : 6, out);
         signal = let_in_signal();
         if (!answered && signal == Caught::nothing) {
             err << "figurenet: the answers could not be written to the output" << std::endl;

@@ -9,37 +9,16 @@
 #include <ostream>
 #include <string>
 
-#include "formats/pattern_file.h"
-#include "formats/weight_file.h"
+#include "console/options.h"
+#include "console/start_files.h"
 #include "training/training.h"
 #include "training/training_runs.h"
 
 struct ProgramStart {
-    std::uint32_t seed = 1;               // of the random starting weights
-    bool loaded = false;                  // the weights are in place already: no random ones
-    std::string loaded_name;              // the file they came from, for the report
-    bool report = false;                  // the seed, then a line on the error stream per training run
-    std::string save_name = WEIGHT_FILE_NAME;
-    bool save_named = false;              // --save gave it: a name that can never be saved to is refused
-    bool exact = false;                   // 17 significant digits in the files written
-    std::string curve_name;               // the learning curve's file, or none
-    bool unattended = false;              // training runs without the dialogue: nobody at the console
-    long long training_runs = 0;          // how many, unattended
-    TrainingSettings settings;            // each run's learning rate and steps
-    bool progress = false;                // unattended, a progress line redrawn on the error stream
-    Network network = make_network(Shape{});  // its shape, and its weights if loaded
-    PatternSet patterns = builtin_patterns();  // what training runs take
-    bool patterns_given = false;          // --patterns named them
-    std::string patterns_name;            // their file, or "" for the built-in twenty
-    PatternSet test_patterns;             // held out: measured, never trained on
-    bool tested = false;                  // --test gave them
-    std::string test_name;                // their file
-    bool until_given = false;             // unattended, the runs end after the first that ends at most `until`
-    double until = 0.0;
-    std::string trace_name;               // the first training step written out there, or none
-    std::string draw_name;                // the network drawn there at the end, or none
-    bool querying = false;                // answers to `queries` instead of the dialogue
-    QuerySet queries;
+    Options options;          // as the command line gave them
+    std::uint32_t seed = 1;   // of the random starting weights: --seed's, or the tick count
+    bool progress = false;    // unattended, a progress line redrawn on the error stream
+    StartFiles files;         // the net (its shape, and its weights if loaded) and what the options' files hold
 };
 
 // Checks the files to save first: two names of one file, a name that can
@@ -55,7 +34,7 @@ struct ProgramStart {
 // 0; 1 when a file could not be saved or the input or output failed; 2 as
 // above; 128 plus the signal's number after a hang-up, termination or
 // interrupt, with a closing line that says which files were saved. With
-// `querying`, answers the queries on `out` instead of holding the dialogue:
+// --query, answers the queries on `out` instead of holding the dialogue:
 // after the training runs and the saving, or, with none, at once, saving
 // nothing.
 int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start);

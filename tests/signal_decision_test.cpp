@@ -197,8 +197,8 @@ TEST(SignalDecision, TheLastLookSettlesWhatTheClosingLineAndTheStatusSay) {
             std::ostringstream out;
             std::ostringstream err;
             ProgramStart start;
-            start.unattended = true;
-            start.save_name = name;
+            start.options.unattended = true;
+            start.options.save_name = name;
             const int status = run_program(in, out, err, start);
             ::kill(::getpid(), number);
             end_by_signal_if_caught();
@@ -343,7 +343,7 @@ TEST_F(BufferedAnswers, ASignalDuringARunEndsTheDialogueWhateverTheInputHolds) {
             std::ostream err(&errors);
             ProgramStart start;
             start.seed = 1;
-            start.report = true;
+            start.options.report = true;
             const int status = run_program(in, out, err, start);
             for (const char ch : std::to_string(status) + "|" + out.str() + "|" + errors.str()) {
                 say(ch);
