@@ -1,5 +1,6 @@
 #include "console/options.h"
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -92,34 +93,8 @@ bool draw_name_writable(const std::string& name, std::string& problem) {
 // row gives the option's names, the name of its value if it takes one, how
 // the value is read and where it goes in Options, and its lines in --help.
 // The parser, the rules of the pairs and the help text all read it. A new
-// option is a field in Options, an Id, a row, and any pair it makes no sense
-// in (check_pairs).
-
-// Each row's name for the rules that name an option; must stay in the
-// order of the rows (checked below).
-enum class Id {
-    help,
-    version,
-    self_test,
-    seed,
-    load,
-    shape,
-    train,
-    steps,
-    rate,
-    save,
-    exact,
-    report,
-    patterns,
-    print_patterns,
-    curve,
-    test,
-    until,
-    query,
-    trace,
-    draw,
-    end_of_options,
-};
+// option is a field in Options and a row here, and any pair it makes no
+// sense in (check_pairs); the program finds it in ProgramStart::options.
 
 enum class Reading {
     flag,            // no value: `given` is set
@@ -132,7 +107,6 @@ enum class Reading {
 };
 
 struct Row {
-    Id id;
     Reading reading;
     const char* short_name;  // "-h", or nullptr
     const char* name;
@@ -146,132 +120,145 @@ struct Row {
     const char* help;  // its lines in --help, after the column of the names
 };
 
-constexpr Row flag(Id id, const char* short_name, const char* name, bool Options::*given, const char* help) {
-    return {id, Reading::flag, short_name, name, nullptr, given, 0, 0, nullptr, nullptr, nullptr, help};
+constexpr Row flag(const char* short_name, const char* name, bool Options::*given, const char* help) {
+    return {Reading::flag, short_name, name, nullptr, given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
-constexpr Row whole_number(Id id, const char* name, std::uint64_t smallest, std::uint64_t largest,
+constexpr Row whole_number(const char* name, std::uint64_t smallest, std::uint64_t largest,
                            bool Options::*given, void (*store)(Options&, std::uint64_t), const char* help) {
-    return {id, Reading::whole_number, nullptr, name, "N", given, smallest, largest, store, nullptr, nullptr, help};
+    return {Reading::whole_number, nullptr, name, "N", given, smallest, largest, store, nullptr, nullptr, help};
 }
 
-constexpr Row rate(Id id, const char* name, bool Options::*given, const char* help) {
-    return {id, Reading::rate, nullptr, name, "R", given, 0, 0, nullptr, nullptr, nullptr, help};
+constexpr Row rate(const char* name, bool Options::*given, const char* help) {
+    return {Reading::rate, nullptr, name, "R", given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
-constexpr Row target_error(Id id, const char* name, bool Options::*given, const char* help) {
-    return {id, Reading::target_error, nullptr, name, "E", given, 0, 0, nullptr, nullptr, nullptr, help};
+constexpr Row target_error(const char* name, bool Options::*given, const char* help) {
+    return {Reading::target_error, nullptr, name, "E", given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
-constexpr Row shape(Id id, const char* name, bool Options::*given, const char* help) {
-    return {id, Reading::shape, nullptr, name, "SHAPE", given, 0, 0, nullptr, nullptr, nullptr, help};
+constexpr Row shape(const char* name, bool Options::*given, const char* help) {
+    return {Reading::shape, nullptr, name, "SHAPE", given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
-constexpr Row file_name(Id id, const char* name, std::string Options::*file,
+constexpr Row file_name(const char* name, std::string Options::*file,
                         bool (*check)(const std::string&, std::string&), const char* help) {
-    return {id, Reading::file_name, nullptr, name, "FILE", nullptr, 0, 0, nullptr, file, check, help};
+    return {Reading::file_name, nullptr, name, "FILE", nullptr, 0, 0, nullptr, file, check, help};
 }
 
-constexpr Row end_of_options(Id id, const char* name, const char* help) {
-    return {id, Reading::end_of_options, nullptr, name, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, help};
+constexpr Row end_of_options(const char* name, const char* help) {
+    return {Reading::end_of_options, nullptr, name, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
 constexpr Row OPTION_TABLE[] = {
-    flag(Id::help, "-h", "--help", &Options::help, "print this help and exit"),
-    flag(Id::version, nullptr, "--version", &Options::version, "print the version and exit"),
-    flag(Id::self_test, nullptr, "--self-test", &Options::self_test,
+    flag("-h", "--help", &Options::help, "print this help and exit"),
+    flag(nullptr, "--version", &Options::version, "print the version and exit"),
+    flag(nullptr, "--self-test", &Options::self_test,
          "check that this build computes the known answers and exit;\n"
          "with no other option"),
-    whole_number(Id::seed, "--seed", 0, 0xffffffffU, &Options::seeded,
+    whole_number("--seed", 0, 0xffffffffU, &Options::seeded,
                  [](Options& options, std::uint64_t seed) { options.seed = static_cast<std::uint32_t>(seed); },
                  "seed the random starting weights with N, 0 to 4294967295\n"
                  "(leading zeros allowed), instead of the milliseconds since\n"
                  "the system started"),
-    file_name(Id::load, "--load", &Options::load_name, nullptr,
+    file_name("--load", &Options::load_name, nullptr,
               "start from the weights in FILE, a file such as result.txt,\n"
               "instead of random ones (not with --seed); the net takes the\n"
               "file's shape"),
-    shape(Id::shape, "--shape", &Options::shaped,
+    shape("--shape", &Options::shaped,
           "the layer sizes joined by '-', inputs first and outputs\n"
           "last, such as 2-3-1 (2 inputs, 3 hidden units, 1 output):\n"
           "2 to 6 layers of 1 to 1000 units, instead of 6-10-10-2;\n"
           "with --load it must be the file's shape"),
-    whole_number(Id::train, "--train", 0, static_cast<std::uint64_t>(TRAINING_RUN_LIMIT), &Options::unattended,
+    whole_number("--train", 0, static_cast<std::uint64_t>(TRAINING_RUN_LIMIT), &Options::unattended,
                  [](Options& options, std::uint64_t runs) { options.training_runs = static_cast<long long>(runs); },
                  "no dialogue: N training runs, 0 to 1000000000, then save\n"
                  "the weights; standard input is not read"),
-    whole_number(Id::steps, "--steps", 1, static_cast<std::uint64_t>(TRAINING_STEP_LIMIT), &Options::stepped,
+    whole_number("--steps", 1, static_cast<std::uint64_t>(TRAINING_STEP_LIMIT), &Options::stepped,
                  [](Options& options, std::uint64_t steps) { options.steps = static_cast<long long>(steps); },
                  "make every training run N steps, 1 to 1000000000, instead\n"
                  "of 10000 (a step trains on one pattern)"),
-    rate(Id::rate, "--rate", &Options::rated,
+    rate("--rate", &Options::rated,
          "train at the learning rate R, a positive number such as\n"
          "0.5, instead of 0.2"),
-    file_name(Id::save, "--save", &Options::save_name, nullptr, "save the weights to FILE instead of result.txt"),
-    flag(Id::exact, nullptr, "--exact", &Options::exact,
+    file_name("--save", &Options::save_name, nullptr, "save the weights to FILE instead of result.txt"),
+    flag(nullptr, "--exact", &Options::exact,
          "save every value with 17 significant digits, so that\n"
          "--load gives back every weight bit for bit"),
-    flag(Id::report, nullptr, "--report", &Options::report,
+    flag(nullptr, "--report", &Options::report,
          "write to standard error 'seed N' (or 'loaded FILE') first,\n"
          "then after each training run 'training run K: mean squared\n"
          "error A -> B', A and B the mean of (target - output)^2\n"
          "over every output of every pattern, before and after it,\n"
          "and with --test ', held-out C -> D', the same of those"),
-    file_name(Id::patterns, "--patterns", &Options::patterns_name, nullptr,
+    file_name("--patterns", &Options::patterns_name, nullptr,
               "train on the patterns in FILE instead of the built-in\n"
               "twenty: one a line, the net's inputs then its targets,\n"
               "separated by commas or blanks; '#' starts a comment line;\n"
               "a first line naming the columns (CSV) is skipped, and a\n"
               "file in FANN's training-data form is read as such; targets\n"
               "outside 0 to 1, which no sigmoid reaches, are warned of"),
-    flag(Id::print_patterns, nullptr, "--print-patterns", &Options::print_patterns,
+    flag(nullptr, "--print-patterns", &Options::print_patterns,
          "write the patterns in use in that form and exit;\n"
          "the built-in twenty need 6 inputs and 2 outputs"),
-    file_name(Id::curve, "--curve", &Options::curve_name, curve_name_writable,
+    file_name("--curve", &Options::curve_name, curve_name_writable,
               "write the learning curve to FILE when the program ends:\n"
               "the mean squared error at step 0 and at the end of every\n"
               "pass and run; a picture if FILE ends in .svg (in any\n"
               "case), else CSV; a name ending in .png, .pdf or the like\n"
               "is refused"),
-    file_name(Id::test, "--test", &Options::test_name, nullptr,
+    file_name("--test", &Options::test_name, nullptr,
               "held-out patterns in FILE, in any form --patterns reads:\n"
               "never trained on, their mean squared error is measured\n"
               "wherever the training error is (the --report lines, and\n"
               "a second line or column in the --curve file)"),
-    target_error(Id::until, "--until", &Options::until_given,
+    target_error("--until", &Options::until_given,
                  "with --train N: stop after the first run whose training\n"
                  "error at its end is at most E (0 or more, such as 0.001);\n"
                  "a line on standard error says whether it was reached"),
-    file_name(Id::query, "--query", &Options::query_name, nullptr,
+    file_name("--query", &Options::query_name, nullptr,
               "no dialogue: for each line of FILE (a figure's inputs, or\n"
               "its inputs then its targets) write the outputs to standard\n"
               "output, separated by commas, then, where the line has\n"
               "targets, the sum of (target - output)^2; with --train N\n"
               "after training and saving, without it nothing is saved"),
-    file_name(Id::trace, "--trace", &Options::trace_name, nullptr,
+    file_name("--trace", &Options::trace_name, nullptr,
               "write to FILE the first training step of the first run,\n"
               "every number with 17 significant digits and the formula\n"
               "it comes from, to be followed with a calculator"),
-    file_name(Id::draw, "--draw", &Options::draw_name, draw_name_writable,
+    file_name("--draw", &Options::draw_name, draw_name_writable,
               "draw the network as it ends in FILE, an SVG picture (the\n"
               "name must end in .svg): its units, biases and weights, and\n"
               "for a net of two inputs the first output over their plane"),
-    end_of_options(Id::end_of_options, "--", "end of the options"),
+    end_of_options("--", "end of the options"),
 };
 
-constexpr bool rows_in_order() {
-    for (std::size_t k = 0; k < sizeof OPTION_TABLE / sizeof OPTION_TABLE[0]; ++k) {
-        if (static_cast<std::size_t>(OPTION_TABLE[k].id) != k) {
-            return false;
+constexpr std::size_t ROW_COUNT = sizeof OPTION_TABLE / sizeof OPTION_TABLE[0];
+
+constexpr bool same_text(const char* one, const char* other) {
+    for (; *one != '\0' && *one == *other; ++one, ++other) {
+    }
+    return *one == *other;
+}
+
+// Stands for a row that is not there. Not constexpr: a rule below that
+// names an option by a name no row has does not compile.
+std::size_t no_such_option() { return ROW_COUNT; }
+
+// The place in the table of the option of that long name; only where the
+// program is compiled (every rule keeps it in a constexpr).
+constexpr std::size_t row_of(const char* name) {
+    for (std::size_t k = 0; k < ROW_COUNT; ++k) {
+        if (same_text(OPTION_TABLE[k].name, name)) {
+            return k;
         }
     }
-    return true;
+    return no_such_option();
 }
-static_assert(rows_in_order(), "the rows of OPTION_TABLE must be in the order of Id");
 
-const Row& row(Id id) { return OPTION_TABLE[static_cast<std::size_t>(id)]; }
+const Row& row(std::size_t option) { return OPTION_TABLE[option]; }
 
-std::string name(Id id) { return row(id).name; }
+std::string name(std::size_t option) { return row(option).name; }
 
 // The row of an option by either of its names, or nullptr for no option.
 const Row* find_row(const std::string& name) {
@@ -300,7 +287,7 @@ bool given(const Options& options, const Row& r) {
     return options.*r.given;
 }
 
-bool given(const Options& options, Id id) { return given(options, row(id)); }
+bool given(const Options& options, std::size_t option) { return given(options, row(option)); }
 
 // Puts the option and its value in `options`. False, with `problem` naming
 // the option, for a value it does not take.
@@ -349,58 +336,74 @@ bool take_option(const Row& r, const std::string& value, Options& options, std::
     return true;
 }
 
+// The places of the options of those long names, found in the table when
+// the program is compiled.
+template <typename... Names>
+constexpr std::array<std::size_t, sizeof...(Names)> rows_of(Names... names) {
+    return {row_of(names)...};
+}
+
+// The options the rules name one by one.
+constexpr std::size_t SEED = row_of("--seed");
+constexpr std::size_t LOAD = row_of("--load");
+constexpr std::size_t TRAIN = row_of("--train");
+constexpr std::size_t UNTIL = row_of("--until");
+constexpr std::size_t QUERY = row_of("--query");
+constexpr std::size_t PRINT_PATTERNS = row_of("--print-patterns");
+constexpr std::size_t SELF_TEST = row_of("--self-test");
+
 // The options that make no sense with --print-patterns, and with
 // --self-test, in the order in which the first one given is named.
-constexpr Id NOT_WITH_PRINT_PATTERNS[] = {Id::train, Id::save,  Id::exact, Id::curve, Id::report, Id::load,
-                                          Id::seed,  Id::steps, Id::rate,  Id::test,  Id::until,  Id::query,
-                                          Id::trace, Id::draw};
-constexpr Id NOT_WITH_SELF_TEST[] = {Id::help,  Id::version, Id::print_patterns, Id::train, Id::save,
-                                     Id::exact, Id::curve,   Id::report,         Id::load,  Id::patterns,
-                                     Id::seed,  Id::steps,   Id::rate,           Id::shape, Id::test,
-                                     Id::until, Id::query,   Id::trace,          Id::draw};
+constexpr auto NOT_WITH_PRINT_PATTERNS =
+    rows_of("--train", "--save", "--exact", "--curve", "--report", "--load", "--seed", "--steps", "--rate",
+            "--test", "--until", "--query", "--trace", "--draw");
+constexpr auto NOT_WITH_SELF_TEST =
+    rows_of("--help", "--version", "--print-patterns", "--train", "--save", "--exact", "--curve", "--report",
+            "--load", "--patterns", "--seed", "--steps", "--rate", "--shape", "--test", "--until", "--query",
+            "--trace", "--draw");
 // What --query without --train makes no sense with: it trains and saves
 // nothing.
-constexpr Id NOT_WITH_QUERY_ALONE[] = {Id::save, Id::curve, Id::trace, Id::draw, Id::test};
+constexpr auto NOT_WITH_QUERY_ALONE = rows_of("--save", "--curve", "--trace", "--draw", "--test");
 // The outputs, in the order in which two that name one file are told.
-constexpr Id OUTPUT_NAMES[] = {Id::save, Id::curve, Id::trace, Id::draw};
+constexpr auto OUTPUT_NAMES = rows_of("--save", "--curve", "--trace", "--draw");
 
-std::string refused_pair(Id first, Id second, const std::string& why) {
+std::string refused_pair(std::size_t first, std::size_t second, const std::string& why) {
     return name(first) + " and " + name(second) + " cannot be used together: " + why;
 }
 
 // The pairs of options that make no sense together.
 bool check_pairs(const Options& options, std::string& problem) {
-    if (given(options, Id::seed) && given(options, Id::load)) {
-        problem = refused_pair(Id::seed, Id::load, "loaded weights are not random");
+    if (given(options, SEED) && given(options, LOAD)) {
+        problem = refused_pair(SEED, LOAD, "loaded weights are not random");
         return false;
     }
-    for (const Id other : NOT_WITH_PRINT_PATTERNS) {
-        if (given(options, Id::print_patterns) && given(options, other)) {
-            problem = refused_pair(Id::print_patterns, other, name(Id::print_patterns) + " only writes the patterns");
+    for (const std::size_t other : NOT_WITH_PRINT_PATTERNS) {
+        if (given(options, PRINT_PATTERNS) && given(options, other)) {
+            problem = refused_pair(PRINT_PATTERNS, other, name(PRINT_PATTERNS) + " only writes the patterns");
             return false;
         }
     }
-    for (const Id other : NOT_WITH_SELF_TEST) {
-        if (given(options, Id::self_test) && given(options, other)) {
-            problem = refused_pair(Id::self_test, other, name(Id::self_test) + " only checks this build");
+    for (const std::size_t other : NOT_WITH_SELF_TEST) {
+        if (given(options, SELF_TEST) && given(options, other)) {
+            problem = refused_pair(SELF_TEST, other, name(SELF_TEST) + " only checks this build");
             return false;
         }
     }
-    if (given(options, Id::until) && !given(options, Id::train)) {
-        problem = name(Id::until) + " needs " + name(Id::train) + " N: it ends a batch of training runs early";
+    if (given(options, UNTIL) && !given(options, TRAIN)) {
+        problem = name(UNTIL) + " needs " + name(TRAIN) + " N: it ends a batch of training runs early";
         return false;
     }
-    for (const Id other : NOT_WITH_QUERY_ALONE) {
-        if (given(options, Id::query) && !given(options, Id::train) && given(options, other)) {
-            problem = name(Id::query) + " and " + name(other) + " cannot be used together without " +
-                      name(Id::train) + ": " + name(Id::query) + " alone trains and saves nothing";
+    for (const std::size_t other : NOT_WITH_QUERY_ALONE) {
+        if (given(options, QUERY) && !given(options, TRAIN) && given(options, other)) {
+            problem = name(QUERY) + " and " + name(other) + " cannot be used together without " +
+                      name(TRAIN) + ": " + name(QUERY) + " alone trains and saves nothing";
             return false;
         }
     }
-    for (const Id one : OUTPUT_NAMES) {
-        for (const Id other : OUTPUT_NAMES) {
+    for (const std::size_t one : OUTPUT_NAMES) {
+        for (const std::size_t other : OUTPUT_NAMES) {
             const std::string& first = options.*row(one).file;
-            const bool both = static_cast<int>(one) < static_cast<int>(other) && given(options, one) &&
+            const bool both = one < other && given(options, one) &&
                               given(options, other);
             if (both && first == options.*row(other).file) {
                 problem = name(one) + " and " + name(other) + " name the same file, " + quoted(first);
