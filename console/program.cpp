@@ -109,7 +109,8 @@ int refuse_outputs(const ProgramStart& start, std::ostream& err) {
     for (const Output& output : outputs) {
         std::string reason;
         const bool never = save_target(output.name.c_str(), reason) == SaveTarget::refused;
-        if ((never && output.named) || (start.options.unattended && !file_can_be_saved(output.name.c_str(), reason))) {
+        const bool unattended = start.options.unattended;
+        if ((never && output.named) || (unattended && !file_can_be_saved(output.name.c_str(), reason))) {
             err << "figurenet: " << output.what << " cannot be saved to " << display_name(output.name) << ": "
                 << reason << std::endl;
             return USAGE_ERROR;
@@ -215,8 +216,9 @@ const char* const NO_TRACE = "# no training step was taken, so there is none to 
 // The picture's title: the shape, where the weights came from, the
 // patterns and the runs.
 std::string picture_title(const ProgramStart& start, long long runs) {
+    const Options& options = start.options;
     return "figurenet " + shape_text(start.files.network.shape) + ", " + origin_of(start) +
-           (start.options.patterns_name.empty() ? std::string() : ", " + display_name(start.options.patterns_name)) + ", after " +
+           (options.patterns_name.empty() ? std::string() : ", " + display_name(options.patterns_name)) + ", after " +
            counted_runs(runs);
 }
 
@@ -226,6 +228,8 @@ std::string picture_title(const ProgramStart& start, long long runs) {
 // saving, which goes on.
 bool save_files(const ProgramStart& start, Network& net, const LearningCurve& curve, const std::string& trace,
                 long long runs, std::ostream& out, std::ostream& err, std::vector<bool>& saved) {
+    const Options& options = start.options;
+    const StartFiles& files = start.files;
     const std::vector<Output> outputs = outputs_of(start);
     saved.assign(outputs.size(), false);
     bool whole = true;
@@ -241,14 +245,14 @@ bool save_files(const ProgramStart& start, Network& net, const LearningCurve& cu
         TextSource source = in_one_slice(text);
         switch (output.content) {
         case Content::weights: {
-            const int digits = start.options.exact ? EXACT_DIGITS : 6;
+            const int digits = options.exact ? EXACT_DIGITS : 6;
             source = [&net, digits]() -> TextSlices { return WeightFileSlices(net, digits); };
             break;
         }
         case Content::curve:
-            if (!curve_file_text(curve, start.options.curve_name, origin_of(start), pattern_count(start.files.patterns),
-                                 start.options.exact ? EXACT_DIGITS : 6, interrupt_caught, text, start.options.patterns_name,
-                                 tested(start) ? start.options.test_name : std::string())) {
+            if (!curve_file_text(curve, options.curve_name, origin_of(start), pattern_count(files.patterns),
+                                 options.exact ? EXACT_DIGITS : 6, interrupt_caught, text, options.patterns_name,
+                                 tested(start) ? options.test_name : std::string())) {
                 return false;
             }
             break;
@@ -256,7 +260,7 @@ bool save_files(const ProgramStart& start, Network& net, const LearningCurve& cu
             text = trace.empty() ? NO_TRACE : trace;
             break;
         case Content::picture:
-            if (!network_picture_text(net, patterns_fit(start.files.patterns, net.shape) ? &start.files.patterns : nullptr,
+            if (!network_picture_text(net, patterns_fit(files.patterns, net.shape) ? &files.patterns : nullptr,
                                       picture_title(start, runs), interrupt_caught, text)) {
                 return false;
             }
@@ -347,47 +351,49 @@ const char* signal_words(Caught signal) {
 }  // namespace
 
 int run_program(std::istream& in, std::ostream& out, std::ostream& err, const ProgramStart& start) {
+    const Options& options = start.options;
+    const StartFiles& files = start.files;
     if (const int refused = refuse_outputs(start, err)) {
         return refused;
     }
-    const bool fit = patterns_fit(start.files.patterns, start.files.network.shape);
+    const bool fit = patterns_fit(files.patterns, files.network.shape);
     // Training runs, or a curve, with nothing to learn from would only lose
     // time; --train 0 trains nothing and only saves the starting weights.
-    if (!fit && ((start.options.unattended && start.options.training_runs > 0) || !start.options.curve_name.empty())) {
-        err << "figurenet: nothing to train on: " << misfit_text(start.files.patterns, start.files.network.shape) << MISFIT_HINT
+    if (!fit && ((options.unattended && options.training_runs > 0) || !options.curve_name.empty())) {
+        err << "figurenet: nothing to train on: " << misfit_text(files.patterns, files.network.shape) << MISFIT_HINT
             << std::endl;
         return USAGE_ERROR;
     }
-    if (start.options.report) {
+    if (options.report) {
         err << origin_of(start) << std::endl;
     }
-    if (!start.options.unattended) {
+    if (!options.unattended) {
         warn_of_files(start, err);
     }
-    Network net = start.files.network;
+    Network net = files.network;
     if (!loaded(start)) {
         seed_random(start.seed);
         init_weights(net);
     }
     LearningCurve curve;
     std::string trace;
-    ConsoleRuns console{err, {net, start.files.patterns, settings_of(start), start.options.report,
-                              start.options.curve_name.empty() ? nullptr : &curve}};
+    ConsoleRuns console{err, {net, files.patterns, settings_of(start), options.report,
+                              options.curve_name.empty() ? nullptr : &curve}};
     TrainingRuns& runs = console.runs;
     runs.settings.stop = signal_waits;
-    runs.test = tested(start) ? &start.files.test_patterns : nullptr;
-    runs.trace = start.options.trace_name.empty() ? nullptr : &trace;
+    runs.test = tested(start) ? &files.test_patterns : nullptr;
+    runs.trace = options.trace_name.empty() ? nullptr : &trace;
     runs.trace_step = first_step_trace;
-    runs.measure_end = start.options.until_given;
-    console.report_waits = start.options.unattended;
+    runs.measure_end = options.until_given;
+    console.report_waits = options.unattended;
     if (runs.curve != nullptr) {
-        start_curve(curve, net, start.files.patterns, start.options.steps, tested(start) ? &start.files.test_patterns : nullptr);
+        start_curve(curve, net, files.patterns, options.steps, tested(start) ? &files.test_patterns : nullptr);
     }
 
     // The middle begins: a signal from here on is noted and acted on.
     note_signals();
     int status = 0;
-    if (start.options.unattended) {
+    if (options.unattended) {
         train_unattended(start, console);
     } else if (!querying(start)) {
         try {
@@ -402,7 +408,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     std::vector<bool> saved;
     Caught signal = let_in_signal();
     if (signal != Caught::interrupt) {
-        if (!start.options.unattended && !querying(start) && !out && signal == Caught::nothing) {
+        if (!options.unattended && !querying(start) && !out && signal == Caught::nothing) {
             err << "figurenet: the dialogue could not be written to the output; it ended there" << std::endl;
             status = 1;
         }
@@ -413,7 +419,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         signal = let_in_signal();
     }
     if (signal == Caught::nothing && querying(start)) {
-        const bool answered = answer_queries(start.files.queries, net, start.options.exact ? EXACT_DIGITS : 6, out);
+        const bool answered = answer_queries(files.queries, net, options.exact ? EXACT_DIGITS : 6, out);
         signal = let_in_signal();
         if (!answered && signal == Caught::nothing) {
             err << "figurenet: the answers could not be written to the output" << std::endl;
