@@ -10,7 +10,9 @@ std::string load_start_files(const Options& options, const FileSource& source, S
     files.network = make_network(options.shaped ? options.shape : Shape{});
     Network& net = files.network;
     if (!options.load_name.empty()) {
-        const ReadFile read = [&net](std::streambuf& file, std::string& why) { return read_weight_file(file, net, why); };
+        const ReadFile read = [&net](std::streambuf& file, std::string& why) {
+            return read_weight_file(file, net, why);
+        };
         if (!source(StartFile::weights, options.load_name, read, problem)) {
             return "cannot load weights from " + quote_name(options.load_name) + ": " + problem;
         }
