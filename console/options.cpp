@@ -236,7 +236,9 @@ constexpr Row OPTION_TABLE[] = {
 constexpr std::size_t ROW_COUNT = sizeof OPTION_TABLE / sizeof OPTION_TABLE[0];
 
 constexpr bool same_text(const char* one, const char* other) {
-    for (; *one != '\0' && *one == *other; ++one, ++other) {
+    while (*one != '\0' && *one == *other) {
+        ++one;
+        ++other;
     }
     return *one == *other;
 }
