@@ -264,40 +264,73 @@ std::string format_number(double value, int digits) {
     if (std::isinf(value)) {
         return value < 0 ? "-inf" : "inf";
     }
-    // The value rounded to `digits` significant digits, as d.ddddde[+-]x.
+    // The value rounded to `digits` significant digits, as [-]d.ddddde[+-]x,
+    // rearranged in place: the report writes some of these for every
+    // training run, so no text is made but the one returned.
     char scientific[40];
-    const auto written =
-        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, digits - 1);
-    const std::string rounded(scientific, written.ptr);
-
-    std::string result;
-    std::size_t at = 0;
-    if (rounded[0] == '-') {
-        result.push_back('-');
-        at = 1;
+    const char* const end =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, digits - 1).ptr;
+    const char* at = scientific;
+    char result[48];  // the sign, 17 digits, a point, up to 4 zeros after it, or an exponent of 5
+    char* out = result;
+    if (*at == '-') {
+        *out++ = *at++;
     }
-    std::string significant;  // the significant digits, without the point
-    significant.push_back(rounded[at]);
-    if (digits > 1) {
-        significant.append(rounded, at + 2, static_cast<std::size_t>(digits - 1));
+    char significant[17];
+    int count = 0;  // the significant digits, without the point
+    for (; *at != 'e'; ++at) {
+        if (*at != '.') {
+            significant[count++] = *at;
+        }
     }
-    const int exponent = std::stoi(rounded.substr(rounded.find('e') + 1));
-
+    const bool below_one = at[1] == '-';
+    int magnitude = 0;
+    for (const char* e = at + 2; e != end; ++e) {
+        magnitude = magnitude * 10 + (*e - '0');
+    }
+    const int exponent = below_one ? -magnitude : magnitude;
+    // Trailing zeros go, and the point with them where no digit follows it.
+    const auto decimals = [&](int point) {
+        int last = count;
+        while (last > point && significant[last - 1] == '0') {
+            --last;
+        }
+        for (int k = 0; k < last; ++k) {
+            if (k == point) {
+                *out++ = '.';
+            }
+            *out++ = significant[k];
+        }
+    };
     if (exponent < -4 || exponent >= digits) {
-        append_decimal(result, significant.substr(0, 1), significant.substr(1));
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        result += exponent < 0 ? "e-" : "e+";
-        result.push_back(static_cast<char>('0' + magnitude / 100));
-        result.push_back(static_cast<char>('0' + magnitude / 10 % 10));
-        result.push_back(static_cast<char>('0' + magnitude % 10));
+        decimals(1);
+        *out++ = 'e';
+        *out++ = below_one ? '-' : '+';
+        *out++ = static_cast<char>('0' + magnitude / 100);
+        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
     } else if (exponent >= 0) {
         // Plain notation: digits - 1 - exponent digits after the point.
-        const auto point = static_cast<std::size_t>(exponent) + 1;
-        append_decimal(result, significant.substr(0, point), significant.substr(point));
+        decimals(exponent + 1);
     } else {
-        append_decimal(result, "0", std::string(static_cast<std::size_t>(-exponent - 1), '0') + significant);
+        *out++ = '0';
+        // "0." and -exponent - 1 zeros before the significant digits, as
+        // one run of digits whose point comes first.
+        int last = count;
+        while (last > 0 && significant[last - 1] == '0') {
+            --last;
+        }
+        if (last > 0) {
+            *out++ = '.';
+            for (int k = 1; k < -exponent; ++k) {
+                *out++ = '0';
+            }
+            for (int k = 0; k < last; ++k) {
+                *out++ = significant[k];
+            }
+        }
     }
-    return result;
+    return std::string(result, out);
 }
 
 std::string format_shortest(double value) {

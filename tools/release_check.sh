@@ -148,7 +148,9 @@ stripped_elf() {
 
 # An ELF program hardened as Debian's are: position-independent, its
 # relocations read-only once all are bound at the start, and its buffer and
-# string calls checked (the _chk forms of the C library).
+# string calls checked (the _chk forms of the C library); and quick to
+# start, with the C++ library linked in, so that none of its symbols are
+# bound at the start.
 hardened_elf() {
   local header segments dynamic symbols
   header=$(readelf -h "$1") segments=$(readelf -l --wide "$1") dynamic=$(readelf -d --wide "$1")
@@ -157,6 +159,7 @@ hardened_elf() {
   grep -q '^ *GNU_RELRO ' <<<"$segments" || fail "$1 has no read-only relocations"
   grep -qE '\(FLAGS\) .*BIND_NOW' <<<"$dynamic" || fail "$1 does not bind its symbols at the start"
   grep -q '__[a-z_]*_chk@' <<<"$symbols" || fail "$1 calls no checked C library function"
+  ! grep -qE '\(NEEDED\) .*lib(stdc\+\+|gcc_s)' <<<"$dynamic" || fail "$1 loads the C++ library at every start"
 }
 
 # The manual page renders without a warning and names this version.
@@ -212,12 +215,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for name in Maintainer Section Description Installed-Size; do
   [ -n "$(field "$name")" ] || fail "$deb has no $name"
 done
-for library in libc6 libstdc++6; do
-  case ", $(field Depends)" in
-    *", $library (>= "[0-9]*) ;;
-    *) fail "$deb: Depends lacks $library: $(field Depends)" ;;
-  esac
-done
+# The C library is the system's; the C++ library is linked in, so that a
+# start resolves none of its symbols.
+case ", $(field Depends)" in
+  *", libc6 (>= "[0-9]*) ;;
+  *) fail "$deb: Depends lacks libc6: $(field Depends)" ;;
+esac
+case "$(field Depends)" in
+  *libstdc++*) fail "$deb: Depends names the C++ library, which the program has linked in: $(field Depends)" ;;
+esac
 [ -z "$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')" ] || fail "$deb has files not owned by root"
 root=$top/deb-root
 dpkg-deb -x "$deb" "$root"
