@@ -449,7 +449,7 @@ bool train_at_console(ConsoleRuns& console) {
         return false;
     }
     if (runs.report) {
-        console.err << run_report_line(runs) << '\n';
+        console.err << run_report_line(runs, console.texts) << '\n';
         if (!console.report_waits) {
             console.err.flush();
         }

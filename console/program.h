@@ -11,6 +11,7 @@
 
 #include "console/options.h"
 #include "console/start_files.h"
+#include "formats/run_report.h"
 #include "training/training.h"
 #include "training/training_runs.h"
 
@@ -50,6 +51,7 @@ struct ConsoleRuns {
     // A report line may wait in the stream's buffer, for the caller to
     // write out (unattended); otherwise each is written as it comes.
     bool report_waits = false;
+    ReportTexts texts{};  // the last report line's errors, the next one's start
 };
 
 // One training run; with a report, a line on `err` after it. Where the

@@ -1,12 +1,40 @@
 #include "formats/run_report.h"
 
+#include <cstring>
+
 #include "formats/number_text.h"
 
-std::string run_report_line(const TrainingRuns& runs) {
-    std::string line = "training run " + std::to_string(runs.done) + ": mean squared error " +
-                       format_number(runs.start.error) + " -> " + format_number(runs.end.error);
+namespace {
+
+// The value's text: the one kept where it is the value kept, to the bit.
+std::string text_of(double value, bool kept, double kept_value, const std::string& kept_text) {
+    return kept && std::memcmp(&value, &kept_value, sizeof value) == 0 ? kept_text : format_number(value);
+}
+
+}  // namespace
+
+std::string run_report_line(const TrainingRuns& runs, ReportTexts& last) {
+    std::string line;
+    line.reserve(100);  // room for the line with a held-out part, all its numbers long
+    line += "training run ";
+    line += std::to_string(runs.done);
+    line += ": mean squared error ";
+    line += text_of(runs.start.error, last.end.measured, last.end.error, last.error);
+    line += " -> ";
+    std::string error = format_number(runs.end.error);
+    line += error;
+    std::string test_error;
     if (runs.test != nullptr) {
-        line += ", held-out " + format_number(runs.start.test_error) + " -> " + format_number(runs.end.test_error);
+        line += ", held-out ";
+        line += text_of(runs.start.test_error, last.end.test_measured, last.end.test_error, last.test_error);
+        line += " -> ";
+        test_error = format_number(runs.end.test_error);
+        line += test_error;
     }
+    last.end = runs.end;
+    last.end.measured = true;
+    last.end.test_measured = runs.test != nullptr;
+    last.error = std::move(error);
+    last.test_error = std::move(test_error);
     return line;
 }

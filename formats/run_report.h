@@ -5,7 +5,16 @@
 
 #include "training/training_runs.h"
 
+// The texts a line ended with, kept for the next line: a run starts with
+// the errors the run before ended with, so each error is written once.
+struct ReportTexts {
+    RunEnd end{};
+    std::string error;
+    std::string test_error;
+};
+
 // "training run K: mean squared error A -> B", K the runs done, A and B the
 // training error before and after the last run; with held-out patterns,
-// ", held-out C -> D" the same of those. No line end.
-std::string run_report_line(const TrainingRuns& runs);
+// ", held-out C -> D" the same of those. No line end. `last` holds the
+// texts of the line before, and then those of this one.
+std::string run_report_line(const TrainingRuns& runs, ReportTexts& last);

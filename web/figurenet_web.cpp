@@ -209,7 +209,8 @@ WEB_EXPORT("web_train") const char* web_train() {
     train_one_run(runs);
     page.runs = runs.done;
     page.end = runs.end;
-    return handed(run_report_line(runs));
+    ReportTexts texts;  // one run a call: nothing kept from the last
+    return handed(run_report_line(runs, texts));
 }
 
 // The weight file, in the --exact form or with six digits.
