@@ -90,10 +90,10 @@ run_variant libcxx -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DCMA
 run_variant aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=toolchains/aarch64-linux-gnu.cmake \
   -DFIGURENET_GTEST_SOURCE=/usr/src/googletest -DFIGURENET_BENCH=OFF
 
-# 32-bit x86 under qemu: its unit tests there (ctest's label unit) but for
-# those that fork (forks), and the tests that drive the real binary
-# (program) from Linux, the release build's, since qemu for 32-bit x86 can
-# hang in a process that forks.
+# 32-bit x86 under qemu: its unit tests there (ctest's label unit), all but
+# those that fork (label forks), and the tests that drive the real binary
+# (label program) from Linux, the release build's, since qemu for 32-bit x86
+# can hang in a process that forks.
 i686_tests() {
   cmake -S . -B build-test/i686 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=toolchains/i686-linux-gnu.cmake -DFIGURENET_GTEST_SOURCE=/usr/src/googletest \
@@ -108,8 +108,8 @@ step build-test/i686 i686_tests
 
 # Windows, under a wine of its own here, kept running while the tests start
 # one program after another. Its unit tests run under wine; the tests that
-# drive the real binary run on Linux and start the .exe through wine, with
-# the address-space layout fixed (tools/wine.sh says why).
+# drive the real binary (label program) run on Linux and start the .exe
+# through wine, with the address-space layout fixed (tools/wine.sh says why).
 export WINEPREFIX=$PWD/build-test/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$PWD/tools/wine.sh
 mkdir -p "$WINEPREFIX"
