@@ -73,7 +73,8 @@ run_variant release -DCMAKE_BUILD_TYPE=Release -DFIGURENET_BENCH=ON
 # The same tests with glibc's FMA and AVX2 variants of its functions switched
 # off, as on a processor without them: nothing the program computes may change.
 step "build-test/release without glibc's FMA variants" \
-  env GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2_Usable build-test/release/tests/figurenet_tests --gtest_brief=1
+  env GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2_Usable \
+  ctest --test-dir build-test/release -L '^(unit|program)$' --output-on-failure --no-tests=error -j "$jobs"
 # Unoptimised, with the quad lanes: nothing of theirs may rest on inlining.
 run_variant debug -DCMAKE_BUILD_TYPE=Debug -DFIGURENET_BENCH=OFF
 # Without the quad lanes, so that the pair lanes are the fastest build there too.
@@ -89,26 +90,26 @@ run_variant libcxx -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DCMA
 run_variant aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=toolchains/aarch64-linux-gnu.cmake \
   -DFIGURENET_GTEST_SOURCE=/usr/src/googletest -DFIGURENET_BENCH=OFF
 
-# 32-bit x86 under qemu: its unit tests there, and the tests that drive the
-# real binary from Linux, since qemu for 32-bit x86 can hang in a process
-# that forks.
+# 32-bit x86 under qemu: its unit tests there (ctest's label unit), all but
+# those that fork (label forks), and the tests that drive the real binary
+# (label program) from Linux, the release build's, since qemu for 32-bit x86
+# can hang in a process that forks.
 i686_tests() {
   cmake -S . -B build-test/i686 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=toolchains/i686-linux-gnu.cmake -DFIGURENET_GTEST_SOURCE=/usr/src/googletest \
     -DFIGURENET_BENCH=OFF >/dev/null &&
     cmake --build build-test/i686 -j "$jobs" >/dev/null &&
-    qemu-i386 -L /usr/i686-linux-gnu build-test/i686/tests/figurenet_tests --gtest_brief=1 \
-      --gtest_filter='-Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*:SignalDecision.*:BufferedAnswers.*' &&
+    ctest --test-dir build-test/i686 -L unit -LE forks --output-on-failure --no-tests=error &&
     FIGURENET_UNDER_TEST="qemu-i386 -L /usr/i686-linux-gnu $PWD/build-test/i686/figurenet" \
-      FIGURENET_FAILING_CALLS=$PWD/build-test/i686/tests/libfailing_calls.so build-test/release/tests/figurenet_tests \
-      --gtest_filter='Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*' --gtest_brief=1
+      FIGURENET_FAILING_CALLS=$PWD/build-test/i686/tests/libfailing_calls.so \
+      ctest --test-dir build-test/release -L program --output-on-failure --no-tests=error -j "$jobs"
 }
 step build-test/i686 i686_tests
 
 # Windows, under a wine of its own here, kept running while the tests start
 # one program after another. Its unit tests run under wine; the tests that
-# drive the real binary run on Linux and start the .exe through wine, with
-# the address-space layout fixed (tools/wine.sh says why).
+# drive the real binary (label program) run on Linux and start the .exe
+# through wine, with the address-space layout fixed (tools/wine.sh says why).
 export WINEPREFIX=$PWD/build-test/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$PWD/tools/wine.sh
 mkdir -p "$WINEPREFIX"
@@ -118,8 +119,8 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 run_variant windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=toolchains/mingw-w64-x86_64.cmake \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DFIGURENET_GTEST_SOURCE=/usr/src/googletest -DFIGURENET_BENCH=OFF
 step "build-test/windows: the real binary, driven from Linux" \
-  env FIGURENET_UNDER_TEST="$wine $PWD/build-test/windows/figurenet.exe" build-test/release/tests/figurenet_tests \
-  --gtest_filter='Program*.*:CommandLine.*:Experiments.*:SelfTestProgram.*:Signals.*' --gtest_brief=1
+  env FIGURENET_UNDER_TEST="$wine $PWD/build-test/windows/figurenet.exe" \
+  ctest --test-dir build-test/release -L program --output-on-failure --no-tests=error -j "$jobs"
 
 # The release files, each unpacked and run as a user would, and built twice.
 step tools/release_check.sh env FIGURENET_WINE="$wine" tools/release_check.sh
