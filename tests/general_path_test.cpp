@@ -107,7 +107,7 @@ void plain_step(PlainNet& p, const double* targets, double rate) {
         units.insert(units.end(), p.units[l].begin(), p.units[l].end());
         terms.insert(terms.end(), p.terms[l].begin(), p.terms[l].end());
     }
-    const auto differ = [](const std::vector<double>& a, const std::vector<double>& b) {
+    const auto differ = [](const std::vector<double>& a, const AlignedVector<double>& b) {
         return a.size() != b.size() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) != 0;
     };
     if (differ(weights, net.weights)) {
