@@ -354,12 +354,12 @@ LANES_INLINE void back_rows(const Back& back, int i) {
             return;
         }
     }
-    for (; i + 4 * W <= back.rows; i += 4 * W) {
-        back_block<V, 4>(back, i);
-    }
-    if (i + 2 * W <= back.rows) {
+    // Two vectors of rows at a time (eight rows in the quad lanes): their
+    // sums, the products of a square and the rows' values fit the sixteen
+    // vector registers, and the block's rows, a line each at every column,
+    // fit an 8-way L1 set even where the rows are a power of two apart.
+    for (; i + 2 * W <= back.rows; i += 2 * W) {
         back_block<V, 2>(back, i);
-        i += 2 * W;
     }
     each_vector<V>(i, back.rows, [&](auto lanes, int k) EACH_INLINE { back_block<decltype(lanes), 1>(back, k); });
 }
