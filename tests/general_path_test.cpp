@@ -176,6 +176,12 @@ const Case CASES[] = {
     // One output after a hidden layer, for each count of inputs up to four.
     {"3-4-1", 1.0, 0.2},         {"4-2-1", 12.0, 0.7},      {"4-4-1", 1.0, 0.2},
     {"3-1-1", 1.0, 0.2},
+    // Back sums in blocks of eight rows, with every count of rows left
+    // over, and rows a power of two apart; matrices big enough to be taken
+    // a row at a time, the first one owing its update, with a unit past
+    // every narrower vector.
+    {"3-9-10-11-12-13", 1.0, 0.2}, {"5-128-128-3", 1.0, 0.2}, {"5-128-128-3", 60.0, 0.7},
+    {"200-171-3", 1.0, 0.2},       {"200-171-3", 60.0, 0.7},  {"3-40-1000-3", 1.0, 0.2},
 };
 constexpr int STEPS = 120;
 constexpr int PATTERNS = 7;
