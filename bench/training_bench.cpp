@@ -303,8 +303,9 @@ double step_bound(const Shape& shape) {
     const double arithmetic =
         std::max({(multiplies + EXP_MULTIPLY * units) / 8.0, (adds + EXP_ADD * units) / 8.0, DIVIDE * units});
     // The chain: each layer's sum of n + 1 dependent adds (3 cycles each)
-    // and its sigmoid (about 62 cycles), the output terms, and each hidden
-    // layer's back sum of its next layer's terms and its own term.
+    // and its sigmoid (about 62 cycles); 15 for the output terms and the
+    // joins of one step to the next; each hidden layer's back sum of its
+    // next layer's terms, and 9 for its own term.
     constexpr double LATENCY = 3.0;
     constexpr double SIGMOID = 62.0;
     double chain = 6.0 + 9.0;

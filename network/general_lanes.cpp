@@ -10,7 +10,8 @@
 //   summing its sources in order, then its bias. The sum starts at the
 //   first product rather than at 0.0 plus it, which can only turn a +0 net
 //   input into -0, and a net input is used only through exp(-net), 1 for
-//   both.
+//   both. A big matrix is read a row at a time instead, the sums gathering
+//   in the destination units in the same order.
 // - the sigmoids of a block of units through the fast kernel at once; if
 //   any lane is undecided, the block is taken again by sigmoid(), unit by
 //   unit, from the same net inputs.
@@ -220,11 +221,12 @@ LANES_INLINE void sigmoid_block(double* out, const V (&net)[P]) {
 // the blocks, their sums in registers, are faster there.
 constexpr std::size_t WIDE_MATRIX = std::size_t{1} << 15;
 
-// A wide layer's activations: the net inputs gather in the destination
-// units, the matrix's rows taken in source order, each row's products
-// added to its units in place, so that each unit still sums its sources
-// in order from the first product; then the bias and the sigmoids, four
-// vectors at a time. With `Owing`, each row's owed update first.
+// The activations of a big matrix's layer: the net inputs gather in the
+// destination units, the matrix's rows taken in source order, each row's
+// products added to its units in place, so that each unit still sums its
+// sources in order from the first product; then the bias and the
+// sigmoids, four vectors at a time. With `Owing`, each row's owed update
+// first.
 template <class V, bool Owing>
 LANES_INLINE void activate_wide(const Pass& pass, const Owed& owed) {
     constexpr int W = Vector<V>::width;
@@ -327,7 +329,7 @@ LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
 template <class V, bool Owing = false>
 LANES_INLINE void activate_layer(const Pass& pass, int i, const Owed& owed = Owed{nullptr, nullptr}) {
     constexpr int W = Vector<V>::width;
-    if (row_start(pass.sources + 1, pass.count) >= WIDE_MATRIX) {
+    if (i == 0 && row_start(pass.sources + 1, pass.count) >= WIDE_MATRIX) {
         activate_wide<V, Owing>(pass, owed);
         return;
     }
