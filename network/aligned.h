@@ -17,7 +17,7 @@ struct LineAllocator {
     using value_type = T;
     LineAllocator() = default;
     template <class U>
-    LineAllocator(const LineAllocator<U>& /*other*/) {}  // NOLINT(google-explicit-constructor): allocators convert
+    LineAllocator(const LineAllocator<U>& /*other*/) {}  // not explicit: the containers convert allocators
     T* allocate(std::size_t n) {
         return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{CACHE_LINE}));
     }
