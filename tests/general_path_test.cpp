@@ -390,3 +390,18 @@ TEST(GeneralPath, OnTheFixedShapeGivesTheFixedPathsBits) {
 }
 
 }  // namespace
+
+// Every vector of a net starts on a cache line, made or copied, whatever
+// its size: the lanes' 32-byte accesses at aligned offsets then never span
+// two lines.
+TEST(GeneralPath, EveryVectorOfANetStartsOnACacheLine) {
+    for (const char* const text : {"1-1", "2-3-1", "6-10-11-2", "64-64-64-10", "200-171-3", "3-40-1000-3"}) {
+        const Network made = make_network(shape_of(text));
+        const Network copied = made;
+        for (const Network* net : {&made, &copied}) {
+            for (const double* start : {net->weights.data(), net->units.data(), net->terms.data(), net->scratch.data()}) {
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(start) % 64, 0U) << text;
+            }
+        }
+    }
+}
