@@ -258,16 +258,18 @@ BENCHMARK(BM_exponential_lanes)->Unit(benchmark::kMicrosecond)->ComputeStatistic
 // 0.2, by run_training and by FANN alike: TRAINING_STEPS where a run is
 // short, fewer for the big nets, whose runs would otherwise take seconds
 // (their weights are beyond L2 from the first step, so a short run sees the
-// same memory as a long one).
+// same memory as a long one). Their weights are scaled down, as their
+// fan-in is large, so that their units too stay inside (0.01, 0.99).
 struct Race {
     const char* shape;
     int pattern_count;
     long long steps;
+    double scale = 1.0;
 };
 const Race RACES[] = {
     {"2-3-1", 4, TRAINING_STEPS},        {"2-20-1", 16, TRAINING_STEPS},     {"4-8-3", 16, TRAINING_STEPS},
     {"6-10-11-2", 20, TRAINING_STEPS},   {"64-32-10", 16, TRAINING_STEPS},   {"64-64-64-10", 16, TRAINING_STEPS},
-    {"784-100-10", 16, 400},             {"6-1000-1000-2", 16, 40},
+    {"784-100-10", 16, 400, 0.1},        {"6-1000-1000-2", 16, 40, 0.05},
 };
 
 // The lower bound in core cycles of one on-line step of a shape on a Zen 3
@@ -369,6 +371,9 @@ Network race_network(const Race& race) {
     Network net = make_network(race_shape(race));
     seed_random(1U);
     init_weights(net);
+    for (double& weight : net.weights) {
+        weight *= race.scale;
+    }
     return net;
 }
 
@@ -467,7 +472,10 @@ void time_fann(benchmark::State& state, const Network& start, const PatternSet& 
                long long steps = TRAINING_STEPS) {
     const double disagreement = fann_disagreement(start, patterns, steps);
     if (!(disagreement <= 1e-12)) {
-        state.SkipWithError("FANN's weights do not agree with ours: not the same work");
+        char message[120];
+        std::snprintf(message, sizeof message,
+                      "FANN's weights do not agree with ours (by %.3g at most): not the same work", disagreement);
+        state.SkipWithError(message);
         return;
     }
     struct fann* ann = make_fann(start);
