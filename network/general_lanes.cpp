@@ -12,7 +12,8 @@
 //   input into -0, and a net input is used only through exp(-net), 1 for
 //   both. A big matrix is read a row at a time instead, the sums gathering
 //   in the destination units in the same order.
-// - the sigmoids of a block of units through the fast kernel at once; if
+// - the sigmoids of a block of units through the fast kernel at once (the
+//   fused one in the quad lanes, which gives the same bits); if
 //   any lane is undecided, the block is taken again by sigmoid(), unit by
 //   unit, from the same net inputs.
 // - the back sums of layer l, each unit i's sum over k of W[i][k] * term[k],
@@ -190,19 +191,20 @@ struct Owed {
 };
 
 // The activations of P vectors of units at `out` from their net inputs:
-// their exponentials side by side, or sigmoid() unit by unit where a lane
-// is undecided.
-template <class V, int P>
+// 1 + e^-net side by side by the fast kernel of the build (the fused one
+// in the quad lanes, whose chain is shorter), or sigmoid() unit by unit
+// where a lane is undecided.
+template <class Build, class V, int P>
 LANES_INLINE void sigmoid_block(double* out, const V (&net)[P]) {
     constexpr int W = Vector<V>::width;
-    V e[P];
-    auto decided = fast_exponential_lanes(-net[0], e[0]);
+    V d[P];
+    auto decided = Kernel<Build>::one_plus(-net[0], d[0]);
     for (int p = 1; p < P; ++p) {
-        decided = decided & fast_exponential_lanes(-net[p], e[p]);
+        decided = decided & Kernel<Build>::one_plus(-net[p], d[p]);
     }
     if (Lane<V>::all(decided)) {
         for (int p = 0; p < P; ++p) {
-            store(out + lanes(p, W), 1.0 / (e[p] + 1.0));
+            store(out + lanes(p, W), 1.0 / d[p]);
         }
         return;
     }
@@ -268,7 +270,7 @@ LANES_INLINE void activate_wide(const Pass& pass, const Owed& owed) {
             }
             net[p] = load<L>(out + i + lanes(p, LW)) + b;
         }
-        sigmoid_block<L, P>(out + i, net);
+        sigmoid_block<V, L, P>(out + i, net);
     };
     int i = 0;
     for (; i + 4 * W <= count; i += 4 * W) {
@@ -278,9 +280,10 @@ LANES_INLINE void activate_wide(const Pass& pass, const Owed& owed) {
 }
 
 // The activations of destination units i to i + P w - 1: P vectors' net
-// inputs side by side, so that their sums and their kernels overlap. With
-// `Owing`, the owed update of their columns first, row by row.
-template <class V, int P, bool Owing>
+// inputs side by side, so that their sums and their kernels overlap, the
+// kernels those of `Build`. With `Owing`, the owed update of their columns
+// first, row by row.
+template <class Build, class V, int P, bool Owing>
 LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
     constexpr int W = Vector<V>::width;
     double* const column = pass.weights + i;
@@ -321,7 +324,7 @@ LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
         }
         net[p] = net[p] + b;
     }
-    sigmoid_block<V, P>(pass.destination + i, net);
+    sigmoid_block<Build, V, P>(pass.destination + i, net);
 }
 
 // Destination units i onwards, four vectors at a time while they last,
@@ -334,14 +337,14 @@ LANES_INLINE void activate_layer(const Pass& pass, int i, const Owed& owed = Owe
         return;
     }
     for (; i + 4 * W <= pass.count; i += 4 * W) {
-        activate_block<V, 4, Owing>(pass, owed, i);
+        activate_block<V, V, 4, Owing>(pass, owed, i);
     }
     if (i + 2 * W <= pass.count) {
-        activate_block<V, 2, Owing>(pass, owed, i);
+        activate_block<V, V, 2, Owing>(pass, owed, i);
         i += 2 * W;
     }
     each_vector<V>(i, pass.count, [&](auto lanes, int k) EACH_INLINE {
-        activate_block<decltype(lanes), 1, Owing>(pass, owed, k);
+        activate_block<V, decltype(lanes), 1, Owing>(pass, owed, k);
     });
 }
 
