@@ -254,13 +254,86 @@ BENCHMARK(BM_exponential_lanes)->Unit(benchmark::kMicrosecond)->ComputeStatistic
 // XOR for 2-3-1, and for the others inputs spread over (-0.5, 0.5) by a
 // stride prime to 1000 and targets over (0.1, 0.9). Inputs about 0 keep
 // every unit well inside (0.01, 0.99), outside which FANN clips the slope. Each starts from the weights
-// of the seed 1 drawn in storage order and trains TRAINING_STEPS steps at
-// the rate 0.2, by run_training and by FANN alike.
+// of the seed 1 drawn in storage order and trains `steps` steps at the rate
+// 0.2, by run_training and by FANN alike: TRAINING_STEPS where a run is
+// short, fewer for the big nets, whose runs would otherwise take seconds
+// (their weights are beyond L2 from the first step, so a short run sees the
+// same memory as a long one). Their weights are scaled down, as their
+// fan-in is large, so that their units too stay inside (0.01, 0.99).
 struct Race {
     const char* shape;
     int pattern_count;
+    long long steps;
+    double scale = 1.0;
 };
-const Race RACES[] = {{"2-3-1", 4}, {"6-10-11-2", 20}, {"64-64-64-10", 16}};
+const Race RACES[] = {
+    {"2-3-1", 4, TRAINING_STEPS},        {"2-20-1", 16, TRAINING_STEPS},     {"4-8-3", 16, TRAINING_STEPS},
+    {"6-10-11-2", 20, TRAINING_STEPS},   {"64-32-10", 16, TRAINING_STEPS},   {"64-64-64-10", 16, TRAINING_STEPS},
+    {"784-100-10", 16, 400, 0.1},        {"6-1000-1000-2", 16, 40, 0.05},
+};
+
+// The lower bound in core cycles of one on-line step of a shape on a Zen 3
+// core with AVX2 and no fused operations in the network's arithmetic: the
+// largest of its arithmetic on the floating-point pipes, the chain of
+// dependent latencies that an on-line step cannot break, and its memory
+// traffic beyond L2 (bench/BOUND.md gives the method and where each figure
+// was measured). A step's measured cycles over this is how close the shape
+// is to the machine's limit.
+double step_bound(const Shape& shape) {
+    const int L = shape.layer_count;
+    const int* n = shape.sizes;
+    double matrix = 0.0;  // products of the net inputs and of the updates
+    double back = 0.0;    // products of the back sums, matrices 1 onwards
+    double units = 0.0;   // every unit past the inputs
+    for (int l = 0; l + 1 < L; ++l) {
+        matrix += static_cast<double>(n[l]) * n[l + 1];
+        back += l >= 1 ? static_cast<double>(n[l]) * n[l + 1] : 0.0;
+        units += n[l + 1];
+    }
+    const double outputs = n[L - 1];
+    const double hidden = units - outputs;
+    // Per step: two multiplies and two adds for each weight, one more of each
+    // for each back product, and a unit's own few; its exponential in the
+    // fused kernel is 14 operations on the multiply pipes and 20 on the add
+    // pipes (network/exponential_fused.h), its divide 4.46 cycles a 4-wide
+    // vdivpd (1.115 a double). 2 multiply and 2 add pipes of 4 doubles each.
+    constexpr double EXP_MULTIPLY = 14.0;
+    constexpr double EXP_ADD = 20.0;
+    constexpr double DIVIDE = 4.46 / 4.0;
+    const double multiplies = 2.0 * matrix + back + 2.0 * outputs + 2.0 * hidden + units;
+    const double adds = 2.0 * matrix + back + 2.0 * units + 2.0 * outputs + hidden;
+    const double arithmetic =
+        std::max({(multiplies + EXP_MULTIPLY * units) / 8.0, (adds + EXP_ADD * units) / 8.0, DIVIDE * units});
+    // The chain: each layer's sum of n + 1 dependent adds (3 cycles each)
+    // and its sigmoid (about 62 cycles); 15 for the output terms and the
+    // joins of one step to the next; each hidden layer's back sum of its
+    // next layer's terms, and 9 for its own term.
+    constexpr double LATENCY = 3.0;
+    constexpr double SIGMOID = 62.0;
+    double chain = 6.0 + 9.0;
+    for (int l = 0; l + 1 < L; ++l) {
+        chain += LATENCY * (n[l] + 1) + SIGMOID;
+        chain += l >= 1 ? LATENCY * n[l + 1] + 9.0 : 0.0;
+    }
+    // Weights that live beyond L2 (512 KiB) stream from L3 (up to 24 MiB) or
+    // memory at the cycles a double measured on one core here: every weight
+    // is read, changed and written once, and all but matrix 0 read once more
+    // by the back sums.
+    const double weights = matrix + units;
+    const double bytes = 8.0 * weights;
+    double read = 0.0;
+    double change = 0.0;
+    if (bytes > 24.0 * 1024 * 1024) {
+        read = 0.87;
+        change = 1.18;
+    } else if (bytes > 512.0 * 1024) {
+        read = 0.44;
+        change = 0.46;
+    }
+    const double first = (static_cast<double>(n[0]) + 1.0) * n[1];
+    const double memory = weights * change + (weights - first) * read;
+    return std::max({arithmetic, chain, memory});
+}
 
 Shape race_shape(const Race& race) {
     Shape shape;
@@ -298,6 +371,9 @@ Network race_network(const Race& race) {
     Network net = make_network(race_shape(race));
     seed_random(1U);
     init_weights(net);
+    for (double& weight : net.weights) {
+        weight *= race.scale;
+    }
     return net;
 }
 
@@ -305,7 +381,7 @@ void BM_general_training(benchmark::State& state, const Race& race) {
     const PatternSet patterns = race_patterns(race);
     const Network start = race_network(race);
     Network net = start;
-    const TrainingSettings settings{LEARNING_RATE, TRAINING_STEPS};
+    const TrainingSettings settings{LEARNING_RATE, race.steps};
     time_in_cycles(
         state, settings.steps, [&] { net.weights = start.weights; },
         [&] { run_training(net, patterns, settings); });
@@ -351,11 +427,15 @@ struct fann* make_fann(const Network& net) {
     fann_set_training_algorithm(ann, FANN_TRAIN_INCREMENTAL);
     fann_set_learning_rate(ann, static_cast<float>(LEARNING_RATE));
     fann_set_learning_momentum(ann, 0.0F);
-    std::vector<fann_connection> connections = connections_of(ann);
-    for (fann_connection& c : connections) {
-        c.weight = net.weights[weight_index(net.shape, c)];
+    // fann_get_connection_array lists the connections in the order of FANN's
+    // own weights array, so each weight goes straight to its place:
+    // fann_set_weight_array searches for every connection, which takes hours
+    // for a million of them. Were the order other, the check of the weights
+    // after a run (fann_disagreement) would fail.
+    const std::vector<fann_connection> connections = connections_of(ann);
+    for (std::size_t k = 0; k < connections.size(); ++k) {
+        ann->weights[k] = net.weights[weight_index(net.shape, connections[k])];
     }
-    fann_set_weight_array(ann, connections.data(), static_cast<unsigned>(connections.size()));
     return ann;
 }
 
@@ -372,11 +452,11 @@ void train_fann(struct fann* ann, const PatternSet& patterns, long long steps) {
 // after one at FANN's rate, which it holds as a float: a few units in the
 // last place, from the orders of its sums, show that the two did the same
 // work.
-double fann_disagreement(const Network& start, const PatternSet& patterns) {
+double fann_disagreement(const Network& start, const PatternSet& patterns, long long steps) {
     struct fann* ann = make_fann(start);
-    train_fann(ann, patterns, TRAINING_STEPS);
+    train_fann(ann, patterns, steps);
     Network net = start;
-    const TrainingSettings settings{static_cast<double>(fann_get_learning_rate(ann)), TRAINING_STEPS};
+    const TrainingSettings settings{static_cast<double>(fann_get_learning_rate(ann)), steps};
     run_training(net, patterns, settings);
     double largest = 0.0;
     for (const fann_connection& c : connections_of(ann)) {
@@ -388,20 +468,24 @@ double fann_disagreement(const Network& start, const PatternSet& patterns) {
 
 // FANN's run from `start`, once its weights are seen to agree with ours
 // after a run: both then did the same work.
-void time_fann(benchmark::State& state, const Network& start, const PatternSet& patterns) {
-    const double disagreement = fann_disagreement(start, patterns);
+void time_fann(benchmark::State& state, const Network& start, const PatternSet& patterns,
+               long long steps = TRAINING_STEPS) {
+    const double disagreement = fann_disagreement(start, patterns, steps);
     if (!(disagreement <= 1e-12)) {
-        state.SkipWithError("FANN's weights do not agree with ours: not the same work");
+        char message[120];
+        std::snprintf(message, sizeof message,
+                      "FANN's weights do not agree with ours (by %.3g at most): not the same work", disagreement);
+        state.SkipWithError(message);
         return;
     }
     struct fann* ann = make_fann(start);
     time_in_cycles(
-        state, TRAINING_STEPS,
+        state, steps,
         [&] {
             fann_destroy(ann);
             ann = make_fann(start);
         },
-        [&] { train_fann(ann, patterns, TRAINING_STEPS); });
+        [&] { train_fann(ann, patterns, steps); });
     fann_destroy(ann);
     state.counters["max_weight_diff"] = disagreement;
 }
@@ -410,7 +494,7 @@ void BM_fann_training(benchmark::State& state) { time_fann(state, starting_netwo
 BENCHMARK(BM_fann_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 void BM_fann_general(benchmark::State& state, const Race& race) {
-    time_fann(state, race_network(race), race_patterns(race));
+    time_fann(state, race_network(race), race_patterns(race), race.steps);
 }
 #endif
 
@@ -435,6 +519,12 @@ public:
                         cycles_[name] = cycles->second.value;
                     }
                 }
+                if (cycles != run.counters.end()) {
+                    const auto least = fewest_cycles_.find(name);
+                    if (least == fewest_cycles_.end() || cycles->second.value < least->second) {
+                        fewest_cycles_[name] = cycles->second.value;
+                    }
+                }
             } else if (run.aggregate_name == "median") {
                 medians_[name] = run.GetAdjustedRealTime();
                 if (cycles != run.counters.end()) {
@@ -453,23 +543,34 @@ public:
                         fastest_.at(numerator) / fastest_.at(denominator));
         }
     }
-    // The median cycles a step of ours and of FANN's, and their ratio.
-    void print_cycles(const std::string& label, const std::string& ours, const std::string& theirs) const {
+    // The cycles a step of ours (the fastest repetition's, the one least
+    // disturbed, and the median's), their multiple of the step's bound where
+    // one is given, and FANN's median and its ratio to ours.
+    void print_cycles(const std::string& label, const std::string& ours, const std::string& theirs,
+                      double bound = 0.0) const {
         const auto a = cycles_.find(ours);
         const auto b = cycles_.find(theirs);
-        if (a != cycles_.end()) {
-            std::printf("  %-28s %9.0f", label.c_str(), a->second);
-            if (b != cycles_.end()) {
-                std::printf(" %9.0f %7.2f", b->second, b->second / a->second);
-            }
-            std::printf("\n");
+        if (a == cycles_.end()) {
+            return;
         }
+        const double least = fewest_cycles_.at(ours);
+        std::printf("  %-16s %9.0f %9.0f", label.c_str(), least, a->second);
+        if (bound > 0.0) {
+            std::printf(" %9.0f %6.2f", bound, least / bound);
+        } else {
+            std::printf(" %9s %6s", "", "");
+        }
+        if (b != cycles_.end()) {
+            std::printf(" %9.0f %6.2f", b->second, b->second / a->second);
+        }
+        std::printf("\n");
     }
 
 private:
     std::map<std::string, double> medians_;
     std::map<std::string, double> fastest_;
     std::map<std::string, double> cycles_;
+    std::map<std::string, double> fewest_cycles_;
 };
 
 }  // namespace
@@ -503,11 +604,12 @@ int main(int argc, char** argv) {
         const std::string shape = race.shape;
         reporter.print_ratio("FANN / general " + shape, "BM_fann_general/" + shape, "BM_general_training/" + shape);
     }
-    std::printf("\ncycles a step (medians)           ours      FANN    FANN / ours\n");
-    reporter.print_cycles("6-10-10-2 (fixed)", "BM_run_training", "BM_fann_training");
+    std::printf("\ncycles a step      %9s %9s %9s %6s %9s %6s\n", "fewest", "median", "bound", "times", "FANN", "/ ours");
+    reporter.print_cycles("6-10-10-2 fixed", "BM_run_training", "BM_fann_training");
     for (const Race& race : RACES) {
         const std::string shape = race.shape;
-        reporter.print_cycles(shape, "BM_general_training/" + shape, "BM_fann_general/" + shape);
+        reporter.print_cycles(shape, "BM_general_training/" + shape, "BM_fann_general/" + shape,
+                              step_bound(race_shape(race)));
     }
     print_bound();
     benchmark::Shutdown();

@@ -10,8 +10,10 @@
 //   summing its sources in order, then its bias. The sum starts at the
 //   first product rather than at 0.0 plus it, which can only turn a +0 net
 //   input into -0, and a net input is used only through exp(-net), 1 for
-//   both.
-// - the sigmoids of a block of units through the fast kernel at once; if
+//   both. A big matrix is read a row at a time instead, the sums gathering
+//   in the destination units in the same order.
+// - the sigmoids of a block of units through the fast kernel at once (the
+//   fused one in the quad lanes, which gives the same bits); if
 //   any lane is undecided, the block is taken again by sigmoid(), unit by
 //   unit, from the same net inputs.
 // - the back sums of layer l, each unit i's sum over k of W[i][k] * term[k],
@@ -188,10 +190,100 @@ struct Owed {
     const double* previous;
 };
 
+// The activations of P vectors of units at `out` from their net inputs:
+// 1 + e^-net side by side by the fast kernel of the build (the fused one
+// in the quad lanes, whose chain is shorter), or sigmoid() unit by unit
+// where a lane is undecided.
+template <class Build, class V, int P>
+LANES_INLINE void sigmoid_block(double* out, const V (&net)[P]) {
+    constexpr int W = Vector<V>::width;
+    V d[P];
+    auto decided = Kernel<Build>::one_plus(-net[0], d[0]);
+    for (int p = 1; p < P; ++p) {
+        decided = decided & Kernel<Build>::one_plus(-net[p], d[p]);
+    }
+    if (Lane<V>::all(decided)) {
+        for (int p = 0; p < P; ++p) {
+            store(out + lanes(p, W), 1.0 / d[p]);
+        }
+        return;
+    }
+    for (int p = 0; p < P; ++p) {
+        store(out + lanes(p, W), net[p]);
+    }
+    for (int u = 0; u < P * W; ++u) {
+        out[u] = sigmoid(out[u]);
+    }
+}
+
+// A matrix of at least this many weights (256 KiB, half of L2) is taken a
+// row at a time (activate_wide): read once in the order it lies in memory,
+// where blocks of columns would cross lines at every row and come back to
+// them after L1 has let them go. A smaller one stays in L1 or near it, and
+// the blocks, their sums in registers, are faster there.
+constexpr std::size_t WIDE_MATRIX = std::size_t{1} << 15;
+
+// The activations of a big matrix's layer: the net inputs gather in the
+// destination units, the matrix's rows taken in source order, each row's
+// products added to its units in place, so that each unit still sums its
+// sources in order from the first product; then the bias and the
+// sigmoids, four vectors at a time. With `Owing`, each row's owed update
+// first.
+template <class V, bool Owing>
+LANES_INLINE void activate_wide(const Pass& pass, const Owed& owed) {
+    constexpr int W = Vector<V>::width;
+    double* const out = pass.destination;
+    const int count = pass.count;
+    const auto add_row = [&](auto first, int j) EACH_INLINE {
+        double* const row = pass.weights + row_start(j, count);
+        const double value = pass.source[j];
+        const double previous = Owing ? owed.previous[j] : 0.0;
+        each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE {
+            using L = decltype(lanes);
+            L w = load<L>(row + k);
+            if constexpr (Owing) {
+                w = w + load<L>(owed.steps + k) * previous;
+                store(row + k, w);
+            }
+            if constexpr (decltype(first)::value) {
+                store(out + k, w * value);
+            } else {
+                store(out + k, load<L>(out + k) + w * value);
+            }
+        });
+    };
+    add_row(std::true_type{}, 0);
+    for (int j = 1; j < pass.sources; ++j) {
+        add_row(std::false_type{}, j);
+    }
+    double* const bias = pass.weights + row_start(pass.sources, count);
+    const auto finish = [&](auto kind, auto vectors, int i) EACH_INLINE {
+        using L = decltype(kind);
+        constexpr int P = decltype(vectors)::value;
+        constexpr int LW = Vector<L>::width;
+        L net[P];
+        for (int p = 0; p < P; ++p) {
+            L b = load<L>(bias + i + lanes(p, LW));
+            if constexpr (Owing) {
+                b = b + load<L>(owed.steps + i + lanes(p, LW));
+                store(bias + i + lanes(p, LW), b);
+            }
+            net[p] = load<L>(out + i + lanes(p, LW)) + b;
+        }
+        sigmoid_block<V, L, P>(out + i, net);
+    };
+    int i = 0;
+    for (; i + 4 * W <= count; i += 4 * W) {
+        finish(V{}, std::integral_constant<int, 4>{}, i);
+    }
+    each_vector<V>(i, count, [&](auto kind, int k) EACH_INLINE { finish(kind, std::integral_constant<int, 1>{}, k); });
+}
+
 // The activations of destination units i to i + P w - 1: P vectors' net
-// inputs side by side, so that their sums and their kernels overlap. With
-// `Owing`, the owed update of their columns first, row by row.
-template <class V, int P, bool Owing>
+// inputs side by side, so that their sums and their kernels overlap, the
+// kernels those of `Build`. With `Owing`, the owed update of their columns
+// first, row by row.
+template <class Build, class V, int P, bool Owing>
 LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
     constexpr int W = Vector<V>::width;
     double* const column = pass.weights + i;
@@ -232,24 +324,7 @@ LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
         }
         net[p] = net[p] + b;
     }
-    V e[P];
-    auto decided = fast_exponential_lanes(-net[0], e[0]);
-    for (int p = 1; p < P; ++p) {
-        decided = decided & fast_exponential_lanes(-net[p], e[p]);
-    }
-    double* const out = pass.destination + i;
-    if (Lane<V>::all(decided)) {
-        for (int p = 0; p < P; ++p) {
-            store(out + lanes(p, W), 1.0 / (e[p] + 1.0));
-        }
-        return;
-    }
-    for (int p = 0; p < P; ++p) {
-        store(out + lanes(p, W), net[p]);
-    }
-    for (int u = 0; u < P * W; ++u) {
-        out[u] = sigmoid(out[u]);
-    }
+    sigmoid_block<Build, V, P>(pass.destination + i, net);
 }
 
 // Destination units i onwards, four vectors at a time while they last,
@@ -257,15 +332,19 @@ LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
 template <class V, bool Owing = false>
 LANES_INLINE void activate_layer(const Pass& pass, int i, const Owed& owed = Owed{nullptr, nullptr}) {
     constexpr int W = Vector<V>::width;
+    if (i == 0 && row_start(pass.sources + 1, pass.count) >= WIDE_MATRIX) {
+        activate_wide<V, Owing>(pass, owed);
+        return;
+    }
     for (; i + 4 * W <= pass.count; i += 4 * W) {
-        activate_block<V, 4, Owing>(pass, owed, i);
+        activate_block<V, V, 4, Owing>(pass, owed, i);
     }
     if (i + 2 * W <= pass.count) {
-        activate_block<V, 2, Owing>(pass, owed, i);
+        activate_block<V, V, 2, Owing>(pass, owed, i);
         i += 2 * W;
     }
     each_vector<V>(i, pass.count, [&](auto lanes, int k) EACH_INLINE {
-        activate_block<decltype(lanes), 1, Owing>(pass, owed, k);
+        activate_block<V, decltype(lanes), 1, Owing>(pass, owed, k);
     });
 }
 
@@ -354,12 +433,12 @@ LANES_INLINE void back_rows(const Back& back, int i) {
             return;
         }
     }
-    for (; i + 4 * W <= back.rows; i += 4 * W) {
-        back_block<V, 4>(back, i);
-    }
-    if (i + 2 * W <= back.rows) {
+    // Two vectors of rows at a time (eight rows in the quad lanes): their
+    // sums, the products of a square and the rows' values fit the sixteen
+    // vector registers, and the block's rows, a line each at every column,
+    // fit an 8-way L1 set even where the rows are a power of two apart.
+    for (; i + 2 * W <= back.rows; i += 2 * W) {
         back_block<V, 2>(back, i);
-        i += 2 * W;
     }
     each_vector<V>(i, back.rows, [&](auto lanes, int k) EACH_INLINE { back_block<decltype(lanes), 1>(back, k); });
 }

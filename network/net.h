@@ -23,14 +23,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "network/aligned.h"
 #include "network/shape.h"
 
 struct Network {
     Shape shape;
-    std::vector<double> weights;  // weight_count(shape), in storage order
-    std::vector<double> units;    // every layer's activations, the inputs first
-    std::vector<double> terms;    // every layer's error terms; the inputs' stay 0
-    std::vector<double> scratch;  // the steps of two layers or a layer's back sums: twice the widest layer's room
+    AlignedVector<double> weights;  // weight_count(shape), in storage order
+    AlignedVector<double> units;    // every layer's activations, the inputs first
+    AlignedVector<double> terms;    // every layer's error terms; the inputs' stay 0
+    AlignedVector<double> scratch;  // the steps of two layers or a layer's back sums: twice the widest layer's room
 };
 
 // A network of this shape, every weight and unit 0.

@@ -107,7 +107,7 @@ void plain_step(PlainNet& p, const double* targets, double rate) {
         units.insert(units.end(), p.units[l].begin(), p.units[l].end());
         terms.insert(terms.end(), p.terms[l].begin(), p.terms[l].end());
     }
-    const auto differ = [](const std::vector<double>& a, const std::vector<double>& b) {
+    const auto differ = [](const std::vector<double>& a, const AlignedVector<double>& b) {
         return a.size() != b.size() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) != 0;
     };
     if (differ(weights, net.weights)) {
@@ -176,6 +176,12 @@ const Case CASES[] = {
     // One output after a hidden layer, for each count of inputs up to four.
     {"3-4-1", 1.0, 0.2},         {"4-2-1", 12.0, 0.7},      {"4-4-1", 1.0, 0.2},
     {"3-1-1", 1.0, 0.2},
+    // Back sums in blocks of eight rows, with every count of rows left
+    // over, and rows a power of two apart; matrices big enough to be taken
+    // a row at a time, the first one owing its update, with a unit past
+    // every narrower vector.
+    {"3-9-10-11-12-13", 1.0, 0.2}, {"5-128-128-3", 1.0, 0.2}, {"5-128-128-3", 60.0, 0.7},
+    {"200-171-3", 1.0, 0.2},       {"200-171-3", 60.0, 0.7},  {"3-40-1000-3", 1.0, 0.2},
 };
 constexpr int STEPS = 120;
 constexpr int PATTERNS = 7;
@@ -384,3 +390,18 @@ TEST(GeneralPath, OnTheFixedShapeGivesTheFixedPathsBits) {
 }
 
 }  // namespace
+
+// Every vector of a net starts on a cache line, made or copied, whatever
+// its size: the lanes' 32-byte accesses at aligned offsets then never span
+// two lines.
+TEST(GeneralPath, EveryVectorOfANetStartsOnACacheLine) {
+    for (const char* const text : {"1-1", "2-3-1", "6-10-11-2", "64-64-64-10", "200-171-3", "3-40-1000-3"}) {
+        const Network made = make_network(shape_of(text));
+        const Network copied = made;
+        for (const Network* net : {&made, &copied}) {
+            for (const double* start : {net->weights.data(), net->units.data(), net->terms.data(), net->scratch.data()}) {
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(start) % 64, 0U) << text;
+            }
+        }
+    }
+}

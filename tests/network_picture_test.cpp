@@ -411,7 +411,7 @@ TEST(NetworkPicture, TheMapShowsTheOutputTheReferenceComputes) {
     init_weights(net);
     const PatternSet patterns = xor_patterns();
     run_training(net, patterns, TrainingSettings{0.5, 50000}, nullptr);
-    const std::vector<double> weights = net.weights;
+    const AlignedVector<double> weights = net.weights;
     const ReferenceNet reference = reference_of(net);
     const std::string svg = picture(net, &patterns);
     EXPECT_EQ(net.weights, weights) << "the picture changed a weight";

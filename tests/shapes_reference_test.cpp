@@ -89,7 +89,8 @@ std::string first_difference(const double* computed, const std::vector<double>& 
     return "";
 }
 
-std::uint64_t fingerprint_of(const std::vector<double>& weights) {
+template <class Values>
+std::uint64_t fingerprint_of(const Values& weights) {
     return add_to_hash(HASH_START, weights.data(), weights.size());
 }
 

@@ -58,7 +58,8 @@ PatternSet patterns_for(const Shape& shape) {
 }
 
 // "" when both hold the same bits, otherwise where they first differ.
-std::string first_difference(const std::vector<double>& computed, const std::vector<double>& expected) {
+template <class Computed, class Expected>
+std::string first_difference(const Computed& computed, const Expected& expected) {
     if (computed.size() != expected.size()) {
         return std::to_string(computed.size()) + " values, not " + std::to_string(expected.size());
     }

@@ -257,15 +257,15 @@ TEST(WeightFile, AFileOfAnotherShapeWithAFaultIsRefusedWithWhereAndWhy) {
             EXPECT_FALSE(read_weight_file(buffer, net, problem)) << what;
             EXPECT_EQ(problem, c.problem) << what;
             EXPECT_EQ(shape_text(net.shape), "3-2") << what;
-            EXPECT_EQ(net.weights, std::vector<double>(8, 0.75)) << what;
+            EXPECT_EQ(net.weights, AlignedVector<double>(8, 0.75)) << what;
         }
         // The good file itself is read.
         Network net = make_network(Shape{});
         std::stringbuf buffer(good);
         std::string problem;
         EXPECT_TRUE(read_weight_file(buffer, net, problem)) << problem;
-        EXPECT_EQ(net.weights, (std::vector<double>{0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5, 0.25,
-                                                    0.125, 0.5}));
+        EXPECT_EQ(net.weights, (AlignedVector<double>{0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5, 0.25,
+                                                      0.125, 0.5}));
     }
 }
 
