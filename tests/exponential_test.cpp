@@ -12,7 +12,7 @@
 #include "console/known_answers/exponential_edge_cases.h"
 #include "console/known_answers/exponential_sample.h"
 #include "network/exponential.h"
-#include "network/network.h"
+#include "network/net.h"
 
 namespace {
 
