@@ -121,7 +121,7 @@ void write_head(TraceText& out, const Shape& shape, const double* pattern, std::
 
 // (1 - y), then y * (1 - y): the sigmoid's derivative at output y, both
 // written, as "slope".
-void write_slope(TraceText& out, const std::string& y_name, double y, double complement, double derivative) {
+void write_sigmoid_derivative(TraceText& out, const std::string& y_name, double y, double complement, double derivative) {
     equation(out, "1 - " + y_name, "", "1 - " + number(y), complement);
     equation(out, "slope", y_name + " * (1 - " + y_name + ")", number(y) + " * " + number(complement), derivative);
 }
@@ -173,7 +173,7 @@ public:
     void output_term(int i, double y, double complement, double derivative, double target, double error,
                      double term) {
         out_.line("  unit " + unit_name(shape_.layer_count - 1, i));
-        write_slope(out_, "o", y, complement, derivative);
+        write_sigmoid_derivative(out_, "o", y, complement, derivative);
         equation(out_, "error", "t - o", number(target) + " - " + number(y), error);
         equation(out_, "term", "slope * error", number(derivative) + " * " + number(error), term);
     }
@@ -197,7 +197,7 @@ public:
     }
     void hidden_term(double back_sum, double y, double complement, double derivative, double term) {
         sum_line(out_, "back sum", '=', number(back_sum));
-        write_slope(out_, "h", y, complement, derivative);
+        write_sigmoid_derivative(out_, "h", y, complement, derivative);
         equation(out_, "term", "slope * back sum", number(derivative) + " * " + number(back_sum), term);
     }
 

@@ -6,7 +6,7 @@
 // Network itself: its weights, units and terms are the layout below names.
 //
 // Two sign-of-zero facts let the code below leave out work without changing
-// a bit. A net input's sum starts at 0.0 in the scalar path; starting it at
+// a bit. A net input's sum starts at 0.0 in the reference; starting it at
 // the first product instead can only turn a +0 sum into -0, and a net input
 // is used only through exp(-net), which is 1 for both. And -net negates
 // exactly, as net * -1.0 does, for every number (a NaN lane takes the exact
@@ -153,7 +153,7 @@ LANES_INLINE Pair back_sums_of_two(const Pair (&terms)[M / 2], const double (*we
 // at a time, each 4 x 10 block of terms turned into ten columns of four, and
 // units 8 and 9 as a pair. Below, "u.j" is unit i + u's term j,
 // weights[i + u][j] * d[j], and c = 4 * half; the columns are added to the
-// sums in ascending j, c to c + 3, then 8 and 9, as the scalar path adds.
+// sums in ascending j, c to c + 3, then 8 and 9, as the reference adds.
 [[maybe_unused]] LANES_INLINE QuadTen back_sums_in_quads(const QuadTen& d, const double (*weights)[HIDDEN_COUNT]) {
     QuadTen sums;
     for (int i = 0; i < 8; i += 4) {

@@ -494,9 +494,8 @@ ThreeStates three_states(std::size_t count, std::uint32_t seed) {
     return states;
 }
 
-TEST(Propagation, PairAndQuadLanesGiveTheScalarPathsBitsInEveryFunction) {
-    DefaultNet n;
-    // The scalar path, one unit at a time, is the reference; the lanes on the
+TEST(Propagation, PairAndQuadLanesGiveTheReferencesBitsInEveryFunction) {
+    // The reference, one unit at a time (Propagation::scalar); the lanes on the
     // same inputs must leave every array as it does, bit for bit.
     std::vector<ThreeStates> expected;
     {
@@ -532,7 +531,7 @@ TEST(Propagation, PairAndQuadLanesGiveTheScalarPathsBitsInEveryFunction) {
         }
     }
     if (compared == 0) {
-        GTEST_SKIP() << "the scalar path is the only build here";
+        GTEST_SKIP() << "the reference is the only build here";
     }
 }
 
@@ -551,7 +550,7 @@ TEST(Propagation, EachBuildIsPresentWhereThisProgramAndProcessorHaveIt) {
     EXPECT_EQ(quad.present(), avx2);
 }
 
-// Forces the scalar path and then fails, as a test's assertion would.
+// Forces the reference and then fails, as a test's assertion would.
 void force_the_scalar_path_and_fail() {
     const ForcedPropagation forced(Propagation::scalar);
     ASSERT_TRUE(false) << "ended early";
