@@ -1,6 +1,6 @@
 // The kernels of the propagation (the forward pass, the step, and a set of
 // steps), which all give the same bits, and the shapes and builds each serves.
-// net.cpp picks among them in one place (kernel_for); the tests force each
+// net.cpp picks among them in one place (in_kernel_for); the tests force each
 // build in turn through use_propagation and compare it with the reference.
 //
 //   reference::     reference.h, .cpp   plain loops; any shape; Propagation::scalar, and every

@@ -8,6 +8,21 @@ namespace {
 
 int widest_layer(const Shape& shape) { return *std::max_element(shape.sizes, shape.sizes + shape.layer_count); }
 
+// The one place that picks the kernel (kernels.h): the reference where it
+// is forced or there are no lanes, the fixed net's lanes for 6-10-10-2, the
+// general lanes for every other shape; calls the one picked with the build.
+template <class Reference, class Fixed, class General>
+void in_kernel_for(const Shape& shape, const Reference& plain, const Fixed& fixed, const General& general) {
+    const Propagation build = propagation_in_use();
+    if (build == Propagation::scalar) {
+        plain();
+    } else if (is_default_shape(shape)) {
+        fixed(build);
+    } else {
+        general(build);
+    }
+}
+
 }  // namespace
 
 Network make_network(const Shape& shape) {
@@ -39,21 +54,6 @@ std::size_t layer_start(const Shape& shape, int l) {
 void init_weights(Network& net) {
     for (double& weight : net.weights) {
         weight = static_cast<double>(next_random()) / RANDOM_MAX - 0.5;
-    }
-}
-
-// The one place that picks the kernel (kernels.h): the reference where it
-// is forced or there are no lanes, the fixed net's lanes for 6-10-10-2, the
-// general lanes for every other shape; calls the one picked with the build.
-template <class Reference, class Fixed, class General>
-void in_kernel_for(const Shape& shape, const Reference& plain, const Fixed& fixed, const General& general) {
-    const Propagation build = propagation_in_use();
-    if (build == Propagation::scalar) {
-        plain();
-    } else if (is_default_shape(shape)) {
-        fixed(build);
-    } else {
-        general(build);
     }
 }
 

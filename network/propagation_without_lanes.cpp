@@ -1,6 +1,6 @@
 // The propagation where the compiler has no vector lanes: the reference
 // alone, which no choice can change. The lane kernels' entry points are
-// here only to link: kernel_for never picks them in this build.
+// here only to link: in_kernel_for never picks them in this build.
 #include <cstddef>
 
 #include "network/kernels.h"

@@ -1,7 +1,6 @@
 #include "training/training.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 const double training_set[PATTERN_COUNT][PATTERN_WIDTH] = {
