@@ -361,14 +361,15 @@ LANES_INLINE Ten train_step(const Fixed& f, const Rate& rate, const double* patt
     const auto decided3 = activate_fast(net3, out);
     store_pair(f.outputs, out);
     // No instruction: it only makes the compiler read the updated weights
-    // back from their arrays in the step below rather than keep them all in
+    // back from memory in the step below rather than keep them all in
     // registers from above, which it cannot, so it spilled them to the stack.
     asm volatile("" ::: "memory");
     if (!all_lanes(decided1 & decided2, decided3)) {
+        // The exact pass reads its sources from the input layer.
+        std::memcpy(f.inputs, pattern, INPUT_COUNT * sizeof(double));
         // Called, not inlined: the exact pass is seldom taken, and inlined
         // it doubles the step's code, which costs WebAssembly's compilers
         // registers in the step itself.
-        std::memcpy(f.inputs, pattern, INPUT_COUNT * sizeof(double));
         if constexpr (std::is_same_v<Ten, QuadTen>) {
             quad_lanes::forward_pass(f);
         } else {

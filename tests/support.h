@@ -58,7 +58,7 @@ std::string program_text(const std::string& text, bool strict);
 
 
 // The forward pass and the step written the plain way, unit by unit, each
-// sum in its stated order, on copies of the network's arrays, with any
+// sum in its stated order, on a copy of a 6-10-10-2 net's weights, with any
 // exponential (the program's own unless told).
 using Exponential = double (*)(double);
 void reference_forward(const WeightSnapshot& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
