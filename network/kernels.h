@@ -12,8 +12,9 @@
 //                                       lanes as the fixed net's; on the page's module the
 //                                       reference stands in (general_without_lanes.cpp)
 //
-// Where a build has no lanes, propagation_without_lanes.cpp stands in for
-// both lane kernels with the reference; the dispatch never picks them there.
+// Where a build has no lanes, propagation_without_lanes.cpp (the fixed
+// net's) and general_without_lanes.cpp stand in for the lane kernels with
+// the reference, only to link: the dispatch never picks them there.
 //
 // Every kernel takes its arguments in one order: the net, the pattern values,
 // the count, the rate, the passes, and for the lanes the build
