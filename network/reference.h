@@ -22,7 +22,8 @@ struct Unobserved {
     void forward_pass() {}
     void forward_layer(int /*layer*/) {}
     void forward_unit(int /*layer*/, int /*i*/) {}
-    // sum = sum + source j * weight j-i of matrix `matrix`; then + the bias.
+    // sum = sum + source j * weight j-i of matrix `matrix`; then + the bias
+    // (told once the layer's sums are made, each unit's in order).
     void source_added(int /*matrix*/, int /*j*/, int /*i*/, double /*source*/, double /*weight*/) {}
     void bias_added(int /*matrix*/, int /*i*/, double /*bias*/) {}
     // The sum's sigmoid: power = e^-sum, denominator = power + 1, output = 1 / denominator.
@@ -34,7 +35,8 @@ struct Unobserved {
     void output_term(int /*i*/, double /*y*/, double /*complement*/, double /*derivative*/, double /*target*/,
                      double /*error*/, double /*term*/) {}
     // The hidden error terms begin; hidden layer `layer` begins; unit i of it
-    // begins; back_sum = back_sum + weight i-k * next term k; then the term.
+    // begins; back_sum = back_sum + weight i-k * next term k (told once the
+    // layer's back sums are made); then the term.
     void hidden_terms() {}
     void hidden_layer(int /*layer*/) {}
     void hidden_unit(int /*layer*/, int /*i*/) {}
@@ -67,6 +69,11 @@ inline Matrix matrix(Network& net, int l) {
 
 // Sets the input layer to `inputs` and fills every layer after it: each
 // unit's sum from 0.0, source after source, the bias last; then its sigmoid.
+// The sums of a layer are taken side by side, a row of weights at a time in
+// storage order, which reads the matrix in the order it lies in memory and
+// gives each sum the same operations in the same order as a unit at a time.
+// Only the sum is then told, unit by unit, with the sources and weights it
+// was made of.
 template <class Observer = Unobserved>
 void forward_pass(Network& net, const double* inputs, Observer&& observer = Observer{}) {
     const Shape& shape = net.shape;
@@ -77,26 +84,33 @@ void forward_pass(Network& net, const double* inputs, Observer&& observer = Obse
     observer.forward_pass();
     for (int l = 0; l + 1 < shape.layer_count; ++l) {
         const double* const source = units + layer_start(shape, l);
-        double* const destination = units + layer_start(shape, l + 1);
+        double* const sums = units + layer_start(shape, l + 1);
         const Matrix weights = matrix(net, l);
+        const int count = shape.sizes[l + 1];
+        for (int i = 0; i < count; ++i) {
+            sums[i] = 0.0;
+        }
+        for (int j = 0; j < shape.sizes[l]; ++j) {
+            const double* const row = &weights.at(j, 0);
+            for (int i = 0; i < count; ++i) {
+                sums[i] = sums[i] + source[j] * row[i];
+            }
+        }
         observer.forward_layer(l + 1);
-        for (int i = 0; i < shape.sizes[l + 1]; ++i) {
+        for (int i = 0; i < count; ++i) {
             observer.forward_unit(l + 1, i);
-            double sum = 0.0;
             for (int j = 0; j < shape.sizes[l]; ++j) {
-                const double weight = weights.at(j, i);
-                observer.source_added(l, j, i, source[j], weight);
-                sum = sum + source[j] * weight;
+                observer.source_added(l, j, i, source[j], weights.at(j, i));
             }
             const double bias = weights.at(shape.sizes[l], i);
             observer.bias_added(l, i, bias);
-            sum = sum + bias;
+            const double sum = sums[i] + bias;
             // The sigmoid, as sigmoid() computes it, one operation at a time.
             const double power = exponential(-sum);
             const double denominator = power + 1.0;
             const double output = 1.0 / denominator;
             observer.activated(sum, power, denominator, output);
-            destination[i] = output;
+            sums[i] = output;
         }
     }
 }
@@ -130,15 +144,24 @@ void error_terms(Network& net, const double* targets, Observer&& observer = Obse
         const double* const outputs = net.units.data() + layer_start(shape, l);
         double* const terms = net.terms.data() + layer_start(shape, l);
         const Matrix weights = matrix(net, l);
+        // The back sums side by side, as the forward pass's sums: next term
+        // after next term, each added to every unit's sum.
+        double* const back_sums = net.scratch.data();
+        for (int i = 0; i < shape.sizes[l]; ++i) {
+            back_sums[i] = 0.0;
+        }
+        for (int k = 0; k < shape.sizes[l + 1]; ++k) {
+            for (int i = 0; i < shape.sizes[l]; ++i) {
+                back_sums[i] = back_sums[i] + weights.at(i, k) * next_terms[k];
+            }
+        }
         observer.hidden_layer(l);
         for (int i = 0; i < shape.sizes[l]; ++i) {
             observer.hidden_unit(l, i);
-            double back_sum = 0.0;
             for (int k = 0; k < shape.sizes[l + 1]; ++k) {
-                const double weight = weights.at(i, k);
-                observer.back_term_added(l, i, k, next_terms[k], weight);
-                back_sum = back_sum + weight * next_terms[k];
+                observer.back_term_added(l, i, k, next_terms[k], weights.at(i, k));
             }
+            const double back_sum = back_sums[i];
             const double y = outputs[i];
             const double complement = 1.0 - y;
             const double derivative = y * complement;
