@@ -2,8 +2,9 @@
 // in registers at a time: the pair lanes (16-byte vectors) wherever the
 // compiler has vector lanes, and on x86-64 also the quad lanes (32-byte
 // vectors) for AVX2 and FMA, picked once by what the processor offers; and,
-// at the end of the file, which builds are present. The kernels work on the
-// Network itself: its weights, units and terms are the layout below names.
+// at the end of the file, which builds are present and the entry points of
+// kernels.h. The kernels work on the Network itself, through the view of
+// its storage below (Fixed): nothing is copied in or out.
 //
 // Two sign-of-zero facts let the code below leave out work without changing
 // a bit. A net input's sum starts at 0.0 in the reference; starting it at
