@@ -15,7 +15,7 @@
 
 #include "lanes_probe.h"
 #include "network/exponential.h"
-#include "network/network.h"
+#include "network/net.h"
 #include "plain_network.h"
 #include "training/training.h"
 
@@ -31,9 +31,10 @@ double fastest(const std::vector<double>& times) { return *std::min_element(time
 
 // The starting weights of every case: those of the seed 1.
 WeightSnapshot starting_weights() {
+    DefaultNet n;
     seed_random(1U);
-    init_weights();
-    return take_weights();
+    n.init_weights();
+    return n.take_weights();
 }
 
 const WeightSnapshot START = starting_weights();
@@ -127,10 +128,9 @@ void print_bound() {
 
 // The fixed net's starting weights as a network value.
 Network starting_network() {
-    Network net = make_network(Shape{});
-    put_weights(START);
-    take_from_fixed(net);
-    return net;
+    DefaultNet n;
+    n.put_weights(START);
+    return n.net;
 }
 
 // Times each run of `run` with the core clock measured just before it, so
@@ -164,11 +164,10 @@ void BM_run_training(benchmark::State& state) {
 BENCHMARK(BM_run_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 void BM_forward_pass(benchmark::State& state) {
-    put_weights(START);
+    Network net = starting_network();
     const double figure[INPUT_COUNT] = {0.6, 0.6, 0.6, 0.6, 0.25, 0.28};
-    std::memcpy(inputs, figure, sizeof figure);
     for (auto _ : state) {
-        forward_pass();
+        forward_pass(net, figure);
         benchmark::ClobberMemory();
     }
 }
@@ -184,18 +183,17 @@ void record_layer(const double (&source)[N], const double (&weights)[N + 1][M], 
 }
 
 std::vector<double> record_exp_arguments() {
-    put_weights(START);
+    DefaultNet n;
+    n.put_weights(START);
     std::vector<double> arguments;
     arguments.reserve(22 * TRAINING_STEPS);
     for (int step = 0; step < TRAINING_STEPS; ++step) {
         const double(&pattern)[PATTERN_WIDTH] = training_set[step % PATTERN_COUNT];
-        std::memcpy(inputs, pattern, sizeof inputs);
-        std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
-        forward_pass();
-        record_layer(inputs, weights1, arguments);
-        record_layer(hidden1, weights2, arguments);
-        record_layer(hidden2, weights3, arguments);
-        backpropagate();
+        forward_pass(n.net, pattern);
+        record_layer(n.inputs, n.weights1, arguments);
+        record_layer(n.hidden1, n.weights2, arguments);
+        record_layer(n.hidden2, n.weights3, arguments);
+        backpropagate(n.net, pattern + INPUT_COUNT, LEARNING_RATE);
     }
     return arguments;
 }

@@ -11,7 +11,7 @@
 
 #include "formats/number_text.h"
 #include "network/exponential.h"
-#include "network/network.h"
+#include "network/net.h"
 #include "training/training.h"
 
 // The known answers, which the tests check as well, come from MPFR or from

@@ -25,7 +25,7 @@ int run_checks(const SelfCheck* checks, std::size_t count, std::ostream& out, st
 // The built-in checks: the exponential at the edges of its range, at its
 // hardest-to-round arguments and over a fingerprinted sample; a training run
 // from the seed 1, and one of a 2-3-1 net; the number text form. Writes no
-// file; leaves the network's arrays as the training run leaves them.
+// file; of the program's state it changes the generator's alone.
 int run_self_test(std::ostream& out, std::ostream& err);
 
 // "" when exponential() gives each case's expected bits, otherwise the

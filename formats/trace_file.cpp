@@ -3,11 +3,10 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "formats/number_text.h"
-#include "network/exponential.h"
-#include "network/network.h"
+#include "network/net.h"
+#include "network/reference.h"
 #include "network/shape.h"
 
 namespace {
@@ -43,7 +42,7 @@ private:
     std::string text_;
 };
 
-// A value as the trace shows it: 17 significant digits, its double exactly.
+// A value as the trace shows it: up to 17 significant digits, its double exactly.
 std::string number(double value) { return format_number(value, EXACT_DIGITS); }
 
 // A 1-based count for people.
@@ -70,24 +69,6 @@ std::string layer_heading(const Shape& shape, int layer) {
     }
     return name + ", hidden";
 }
-
-// The weights of matrix `layer` (from that layer to the next), addressed
-// [source][destination], the bias row last, as net.h lays them out.
-struct Matrix {
-    double* start;
-    int destinations;
-    double& at(int source, int destination) const {
-        return start[static_cast<std::size_t>(source) * static_cast<std::size_t>(destinations) +
-                     static_cast<std::size_t>(destination)];
-    }
-};
-
-Matrix matrix(Network& net, int layer) {
-    return Matrix{net.weights.data() + matrix_start(net.shape, layer), net.shape.sizes[layer + 1]};
-}
-
-double* layer_units(Network& net, int layer) { return net.units.data() + layer_start(net.shape, layer); }
-double* layer_terms(Network& net, int layer) { return net.terms.data() + layer_start(net.shape, layer); }
 
 // One quantity: "left = formula", then "= the numbers in it", then "= its
 // value", the signs aligned under one another; without a formula the
@@ -138,161 +119,123 @@ void write_head(TraceText& out, const Shape& shape, const double* pattern, std::
     out.line("  rate = " + number(rate));
 }
 
-// The forward pass, layer after layer: each unit's sum from 0, source
-// after source, the bias last; then 1 / (e^-sum + 1).
-void write_forward_pass(TraceText& out, Network& net, const double* inputs) {
-    const Shape& shape = net.shape;
-    double* const input_units = layer_units(net, 0);
-    for (int j = 0; j < input_count(shape); ++j) {
-        input_units[j] = inputs[j];
-    }
-    out.blank();
-    out.line("The forward pass: sum = 0 + each source unit * its weight, in source order,");
-    out.line("then + the bias; output = 1 / (e^-sum + 1).");
-    for (int l = 0; l + 1 < shape.layer_count; ++l) {
-        const Matrix weights = matrix(net, l);
-        const double* const source = layer_units(net, l);
-        double* const destination = layer_units(net, l + 1);
-        out.blank();
-        out.line(layer_heading(shape, l + 1));
-        for (int i = 0; i < shape.sizes[l + 1]; ++i) {
-            out.line("  unit " + unit_name(l + 1, i));
-            sum_start(out, "sum");
-            double sum = 0.0;
-            for (int j = 0; j < shape.sizes[l]; ++j) {
-                const double weight = weights.at(j, i);
-                sum_line(out, "sum", '+', "unit " + unit_name(l, j) + " * weight " + weight_name(l, j, i) + " = " +
-                                              number(source[j]) + " * " + number(weight));
-                sum = sum + source[j] * weight;
-            }
-            const double bias = weights.at(shape.sizes[l], i);
-            sum_line(out, "sum", '+', "bias " + unit_name(l + 1, i) + " = " + number(bias));
-            sum = sum + bias;
-            sum_line(out, "sum", '=', number(sum));
-            const double power = exponential(-sum);
-            equation(out, "e^-sum", "", "e^(" + number(-sum) + ")", power);
-            const double denominator = power + 1.0;
-            equation(out, "e^-sum + 1", "", number(power) + " + 1", denominator);
-            const double output = 1.0 / denominator;
-            equation(out, "output", "1 / (e^-sum + 1)", "1 / " + number(denominator), output);
-            destination[i] = output;
-        }
-    }
-}
-
-// (1 - y), then y * (1 - y): the sigmoid's slope at output y, both written.
-double write_slope(TraceText& out, const std::string& y_name, double y) {
-    const double complement = 1.0 - y;
+// (1 - y), then y * (1 - y): the sigmoid's derivative at output y, both
+// written, as "slope".
+void write_sigmoid_derivative(TraceText& out, const std::string& y_name, double y, double complement, double derivative) {
     equation(out, "1 - " + y_name, "", "1 - " + number(y), complement);
-    const double slope = y * complement;
-    equation(out, "slope", y_name + " * (1 - " + y_name + ")", number(y) + " * " + number(complement), slope);
-    return slope;
+    equation(out, "slope", y_name + " * (1 - " + y_name + ")", number(y) + " * " + number(complement), derivative);
 }
 
-// Every error term, output side first, through the weights of the forward
-// pass: none of them has changed yet.
-void write_error_terms(TraceText& out, Network& net, const double* targets) {
-    const Shape& shape = net.shape;
-    const int last = shape.layer_count - 1;
-    out.blank();
-    out.line("The output error terms: term = (o * (1 - o)) * (t - o), the slope first,");
-    out.line("o the output and t its target.");
-    out.blank();
-    out.line(layer_heading(shape, last));
-    {
-        const double* const outputs = layer_units(net, last);
-        double* const terms = layer_terms(net, last);
-        for (int i = 0; i < shape.sizes[last]; ++i) {
-            out.line("  unit " + unit_name(last, i));
-            const double slope = write_slope(out, "o", outputs[i]);
-            const double error = targets[i] - outputs[i];
-            equation(out, "error", "t - o", number(targets[i]) + " - " + number(outputs[i]), error);
-            const double term = slope * error;
-            equation(out, "term", "slope * error", number(slope) + " * " + number(error), term);
-            terms[i] = term;
-        }
-    }
-    if (last < 2) {
-        return;
-    }
-    out.blank();
-    out.line("The hidden error terms, from the outputs' side, through the old weights:");
-    out.line("back sum = 0 + each next unit's term * the weight to it, in next-unit order;");
-    out.line("term = (h * (1 - h)) * back sum, the slope first, h the unit's output.");
-    for (int l = last - 1; l >= 1; --l) {
-        const Matrix weights = matrix(net, l);
-        const double* const next_terms = layer_terms(net, l + 1);
-        const double* const outputs = layer_units(net, l);
-        double* const terms = layer_terms(net, l);
-        out.blank();
-        out.line(layer_heading(shape, l));
-        for (int i = 0; i < shape.sizes[l]; ++i) {
-            out.line("  unit " + unit_name(l, i));
-            sum_start(out, "back sum");
-            double back_sum = 0.0;
-            for (int k = 0; k < shape.sizes[l + 1]; ++k) {
-                const double weight = weights.at(i, k);
-                sum_line(out, "back sum", '+', "term " + unit_name(l + 1, k) + " * weight " + weight_name(l, i, k) + " = " +
-                                                   number(next_terms[k]) + " * " + number(weight));
-                back_sum = back_sum + weight * next_terms[k];
-            }
-            sum_line(out, "back sum", '=', number(back_sum));
-            const double slope = write_slope(out, "h", outputs[i]);
-            const double term = slope * back_sum;
-            equation(out, "term", "slope * back sum", number(slope) + " * " + number(back_sum), term);
-            terms[i] = term;
-        }
-    }
-}
+// The step as the reference makes it, written as each operation is told:
+// the forward pass, layer after layer, each unit's sum from 0, source after
+// source, the bias last, then 1 / (e^-sum + 1); every error term, output
+// side first, through the weights of the forward pass; then every weight
+// and bias in storage order, the weight file's.
+class TracingObserver {
+public:
+    TracingObserver(TraceText& out, const Shape& shape) : out_(out), shape_(shape) {}
 
-// Every weight and bias in storage order, the weight file's: its change
-// (rate * term) * source, and before + change. Each is changed once, from
-// terms already fixed, so the order of the changes alters no value.
-void write_updates(TraceText& out, Network& net, double rate) {
-    const Shape& shape = net.shape;
-    out.blank();
-    out.line("The weights and biases, in the order of the weight file:");
-    out.line("step = rate * term of the unit the weight leads to;");
-    out.line("change = step * source unit; after = before + change;");
-    out.line("a bias's change is the step itself.");
-    std::vector<double> steps;
-    for (int l = 0; l + 1 < shape.layer_count; ++l) {
-        const Matrix weights = matrix(net, l);
-        const double* const source = layer_units(net, l);
-        const double* const terms = layer_terms(net, l + 1);
-        const int count = shape.sizes[l + 1];
-        out.blank();
-        out.line("From layer " + std::to_string(l + 1) + " to layer " + std::to_string(l + 2));
-        steps.assign(static_cast<std::size_t>(count), 0.0);
-        for (int i = 0; i < count; ++i) {
-            const double step = rate * terms[i];
-            out.line("  unit " + unit_name(l + 1, i));
-            equation(out, "step", "rate * term " + unit_name(l + 1, i), number(rate) + " * " + number(terms[i]), step);
-            steps[static_cast<std::size_t>(i)] = step;
-        }
-        for (int j = 0; j < shape.sizes[l]; ++j) {
-            for (int i = 0; i < count; ++i) {
-                const double step = steps[static_cast<std::size_t>(i)];
-                const double before = weights.at(j, i);
-                out.line("  weight " + weight_name(l, j, i));
-                const double change = step * source[j];
-                equation(out, "change", "step " + unit_name(l + 1, i) + " * unit " + unit_name(l, j),
-                         number(step) + " * " + number(source[j]), change);
-                const double after = before + change;
-                equation(out, "after", "before + change", number(before) + " + " + number(change), after);
-                weights.at(j, i) = after;
-            }
-        }
-        for (int i = 0; i < count; ++i) {
-            const double step = steps[static_cast<std::size_t>(i)];
-            const double before = weights.at(shape.sizes[l], i);
-            const double after = before + step;
-            out.line("  bias " + unit_name(l + 1, i));
-            equation(out, "after", "before + step " + unit_name(l + 1, i), number(before) + " + " + number(step), after);
-            weights.at(shape.sizes[l], i) = after;
-        }
+    void forward_pass() {
+        out_.blank();
+        out_.line("The forward pass: sum = 0 + each source unit * its weight, in source order,");
+        out_.line("then + the bias; output = 1 / (e^-sum + 1).");
     }
-}
+    void forward_layer(int layer) {
+        out_.blank();
+        out_.line(layer_heading(shape_, layer));
+    }
+    void forward_unit(int layer, int i) {
+        out_.line("  unit " + unit_name(layer, i));
+        sum_start(out_, "sum");
+    }
+    void source_added(int matrix, int j, int i, double source, double weight) {
+        sum_line(out_, "sum", '+', "unit " + unit_name(matrix, j) + " * weight " + weight_name(matrix, j, i) + " = " +
+                                       number(source) + " * " + number(weight));
+    }
+    void bias_added(int matrix, int i, double bias) {
+        sum_line(out_, "sum", '+', "bias " + unit_name(matrix + 1, i) + " = " + number(bias));
+    }
+    void activated(double sum, double power, double denominator, double output) {
+        sum_line(out_, "sum", '=', number(sum));
+        equation(out_, "e^-sum", "", "e^(" + number(-sum) + ")", power);
+        equation(out_, "e^-sum + 1", "", number(power) + " + 1", denominator);
+        equation(out_, "output", "1 / (e^-sum + 1)", "1 / " + number(denominator), output);
+    }
+
+    void output_terms() {
+        const int last = shape_.layer_count - 1;
+        out_.blank();
+        out_.line("The output error terms: term = (o * (1 - o)) * (t - o), the slope first,");
+        out_.line("o the output and t its target.");
+        out_.blank();
+        out_.line(layer_heading(shape_, last));
+    }
+    void output_term(int i, double y, double complement, double derivative, double target, double error,
+                     double term) {
+        out_.line("  unit " + unit_name(shape_.layer_count - 1, i));
+        write_sigmoid_derivative(out_, "o", y, complement, derivative);
+        equation(out_, "error", "t - o", number(target) + " - " + number(y), error);
+        equation(out_, "term", "slope * error", number(derivative) + " * " + number(error), term);
+    }
+    void hidden_terms() {
+        out_.blank();
+        out_.line("The hidden error terms, from the outputs' side, through the old weights:");
+        out_.line("back sum = 0 + each next unit's term * the weight to it, in next-unit order;");
+        out_.line("term = (h * (1 - h)) * back sum, the slope first, h the unit's output.");
+    }
+    void hidden_layer(int layer) {
+        out_.blank();
+        out_.line(layer_heading(shape_, layer));
+    }
+    void hidden_unit(int layer, int i) {
+        out_.line("  unit " + unit_name(layer, i));
+        sum_start(out_, "back sum");
+    }
+    void back_term_added(int layer, int i, int k, double next_term, double weight) {
+        sum_line(out_, "back sum", '+', "term " + unit_name(layer + 1, k) + " * weight " + weight_name(layer, i, k) +
+                                            " = " + number(next_term) + " * " + number(weight));
+    }
+    void hidden_term(double back_sum, double y, double complement, double derivative, double term) {
+        sum_line(out_, "back sum", '=', number(back_sum));
+        write_sigmoid_derivative(out_, "h", y, complement, derivative);
+        equation(out_, "term", "slope * back sum", number(derivative) + " * " + number(back_sum), term);
+    }
+
+    // The printed "step" is the rate term, rate * term.
+    void changes() {
+        out_.blank();
+        out_.line("The weights and biases, in the order of the weight file:");
+        out_.line("step = rate * term of the unit the weight leads to;");
+        out_.line("change = step * source unit; after = before + change;");
+        out_.line("a bias's change is the step itself.");
+    }
+    void matrix_changes(int matrix) {
+        matrix_ = matrix;
+        out_.blank();
+        out_.line("From layer " + std::to_string(matrix + 1) + " to layer " + std::to_string(matrix + 2));
+    }
+    void rate_term(int i, double rate, double term, double rate_term) {
+        out_.line("  unit " + unit_name(matrix_ + 1, i));
+        equation(out_, "step", "rate * term " + unit_name(matrix_ + 1, i), number(rate) + " * " + number(term),
+                 rate_term);
+    }
+    void weight_changed(int j, int i, double rate_term, double source, double before, double change, double after) {
+        out_.line("  weight " + weight_name(matrix_, j, i));
+        equation(out_, "change", "step " + unit_name(matrix_ + 1, i) + " * unit " + unit_name(matrix_, j),
+                 number(rate_term) + " * " + number(source), change);
+        equation(out_, "after", "before + change", number(before) + " + " + number(change), after);
+    }
+    void bias_changed(int i, double before, double rate_term, double after) {
+        out_.line("  bias " + unit_name(matrix_ + 1, i));
+        equation(out_, "after", "before + step " + unit_name(matrix_ + 1, i), number(before) + " + " + number(rate_term),
+                 after);
+    }
+
+private:
+    TraceText& out_;
+    const Shape& shape_;
+    int matrix_ = 0;
+};
 
 }  // namespace
 
@@ -300,9 +243,9 @@ void write_traced_step(Network& net, const double* pattern, std::size_t pattern_
                        double rate, const std::function<void(const std::string&)>& write) {
     TraceText out(write);
     write_head(out, net.shape, pattern, pattern_number, pattern_count, rate);
-    write_forward_pass(out, net, pattern);
-    write_error_terms(out, net, pattern + input_count(net.shape));
-    write_updates(out, net, rate);
+    TracingObserver observer(out, net.shape);
+    reference::forward_pass(net, pattern, observer);
+    reference::backpropagate(net, pattern + input_count(net.shape), rate, observer);
     out.flush();
 }
 

@@ -3,16 +3,15 @@
 // with its formula, the numbers in it and its value, in the order the
 // network computes them (the legend of network/net.h).
 //
-// The step is made in the trace's own plain loops, one operation at a time,
-// and every value written is the double those loops hold; the step's
-// arithmetic is the network's, so the net left behind is, bit for bit, the
-// net that forward_pass and backpropagate, or the fixed net's fast path,
-// leave after the same step.
+// The step is the reference's (network/reference.h), which tells the trace
+// each operation as it makes it, and every value written is the double it
+// holds; so the net left behind is, bit for bit, the net that forward_pass
+// and backpropagate, in any build, leave after the same step.
 //
 // Units are named layer.unit, both counted from 1: unit 1.2 is the second
 // input, unit 3.1 a 2-3-1 net's output; weight 1.2-2.3 joins unit 1.2 to unit
-// 2.3, and bias 2.3 is unit 2.3's. Every value the step computes has 17
-// significant digits (format_number with EXACT_DIGITS), enough to give back
+// 2.3, and bias 2.3 is unit 2.3's. Every value the step computes has up to
+// 17 significant digits (format_number with EXACT_DIGITS), enough to give back
 // its double, written the same on every system and in every locale; the
 // counts and the names in the text are written as they are.
 #pragma once

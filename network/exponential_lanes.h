@@ -14,7 +14,7 @@
 #include "network/exponential.h"
 #include "network/exponential_kernel.h"
 #include "network/lanes.h"
-#include "network/network.h"
+#include "network/shape.h"
 
 typedef std::uint64_t PairBits __attribute__((vector_size(16)));
 typedef std::uint64_t QuadBits __attribute__((vector_size(32)));

@@ -1,8 +1,8 @@
 // The general path in GNU vector lanes, several units at a time: the pair
 // lanes (16-byte vectors) wherever the compiler has vector lanes and, on
 // x86-64, the quad lanes (32-byte vectors) for AVX2, one code compiled for
-// both; and, at the end of the file, the choice among them and the scalar
-// build, the one the fixed net's path makes (propagation_in_use).
+// both; and, at the end of the file, the entry points of kernels.h, each
+// given the build that net.cpp picks.
 //
 // Each unit's operations are net.h's, in its order; only the units are
 // taken side by side, a vector's lanes holding neighbouring units:
@@ -36,9 +36,8 @@
 #include <utility>
 
 #include "network/exponential_lanes.h"
-#include "network/general.h"
+#include "network/kernels.h"
 #include "network/lanes.h"
-#include "network/propagation.h"
 #if FIGURENET_AVX2 && !defined(__clang__)
 #include "network/exponential_fused.h"
 #endif
@@ -977,24 +976,21 @@ void train_patterns(Network& net, const double* patterns, std::size_t count, std
 
 }  // namespace
 
-void general_forward_pass(Network& net, const double* inputs) {
-    in_build_in_use([&] { quad_lanes::forward_pass(net, inputs); }, [&] { general_scalar::forward_pass(net, inputs); },
-                    [&] { pair_lanes::forward_pass(net, inputs); });
+namespace general_lanes {
+
+void forward_pass(Network& net, const double* inputs, Propagation build) {
+    build == Propagation::quad_lanes ? quad_lanes::forward_pass(net, inputs) : pair_lanes::forward_pass(net, inputs);
 }
 
-void general_backpropagate(Network& net, const double* targets, double rate) {
-    in_build_in_use([&] { quad_lanes::backpropagate(net, targets, rate); },
-                    [&] { general_scalar::backpropagate(net, targets, rate); },
-                    [&] { pair_lanes::backpropagate(net, targets, rate); });
+void backpropagate(Network& net, const double* targets, double rate, Propagation build) {
+    build == Propagation::quad_lanes ? quad_lanes::backpropagate(net, targets, rate)
+                                     : pair_lanes::backpropagate(net, targets, rate);
 }
 
-void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate,
-                            std::size_t passes) {
-    in_build_in_use([&] { quad_lanes::train_patterns(net, patterns, count, passes, rate); },
-                    [&] {
-                        for (std::size_t pass = 0; pass < passes; ++pass) {
-                            general_scalar::train_patterns(net, patterns, count, rate);
-                        }
-                    },
-                    [&] { pair_lanes::train_patterns(net, patterns, count, passes, rate); });
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes,
+                    Propagation build) {
+    build == Propagation::quad_lanes ? quad_lanes::train_patterns(net, patterns, count, passes, rate)
+                                     : pair_lanes::train_patterns(net, patterns, count, passes, rate);
 }
+
+}  // namespace general_lanes

@@ -1,18 +1,16 @@
-// The general path where the compiler has no vector lanes: the scalar build
-// alone.
+// The general lanes' entry points where they are not built (the page's
+// module, and every build without vector lanes): the reference stands in.
 #include <cstddef>
 
-#include "network/general.h"
+#include "network/kernels.h"
 
-void general_forward_pass(Network& net, const double* inputs) { general_scalar::forward_pass(net, inputs); }
-
-void general_backpropagate(Network& net, const double* targets, double rate) {
-    general_scalar::backpropagate(net, targets, rate);
+namespace general_lanes {
+void forward_pass(Network& net, const double* inputs, Propagation) { reference::forward_pass(net, inputs); }
+void backpropagate(Network& net, const double* targets, double rate, Propagation) {
+    reference::backpropagate(net, targets, rate);
 }
-
-void general_train_patterns(Network& net, const double* patterns, std::size_t count, double rate,
-                            std::size_t passes) {
-    for (std::size_t pass = 0; pass < passes; ++pass) {
-        general_scalar::train_patterns(net, patterns, count, rate);
-    }
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes,
+                    Propagation) {
+    reference::train_patterns(net, patterns, count, rate, passes);
 }
+}  // namespace general_lanes

@@ -1,13 +1,27 @@
 #include "network/net.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "network/general.h"
+#include "network/kernels.h"
 
 namespace {
 
 int widest_layer(const Shape& shape) { return *std::max_element(shape.sizes, shape.sizes + shape.layer_count); }
+
+// The one place that picks the kernel (kernels.h): the reference where it
+// is forced or there are no lanes, the fixed net's lanes for 6-10-10-2, the
+// general lanes for every other shape; calls the one picked with the build.
+template <class Reference, class Fixed, class General>
+void in_kernel_for(const Shape& shape, const Reference& plain, const Fixed& fixed, const General& general) {
+    const Propagation build = propagation_in_use();
+    if (build == Propagation::scalar) {
+        plain();
+    } else if (is_default_shape(shape)) {
+        fixed(build);
+    } else {
+        general(build);
+    }
+}
 
 }  // namespace
 
@@ -43,40 +57,27 @@ void init_weights(Network& net) {
     }
 }
 
-void forward_pass(Network& net, const double* inputs) { general_forward_pass(net, inputs); }
+void forward_pass(Network& net, const double* inputs) {
+    in_kernel_for(
+        net.shape, [&] { reference::forward_pass(net, inputs); },
+        [&](Propagation build) { fixed_lanes::forward_pass(net, inputs, build); },
+        [&](Propagation build) { general_lanes::forward_pass(net, inputs, build); });
+}
 
 const double* output_units(const Network& net) {
     return net.units.data() + layer_start(net.shape, net.shape.layer_count - 1);
 }
 
-void backpropagate(Network& net, const double* targets, double rate) { general_backpropagate(net, targets, rate); }
+void backpropagate(Network& net, const double* targets, double rate) {
+    in_kernel_for(
+        net.shape, [&] { reference::backpropagate(net, targets, rate); },
+        [&](Propagation build) { fixed_lanes::backpropagate(net, targets, rate, build); },
+        [&](Propagation build) { general_lanes::backpropagate(net, targets, rate, build); });
+}
 
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes) {
-    if (is_default_shape(net.shape)) {
-        put_into_fixed(net);
-        for (std::size_t pass = 0; pass < passes; ++pass) {
-            train_patterns(patterns, count, rate);
-        }
-        take_from_fixed(net);
-        return;
-    }
-    general_train_patterns(net, patterns, count, rate, passes);
-}
-
-void put_into_fixed(const Network& net) {
-    const double* from = net.weights.data();
-    std::memcpy(weights1, from, sizeof weights1);
-    from += sizeof weights1 / sizeof(double);
-    std::memcpy(weights2, from, sizeof weights2);
-    from += sizeof weights2 / sizeof(double);
-    std::memcpy(weights3, from, sizeof weights3);
-}
-
-void take_from_fixed(Network& net) {
-    double* to = net.weights.data();
-    std::memcpy(to, weights1, sizeof weights1);
-    to += sizeof weights1 / sizeof(double);
-    std::memcpy(to, weights2, sizeof weights2);
-    to += sizeof weights2 / sizeof(double);
-    std::memcpy(to, weights3, sizeof weights3);
+    in_kernel_for(
+        net.shape, [&] { reference::train_patterns(net, patterns, count, rate, passes); },
+        [&](Propagation build) { fixed_lanes::train_patterns(net, patterns, count, rate, passes, build); },
+        [&](Propagation build) { general_lanes::train_patterns(net, patterns, count, rate, passes, build); });
 }

@@ -1,12 +1,13 @@
-// The forward pass and the step in GNU vector lanes, several units at a
-// time: the pair lanes (16-byte vectors) wherever the compiler has vector
-// lanes, and on x86-64 also the quad lanes (32-byte vectors) for AVX2,
-// picked once by what the processor offers; and, at the end of the file, the
-// choice among them and the scalar path. The stages have the scalar path's
-// names: net_input, activate, slope, back_sums, update, error_terms.
+// The 6-10-10-2 net's forward pass and step in GNU vector lanes, ten units
+// in registers at a time: the pair lanes (16-byte vectors) wherever the
+// compiler has vector lanes, and on x86-64 also the quad lanes (32-byte
+// vectors) for AVX2 and FMA, picked once by what the processor offers; and,
+// at the end of the file, which builds are present and the entry points of
+// kernels.h. The kernels work on the Network itself, through the view of
+// its storage below (Fixed): nothing is copied in or out.
 //
 // Two sign-of-zero facts let the code below leave out work without changing
-// a bit. A net input's sum starts at 0.0 in the scalar path; starting it at
+// a bit. A net input's sum starts at 0.0 in the reference; starting it at
 // the first product instead can only turn a +0 sum into -0, and a net input
 // is used only through exp(-net), which is 1 for both. And -net negates
 // exactly, as net * -1.0 does, for every number (a NaN lane takes the exact
@@ -18,23 +19,52 @@
 
 #include "network/exponential_lanes.h"
 #include "network/lanes.h"
-#include "network/network.h"
-#include "network/propagation.h"
+#include "network/kernels.h"
 
 namespace {
 
+// The 6-10-10-2 net's storage, seen as its matrices and layers: weights1
+// [7][10], weights2 [11][10] and weights3 [11][2] one after the other in
+// `weights`, and inputs, hidden1, hidden2 and outputs one after the other in
+// `units`, as in `terms` (whose inputs' part is not used). No two parts overlap.
+struct Fixed {
+    double (*weights1)[HIDDEN_COUNT];
+    double (*weights2)[HIDDEN_COUNT];
+    double (*weights3)[OUTPUT_COUNT];
+    double* inputs;
+    double* hidden1;
+    double* hidden2;
+    double* outputs;
+    double* terms_out;
+    double* terms_hidden2;
+    double* terms_hidden1;
+};
+
+Fixed fixed_of(Network& net) {
+    double* const w = net.weights.data();
+    double* const u = net.units.data();
+    double* const t = net.terms.data();
+    constexpr int W2 = (INPUT_COUNT + 1) * HIDDEN_COUNT;
+    constexpr int W3 = W2 + (HIDDEN_COUNT + 1) * HIDDEN_COUNT;
+    constexpr int H1 = INPUT_COUNT;
+    constexpr int H2 = H1 + HIDDEN_COUNT;
+    constexpr int OUT = H2 + HIDDEN_COUNT;
+    return Fixed{reinterpret_cast<double(*)[HIDDEN_COUNT]>(w), reinterpret_cast<double(*)[HIDDEN_COUNT]>(w + W2),
+                 reinterpret_cast<double(*)[OUTPUT_COUNT]>(w + W3), u, u + H1, u + H2, u + OUT, t + OUT, t + H2, t + H1};
+}
+
 // Each build's forward pass, for the step to call out of line (below).
 namespace pair_lanes {
-void forward_pass();
+void forward_pass(const Fixed& f);
 }  // namespace pair_lanes
 namespace quad_lanes {
-void forward_pass();
+void forward_pass(const Fixed& f);
 }  // namespace quad_lanes
 
 // The net input of each of the ten units of a hidden layer: the sources in
 // ascending order, the bias last.
 template <class Ten, int N>
-LANES_INLINE Ten net_input(const double* source, const double (&weights)[N + 1][HIDDEN_COUNT]) {
+LANES_INLINE Ten net_input(const double* source, const double (*weights)[HIDDEN_COUNT]) {
     Ten net = load_ten<Ten>(weights[0]) * source[0];
     for (int j = 1; j < N; ++j) {
         net = net + load_ten<Ten>(weights[j]) * source[j];
@@ -44,7 +74,7 @@ LANES_INLINE Ten net_input(const double* source, const double (&weights)[N + 1][
 
 // The same with the sources in the lanes of a register.
 template <class Ten>
-LANES_INLINE Ten net_input(const Ten& source, const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
+LANES_INLINE Ten net_input(const Ten& source, const double (*weights)[HIDDEN_COUNT]) {
     Ten net = load_ten<Ten>(weights[0]) * lane(source, 0);
     for (int j = 1; j < HIDDEN_COUNT; ++j) {
         net = net + load_ten<Ten>(weights[j]) * lane(source, j);
@@ -61,7 +91,7 @@ LANES_INLINE double source_lane(const Ten& source, int j) {
 
 // The two output units' net inputs.
 template <class Ten>
-LANES_INLINE Pair output_net_input(const Ten& source) {
+LANES_INLINE Pair output_net_input(const Ten& source, const double (*weights3)[OUTPUT_COUNT]) {
     Pair net = load_pair(weights3[0]) * lane(source, 0);
     for (int j = 1; j < HIDDEN_COUNT; ++j) {
         net = net + load_pair(weights3[j]) * lane(source, j);
@@ -95,25 +125,25 @@ LANES_INLINE auto activate_fast(Pair net, Pair& activation) {
 
 // y * (1 - y) for each unit, as sigmoid_derivative computes it.
 template <class Ten>
-LANES_INLINE Ten slope(const Ten& y) {
+LANES_INLINE Ten sigmoid_derivative_lanes(const Ten& y) {
     return y * (splat<Ten>(1.0) - y);
 }
-LANES_INLINE Pair slope(Pair y) { return y * (1.0 - y); }
+LANES_INLINE Pair sigmoid_derivative_lanes(Pair y) { return y * (1.0 - y); }
 
 // For each unit i of a layer, the sum over j in ascending order of
-// delta[j] * weights[i][j]: the error flowing back along the weights that
-// leave unit i. Several units are summed side by side: their terms for each
-// j are gathered into one vector and the vectors added in order of j. The
-// error terms come as pairs, delta[2k] and delta[2k + 1] in pair k.
+// terms[j] * weights[i][j]: the error flowing back along the weights that
+// leave unit i. Several units are summed side by side: their products for
+// each j are gathered into one vector and the vectors added in order of j.
+// The error terms come as pairs, terms[2k] and terms[2k + 1] in pair k.
 
 // Two units at a time, i and i + 1.
 template <int M>
-LANES_INLINE Pair back_sums_of_two(const Pair (&delta)[M / 2], const double (&weights)[HIDDEN_COUNT + 1][M], int i) {
+LANES_INLINE Pair back_sums_of_two(const Pair (&terms)[M / 2], const double (*weights)[M], int i) {
     static_assert(M % 2 == 0, "terms are taken in pairs");
     Pair sum = {0.0, 0.0};
     for (int j = 0; j < M; j += 2) {
-        const Pair first = load_pair(&weights[i][j]) * delta[j / 2];
-        const Pair second = load_pair(&weights[i + 1][j]) * delta[j / 2];
+        const Pair first = load_pair(&weights[i][j]) * terms[j / 2];
+        const Pair second = load_pair(&weights[i + 1][j]) * terms[j / 2];
         sum = sum + low_lanes(first, second);
         sum = sum + high_lanes(first, second);
     }
@@ -124,9 +154,8 @@ LANES_INLINE Pair back_sums_of_two(const Pair (&delta)[M / 2], const double (&we
 // at a time, each 4 x 10 block of terms turned into ten columns of four, and
 // units 8 and 9 as a pair. Below, "u.j" is unit i + u's term j,
 // weights[i + u][j] * d[j], and c = 4 * half; the columns are added to the
-// sums in ascending j, c to c + 3, then 8 and 9, as the scalar path adds.
-[[maybe_unused]] LANES_INLINE QuadTen back_sums_in_quads(const QuadTen& d,
-                                                         const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
+// sums in ascending j, c to c + 3, then 8 and 9, as the reference adds.
+[[maybe_unused]] LANES_INLINE QuadTen back_sums_in_quads(const QuadTen& d, const double (*weights)[HIDDEN_COUNT]) {
     QuadTen sums;
     for (int i = 0; i < 8; i += 4) {
         const QuadTen t0 = load_ten<QuadTen>(weights[i]) * d;
@@ -163,12 +192,12 @@ LANES_INLINE Pair back_sums_of_two(const Pair (&delta)[M / 2], const double (&we
 }
 
 template <class Ten>
-LANES_INLINE Ten back_sums(const Ten& delta, const double (&weights)[HIDDEN_COUNT + 1][HIDDEN_COUNT]) {
+LANES_INLINE Ten back_sums(const Ten& terms, const double (*weights)[HIDDEN_COUNT]) {
     if constexpr (std::is_same_v<Ten, QuadTen>) {
-        return back_sums_in_quads(delta, weights);
+        return back_sums_in_quads(terms, weights);
     } else {
         Pair pairs[5];
-        split_pairs(delta, pairs);
+        split_pairs(terms, pairs);
         Pair sums[5];
         for (int i = 0; i < HIDDEN_COUNT; i += 2) {
             sums[i / 2] = back_sums_of_two<HIDDEN_COUNT>(pairs, weights, i);
@@ -177,8 +206,8 @@ LANES_INLINE Ten back_sums(const Ten& delta, const double (&weights)[HIDDEN_COUN
     }
 }
 template <class Ten>
-LANES_INLINE Ten back_sums(Pair delta, const double (&weights)[HIDDEN_COUNT + 1][OUTPUT_COUNT]) {
-    const Pair pairs[1] = {delta};
+LANES_INLINE Ten back_sums(Pair terms, const double (*weights)[OUTPUT_COUNT]) {
+    const Pair pairs[1] = {terms};
     Pair sums[5];
     for (int i = 0; i < HIDDEN_COUNT; i += 2) {
         sums[i / 2] = back_sums_of_two<OUTPUT_COUNT>(pairs, weights, i);
@@ -196,55 +225,57 @@ struct GivenRate {
     double value;
 };
 
-// W[j][i] += (rate * delta[i]) * source[j], then the bias row W[N][i] +=
-// rate * delta[i]. No update reads a weight that another has changed.
+// W[j][i] += (rate * terms[i]) * source[j], then the bias row W[N][i] +=
+// rate * terms[i]. No update reads a weight that another has changed.
 template <class Ten, int N, class Rate>
-LANES_INLINE void update(const Rate& rate, const Ten& delta, const double* source,
-                         double (&weights)[N + 1][HIDDEN_COUNT]) {
-    const Ten step = rate.value * delta;
+LANES_INLINE void update(const Rate& rate, const Ten& terms, const double* source, double (*weights)[HIDDEN_COUNT]) {
+    const Ten rate_term = rate.value * terms;
     for (int j = 0; j < N; ++j) {
-        store_ten(weights[j], load_ten<Ten>(weights[j]) + step * source[j]);
+        store_ten(weights[j], load_ten<Ten>(weights[j]) + rate_term * source[j]);
     }
-    store_ten(weights[N], load_ten<Ten>(weights[N]) + step);
+    store_ten(weights[N], load_ten<Ten>(weights[N]) + rate_term);
 }
 template <class Rate>
-LANES_INLINE void update_output_weights(const Rate& rate, Pair delta, const double (&source)[HIDDEN_COUNT]) {
-    const Pair step = rate.value * delta;
+LANES_INLINE void update_output_weights(const Rate& rate, Pair terms, const double* source,
+                                        double (*weights3)[OUTPUT_COUNT]) {
+    const Pair rate_term = rate.value * terms;
     for (int j = 0; j < HIDDEN_COUNT; ++j) {
-        store_pair(weights3[j], load_pair(weights3[j]) + step * source[j]);
+        store_pair(weights3[j], load_pair(weights3[j]) + rate_term * source[j]);
     }
-    store_pair(weights3[HIDDEN_COUNT], load_pair(weights3[HIDDEN_COUNT]) + step);
+    store_pair(weights3[HIDDEN_COUNT], load_pair(weights3[HIDDEN_COUNT]) + rate_term);
 }
 
 template <class Ten>
-LANES_INLINE void forward_body() {
-    const Ten h1 = activate(net_input<Ten, INPUT_COUNT>(inputs, weights1));
-    store_ten(hidden1, h1);
-    const Ten h2 = activate(net_input<Ten>(h1, weights2));
-    store_ten(hidden2, h2);
-    store_pair(outputs, activate(output_net_input<Ten>(h2)));
+LANES_INLINE void forward_body(const Fixed& f) {
+    const Ten h1 = activate(net_input<Ten, INPUT_COUNT>(f.inputs, f.weights1));
+    store_ten(f.hidden1, h1);
+    const Ten h2 = activate(net_input<Ten>(h1, f.weights2));
+    store_ten(f.hidden2, h2);
+    store_pair(f.outputs, activate(output_net_input<Ten>(h2, f.weights3)));
 }
 
 // Phase 1 of the step: every error term, through the weights of the forward
-// pass, from the activations given; stored, and delta_hidden1 returned.
+// pass, from the activations given; stored, and the first hidden layer's
+// returned.
 template <class Ten>
-LANES_INLINE Ten error_terms(const Ten& h1, const Ten& h2, Pair out, Pair target) {
-    const Pair d_out = slope(out) * (target - out);  // the difference first
-    store_pair(delta_out, d_out);
-    const Ten d2 = slope(h2) * back_sums<Ten>(d_out, weights3);
-    store_ten(delta_hidden2, d2);
-    const Ten d1 = slope(h1) * back_sums(d2, weights2);
-    store_ten(delta_hidden1, d1);
-    return d1;
+LANES_INLINE Ten error_terms(const Fixed& f, const Ten& h1, const Ten& h2, Pair out, Pair target) {
+    const Pair t_out = sigmoid_derivative_lanes(out) * (target - out);  // the difference first
+    store_pair(f.terms_out, t_out);
+    const Ten t2 = sigmoid_derivative_lanes(h2) * back_sums<Ten>(t_out, f.weights3);
+    store_ten(f.terms_hidden2, t2);
+    const Ten t1 = sigmoid_derivative_lanes(h1) * back_sums(t2, f.weights2);
+    store_ten(f.terms_hidden1, t1);
+    return t1;
 }
 
-template <class Ten>
-LANES_INLINE void backpropagate_body() {
-    const Ten d1 = error_terms(load_ten<Ten>(hidden1), load_ten<Ten>(hidden2), load_pair(outputs), load_pair(targets));
+template <class Ten, class Rate>
+LANES_INLINE void backpropagate_body(const Fixed& f, const double* targets, const Rate& rate) {
+    const Ten t1 = error_terms(f, load_ten<Ten>(f.hidden1), load_ten<Ten>(f.hidden2), load_pair(f.outputs),
+                               load_pair(targets));
     // Phase 2: the updates, output side first.
-    update_output_weights(DefaultRate{}, load_pair(delta_out), hidden2);
-    update<Ten, HIDDEN_COUNT>(DefaultRate{}, load_ten<Ten>(delta_hidden2), hidden1, weights2);
-    update<Ten, INPUT_COUNT>(DefaultRate{}, d1, inputs, weights1);
+    update_output_weights(rate, load_pair(f.terms_out), f.hidden2, f.weights3);
+    update<Ten, HIDDEN_COUNT>(rate, load_ten<Ten>(f.terms_hidden2), f.hidden1, f.weights2);
+    update<Ten, INPUT_COUNT>(rate, t1, f.inputs, f.weights1);
 }
 
 // The steps of train_patterns, each the forward pass and the step on one
@@ -255,115 +286,141 @@ LANES_INLINE void backpropagate_body() {
 //   So no updated weight waits on a store and a load, and the updates of
 //   weights2 and weights3 run while the exponentials of the layer before
 //   are under way. The last step's updates are applied on return.
-// - an owed update reads delta_hidden2, delta_out, hidden1 and hidden2 as
-//   the step before left them, so it must come before this step overwrites
-//   them.
+// - an owed update reads the terms of hidden2 and of the outputs, and
+//   hidden1 and hidden2, as the step before left them, so it must come
+//   before this step overwrites them.
 // - the exponentials take the fast kernel alone, and the pass is checked
 //   once: if any of its 22 lanes is undecided, the pass is done again the
 //   exact way, from the same (updated) weights.
 
-// Applies the owed update of `weights`, W[j][i] += (rate * delta[i]) * previous[j],
+// Applies the owed update of `weights`, W[j][i] += (rate * term[i]) * previous[j],
 // row by row, and returns the net input of `source` through the new rows.
 template <class Ten, int N, class Source>
-LANES_INLINE Ten updated_net_input(const Ten& step, const double* previous, const Source& source,
-                                   double (&weights)[N + 1][HIDDEN_COUNT]) {
-    Ten row = load_ten<Ten>(weights[0]) + step * previous[0];
+LANES_INLINE Ten updated_net_input(const Ten& rate_term, const double* __restrict previous, const Source& source,
+                                   double (*__restrict weights)[HIDDEN_COUNT]) {
+    Ten row = load_ten<Ten>(weights[0]) + rate_term * previous[0];
     store_ten(weights[0], row);
     Ten net = row * source_lane(source, 0);
     for (int j = 1; j < N; ++j) {
-        row = load_ten<Ten>(weights[j]) + step * previous[j];
+        row = load_ten<Ten>(weights[j]) + rate_term * previous[j];
         store_ten(weights[j], row);
         net = net + row * source_lane(source, j);
     }
-    row = load_ten<Ten>(weights[N]) + step;
+    row = load_ten<Ten>(weights[N]) + rate_term;
     store_ten(weights[N], row);
     return net + row;
 }
 
 template <class Ten>
-LANES_INLINE Pair updated_output_net_input(Pair step, const Ten& source) {
-    Pair row = load_pair(weights3[0]) + step * hidden2[0];
+LANES_INLINE Pair updated_output_net_input(Pair rate_term, const double* __restrict previous, const Ten& source,
+                                           double (*__restrict weights3)[OUTPUT_COUNT]) {
+    Pair row = load_pair(weights3[0]) + rate_term * previous[0];
     store_pair(weights3[0], row);
     Pair net = row * lane(source, 0);
     for (int j = 1; j < HIDDEN_COUNT; ++j) {
-        row = load_pair(weights3[j]) + step * hidden2[j];
+        row = load_pair(weights3[j]) + rate_term * previous[j];
         store_pair(weights3[j], row);
         net = net + row * lane(source, j);
     }
-    row = load_pair(weights3[HIDDEN_COUNT]) + step;
+    row = load_pair(weights3[HIDDEN_COUNT]) + rate_term;
     store_pair(weights3[HIDDEN_COUNT], row);
     return net + row;
 }
 
 // One step of train_patterns on `pattern`. With `Owed`, the step before
-// (on `previous`, with delta_hidden1 `owed_delta`) left its updates to this
-// one. Returns this step's delta_hidden1.
+// (on `previous`, with first hidden terms `owed_terms`) left its updates to
+// this one. Returns this step's first hidden terms.
 template <class Ten, bool Owed, class Rate>
-LANES_INLINE Ten train_step(const Rate& rate, const double* pattern, const double* previous, const Ten& owed_delta) {
-    std::memcpy(inputs, pattern, sizeof inputs);
-    std::memcpy(targets, pattern + INPUT_COUNT, sizeof targets);
+LANES_INLINE Ten train_step(const Fixed& f, const Rate& rate, const double* pattern, const double* previous,
+                            const Ten& owed_terms) {
     Ten net1;
     if (Owed) {
-        net1 = updated_net_input<Ten, INPUT_COUNT>(rate.value * owed_delta, previous, pattern, weights1);
+        net1 = updated_net_input<Ten, INPUT_COUNT>(rate.value * owed_terms, previous, pattern, f.weights1);
     } else {
-        net1 = net_input<Ten, INPUT_COUNT>(pattern, weights1);
+        net1 = net_input<Ten, INPUT_COUNT>(pattern, f.weights1);
     }
     Ten h1;
     const auto decided1 = activate_fast(net1, h1);
     Ten net2;
     if (Owed) {
-        net2 = updated_net_input<Ten, HIDDEN_COUNT>(rate.value * load_ten<Ten>(delta_hidden2), hidden1, h1,
-                                                    weights2);
+        net2 = updated_net_input<Ten, HIDDEN_COUNT>(rate.value * load_ten<Ten>(f.terms_hidden2), f.hidden1, h1,
+                                                    f.weights2);
     } else {
-        net2 = net_input<Ten>(h1, weights2);
+        net2 = net_input<Ten>(h1, f.weights2);
     }
-    store_ten(hidden1, h1);
+    store_ten(f.hidden1, h1);
     Ten h2;
     const auto decided2 = activate_fast(net2, h2);
     Pair net3;
     if (Owed) {
-        net3 = updated_output_net_input(rate.value * load_pair(delta_out), h2);
+        net3 = updated_output_net_input(rate.value * load_pair(f.terms_out), f.hidden2, h2, f.weights3);
     } else {
-        net3 = output_net_input(h2);
+        net3 = output_net_input(h2, f.weights3);
     }
-    store_ten(hidden2, h2);
+    store_ten(f.hidden2, h2);
     Pair out;
     const auto decided3 = activate_fast(net3, out);
-    store_pair(outputs, out);
+    store_pair(f.outputs, out);
     // No instruction: it only makes the compiler read the updated weights
-    // back from their arrays in the step below rather than keep them all in
+    // back from memory in the step below rather than keep them all in
     // registers from above, which it cannot, so it spilled them to the stack.
     asm volatile("" ::: "memory");
     if (!all_lanes(decided1 & decided2, decided3)) {
+        // The exact pass reads its sources from the input layer.
+        std::memcpy(f.inputs, pattern, INPUT_COUNT * sizeof(double));
         // Called, not inlined: the exact pass is seldom taken, and inlined
         // it doubles the step's code, which costs WebAssembly's compilers
         // registers in the step itself.
         if constexpr (std::is_same_v<Ten, QuadTen>) {
-            quad_lanes::forward_pass();
+            quad_lanes::forward_pass(f);
         } else {
-            pair_lanes::forward_pass();
+            pair_lanes::forward_pass(f);
         }
-        h1 = load_ten<Ten>(hidden1);
-        h2 = load_ten<Ten>(hidden2);
-        out = load_pair(outputs);
+        h1 = load_ten<Ten>(f.hidden1);
+        h2 = load_ten<Ten>(f.hidden2);
+        out = load_pair(f.outputs);
     }
-    return error_terms(h1, h2, out, load_pair(pattern + INPUT_COUNT));
+    return error_terms(f, h1, h2, out, load_pair(pattern + INPUT_COUNT));
 }
 
 template <class Ten, class Rate>
-LANES_INLINE void train_body(const double* pattern, std::size_t count, const Rate& rate) {
+LANES_INLINE void train_body(const Fixed& f, const double* pattern, std::size_t count, const Rate& rate) {
     constexpr std::size_t WIDTH = INPUT_COUNT + OUTPUT_COUNT;
     if (count == 0) {
         return;
     }
     const double* const end = pattern + count * WIDTH;
-    Ten owed_delta = train_step<Ten, false>(rate, pattern, pattern, Ten{});
+    Ten owed_terms = train_step<Ten, false>(f, rate, pattern, pattern, Ten{});
     for (const double* next = pattern + WIDTH; next != end; pattern = next, next += WIDTH) {
-        owed_delta = train_step<Ten, true>(rate, next, pattern, owed_delta);
+        owed_terms = train_step<Ten, true>(f, rate, next, pattern, owed_terms);
     }
-    update_output_weights(rate, load_pair(delta_out), hidden2);
-    update<Ten, HIDDEN_COUNT>(rate, load_ten<Ten>(delta_hidden2), hidden1, weights2);
-    update<Ten, INPUT_COUNT>(rate, owed_delta, pattern, weights1);
+    update_output_weights(rate, load_pair(f.terms_out), f.hidden2, f.weights3);
+    update<Ten, HIDDEN_COUNT>(rate, load_ten<Ten>(f.terms_hidden2), f.hidden1, f.weights2);
+    update<Ten, INPUT_COUNT>(rate, owed_terms, pattern, f.weights1);
+    // The input layer as the plain loop of steps leaves it: the last pattern's.
+    std::memcpy(f.inputs, pattern, INPUT_COUNT * sizeof(double));
+}
+
+// The set `passes` times over, the default rate a constant.
+template <class Ten>
+LANES_INLINE void train_passes(const Fixed& f, const double* patterns, std::size_t count, double rate,
+                               std::size_t passes) {
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        if (rate == LEARNING_RATE) {
+            train_body<Ten>(f, patterns, count, DefaultRate{});
+        } else {
+            train_body<Ten>(f, patterns, count, GivenRate{rate});
+        }
+    }
+}
+
+template <class Ten>
+LANES_INLINE void backpropagate_at(const Fixed& f, const double* targets, double rate) {
+    if (rate == LEARNING_RATE) {
+        backpropagate_body<Ten>(f, targets, DefaultRate{});
+    } else {
+        backpropagate_body<Ten>(f, targets, GivenRate{rate});
+    }
 }
 
 // The lane builds: the pair lanes (16-byte vectors) wherever the compiler
@@ -374,27 +431,22 @@ LANES_INLINE void train_body(const double* pattern, std::size_t count, const Rat
 // (exponential_fused.h), with the same correctly rounded result, so both
 // builds compute the same bits.
 namespace pair_lanes {
-void forward_pass() { forward_body<PairTen>(); }
-void backpropagate() { backpropagate_body<PairTen>(); }
-void train_patterns(const double* patterns, std::size_t count, double rate) {
-    if (rate == LEARNING_RATE) {
-        train_body<PairTen>(patterns, count, DefaultRate{});
-    } else {
-        train_body<PairTen>(patterns, count, GivenRate{rate});
-    }
+void forward_pass(const Fixed& f) { forward_body<PairTen>(f); }
+void backpropagate(const Fixed& f, const double* targets, double rate) { backpropagate_at<PairTen>(f, targets, rate); }
+void train_patterns(const Fixed& f, const double* patterns, std::size_t count, double rate, std::size_t passes) {
+    train_passes<PairTen>(f, patterns, count, rate, passes);
 }
 }  // namespace pair_lanes
 
 #if FIGURENET_AVX2
 namespace quad_lanes {
-__attribute__((target("avx2"))) void forward_pass() { forward_body<QuadTen>(); }
-__attribute__((target("avx2"))) void backpropagate() { backpropagate_body<QuadTen>(); }
-__attribute__((target("avx2"))) void train_patterns(const double* patterns, std::size_t count, double rate) {
-    if (rate == LEARNING_RATE) {
-        train_body<QuadTen>(patterns, count, DefaultRate{});
-    } else {
-        train_body<QuadTen>(patterns, count, GivenRate{rate});
-    }
+__attribute__((target("avx2"))) void forward_pass(const Fixed& f) { forward_body<QuadTen>(f); }
+__attribute__((target("avx2"))) void backpropagate(const Fixed& f, const double* targets, double rate) {
+    backpropagate_at<QuadTen>(f, targets, rate);
+}
+__attribute__((target("avx2"))) void train_patterns(const Fixed& f, const double* patterns, std::size_t count,
+                                                   double rate, std::size_t passes) {
+    train_passes<QuadTen>(f, patterns, count, rate, passes);
 }
 }  // namespace quad_lanes
 bool avx2_present() {
@@ -406,10 +458,13 @@ bool has_quad_lanes() {
     return present;
 }
 #else
+// Never picked: propagation_in_use() gives quad_lanes only where they are built.
 namespace quad_lanes {
-void forward_pass() {}
-void backpropagate() {}
-void train_patterns(const double*, std::size_t, double) {}
+void forward_pass(const Fixed& f) { pair_lanes::forward_pass(f); }
+void backpropagate(const Fixed& f, const double* targets, double rate) { pair_lanes::backpropagate(f, targets, rate); }
+void train_patterns(const Fixed& f, const double* patterns, std::size_t count, double rate, std::size_t passes) {
+    pair_lanes::train_patterns(f, patterns, count, rate, passes);
+}
 }  // namespace quad_lanes
 bool has_quad_lanes() { return false; }
 #endif
@@ -433,14 +488,25 @@ Propagation propagation_in_use() {
     return has_quad_lanes() ? Propagation::quad_lanes : Propagation::pair_lanes;
 }
 
-void forward_pass() {
-    in_build_in_use([&] { quad_lanes::forward_pass(); }, [&] { scalar::forward_pass(); }, [&] { pair_lanes::forward_pass(); });
+namespace fixed_lanes {
+
+void forward_pass(Network& net, const double* inputs, Propagation build) {
+    const Fixed f = fixed_of(net);
+    std::memcpy(f.inputs, inputs, INPUT_COUNT * sizeof(double));
+    build == Propagation::quad_lanes ? quad_lanes::forward_pass(f) : pair_lanes::forward_pass(f);
 }
 
-void backpropagate() {
-    in_build_in_use([&] { quad_lanes::backpropagate(); }, [&] { scalar::backpropagate(); }, [&] { pair_lanes::backpropagate(); });
+void backpropagate(Network& net, const double* targets, double rate, Propagation build) {
+    const Fixed f = fixed_of(net);
+    build == Propagation::quad_lanes ? quad_lanes::backpropagate(f, targets, rate)
+                                     : pair_lanes::backpropagate(f, targets, rate);
 }
 
-void train_patterns(const double* patterns, std::size_t count, double rate) {
-    in_build_in_use([&] { quad_lanes::train_patterns(patterns, count, rate); }, [&] { scalar::train_patterns(patterns, count, rate); }, [&] { pair_lanes::train_patterns(patterns, count, rate); });
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes,
+                    Propagation build) {
+    const Fixed f = fixed_of(net);
+    build == Propagation::quad_lanes ? quad_lanes::train_patterns(f, patterns, count, rate, passes)
+                                     : pair_lanes::train_patterns(f, patterns, count, rate, passes);
 }
+
+}  // namespace fixed_lanes

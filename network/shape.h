@@ -1,11 +1,14 @@
 // The shape of a network: its layer sizes, inputs first, outputs last. The
-// default, 6-10-10-2, is the fixed net of network.h.
+// default is 6-10-10-2, the net the fixed net's lanes serve (kernels.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "network/network.h"
+// The default shape's layers.
+constexpr int INPUT_COUNT = 6;
+constexpr int HIDDEN_COUNT = 10;
+constexpr int OUTPUT_COUNT = 2;
 
 // 2 to 6 layers (up to four hidden), each of 1 to 1000 units: the largest
 // net then holds about five million weights, 40 MB, which any machine
@@ -24,7 +27,7 @@ bool operator!=(const Shape& a, const Shape& b);
 inline int input_count(const Shape& shape) { return shape.sizes[0]; }
 inline int output_count(const Shape& shape) { return shape.sizes[shape.layer_count - 1]; }
 
-// Whether this is the fixed net's shape, 6-10-10-2.
+// Whether this is the default shape, 6-10-10-2.
 bool is_default_shape(const Shape& shape);
 
 // The sizes joined by '-': "6-10-10-2".

@@ -7,7 +7,7 @@
 
 #include "console/program.h"
 #include "formats/weight_file.h"
-#include "network/network.h"
+#include "network/net.h"
 #include "dialogue_text.h"
 #include "support.h"
 #include "training/training.h"
@@ -52,10 +52,11 @@ TEST_F(Dialogue, ExitAtTheFirstQuestionSavesTheStartingWeights) {
     const Outcome r = run("1\n");
     EXPECT_EQ(r.out, EXIT);
     EXPECT_EQ(r.status, 0);
+    Network net = make_network(Shape{});
     seed_random(1U);
-    init_weights();
+    init_weights(net);
     std::ostringstream expected;
-    write_fixed_weight_file(expected);
+    write_fixed_weight_file(expected, net);
     EXPECT_EQ(read_file("result.txt"), expected.str());
 }
 
@@ -100,21 +101,23 @@ TEST_F(Dialogue, YAndYesNeverTrainNorExit) {
     const Outcome r = run("0\n" + QUERY + "y\nY\n" + QUERY + "Y\ny\n" + QUERY + "0\n1\n");
     EXPECT_EQ(r.out, EXIT + FIGURE + UNTRAINED + LEARN + EXIT + FIGURE + UNTRAINED + LEARN + EXIT + FIGURE +
                          UNTRAINED + LEARN + EXIT);
+    Network net = make_network(Shape{});
     seed_random(1U);
-    init_weights();
+    init_weights(net);
     std::ostringstream untrained;
-    write_fixed_weight_file(untrained);
+    write_fixed_weight_file(untrained, net);
     EXPECT_EQ(read_file("result.txt"), untrained.str());
 }
 
 TEST_F(Dialogue, AnswerElevenSavesTheTrainedWeights) {
     run("0\n" + QUERY + "11\n");
     const std::string saved = read_file("result.txt");
+    Network net = make_network(Shape{});
     seed_random(1U);
-    init_weights();
-    train_fixed();
+    init_weights(net);
+    train_fixed(net);
     std::ostringstream expected;
-    write_fixed_weight_file(expected);
+    write_fixed_weight_file(expected, net);
     EXPECT_EQ(saved, expected.str());
 }
 
@@ -190,12 +193,6 @@ TEST_F(Dialogue, TheDecimalPointIsRemindedOfBeforeADigitOnly) {
     }
 }
 
-TEST_F(Dialogue, AFigureLeftUnreadLeavesTheInputsAsTheyWere) {
-    inputs[0] = 42.0;
-    run("0\n0.5 0.5 x\n");
-    EXPECT_EQ(inputs[0], 42.0);
-}
-
 TEST_F(Dialogue, TheEndOfTheInputEndsLikeAnExitAnswer) {
     struct Case {
         const char* name;
@@ -224,13 +221,14 @@ TEST_F(Dialogue, TheEndOfTheInputEndsLikeAnExitAnswer) {
         EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(r.status, 0) << c.name;
         const std::string saved = read_file("result.txt");
+        Network net = make_network(Shape{});
         seed_random(1U);
-        init_weights();
+        init_weights(net);
         if (c.trained) {
-            train_fixed();
+            train_fixed(net);
         }
         std::ostringstream expected;
-        write_fixed_weight_file(expected);
+        write_fixed_weight_file(expected, net);
         EXPECT_EQ(saved, expected.str()) << c.name;
     }
 }
@@ -243,10 +241,11 @@ TEST_F(Dialogue, AnOutputThatCannotBeWrittenEndsTheDialogueAndTheWeightsAreSaved
     std::ostringstream err;
     EXPECT_EQ(run_program(in, out, err, ProgramStart{}), 1);
     EXPECT_EQ(err.str(), "figurenet: the dialogue could not be written to the output; it ended there\n");
+    Network net = make_network(Shape{});
     seed_random(1U);
-    init_weights();
+    init_weights(net);
     std::ostringstream expected;
-    write_fixed_weight_file(expected);
+    write_fixed_weight_file(expected, net);
     EXPECT_EQ(read_file("result.txt"), expected.str());
 }
 

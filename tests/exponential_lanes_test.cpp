@@ -10,7 +10,7 @@
 #include "checks/known_answers/exponential_sample.h"
 #include "lanes_probe.h"
 #include "network/exponential.h"
-#include "network/network.h"
+#include "network/net.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "checks/known_answers/exponential_sample.h"
 #include "network/exponential.h"
 #include "network/exponential_table.h"
-#include "network/network.h"
+#include "network/net.h"
 #include "support.h"
 #include "training/training.h"
 
@@ -162,9 +162,10 @@ TEST(ExponentialMpfr, TheConstantsAreMpfrs) {
 TEST(ExponentialMpfr, ATrainingRunWithMpfrsExponentialGivesThePinnedWeights) {
     // The plain network with MPFR's exp in every unit: the weights the pins of
     // the training run must hold.
+    DefaultNet n;
     seed_random(1U);
-    init_weights();
-    WeightSnapshot expected = take_weights();
+    n.init_weights();
+    WeightSnapshot expected = n.take_weights();
     for (int step = 0; step < TRAINING_STEPS; ++step) {
         const double(&pattern)[PATTERN_WIDTH] = training_set[step % PATTERN_COUNT];
         double in[INPUT_COUNT];
@@ -173,8 +174,8 @@ TEST(ExponentialMpfr, ATrainingRunWithMpfrsExponentialGivesThePinnedWeights) {
         std::memcpy(target, pattern + INPUT_COUNT, sizeof target);
         reference_step(expected, in, target, mpfr_exponential);
     }
-    put_weights(expected);
-    EXPECT_EQ(weight_fingerprint(), SEED_ONE_RUN_FINGERPRINT);
+    n.put_weights(expected);
+    EXPECT_EQ(weight_fingerprint(n.net), SEED_ONE_RUN_FINGERPRINT);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "checks/known_answers/exponential_edge_cases.h"
 #include "checks/known_answers/exponential_sample.h"
 #include "network/exponential.h"
-#include "network/network.h"
+#include "network/net.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Forcing one build of the propagation in a test.
 #pragma once
 
-#include "network/network.h"
+#include "network/net.h"
 
 // Runs `build` while it lives and puts back the fastest build when it goes,
 // also when an assertion ends the test early, so that no later test runs on

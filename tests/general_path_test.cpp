@@ -13,7 +13,7 @@
 #include "forced_propagation.h"
 #include "network/exponential.h"
 #include "network/exponential_kernel.h"
-#include "network/general.h"
+#include "network/kernels.h"
 #include "network/net.h"
 #include "training/training.h"
 
@@ -363,8 +363,8 @@ TEST(GeneralPath, ThePassesOfOneCallAreAsManyCallsOfOne) {
     }
 }
 
-// The general code on the fixed net's shape, called directly, gives the
-// bits of the fixed net's own path, which train_patterns takes for it.
+// The general lanes on the fixed net's shape, called directly, give the
+// bits of the fixed net's own lanes, which train_patterns takes for it.
 TEST(GeneralPath, OnTheFixedShapeGivesTheFixedPathsBits) {
     const Shape shape;
     ASSERT_TRUE(is_default_shape(shape));
@@ -379,7 +379,11 @@ TEST(GeneralPath, OnTheFixedShapeGivesTheFixedPathsBits) {
             Network general = start;
             Network fixed = start;
             for (int pass = 0; pass < 20; ++pass) {
-                general_train_patterns(general, patterns.data(), PATTERNS, 0.2);
+                if (build == Propagation::scalar) {
+                    reference::train_patterns(general, patterns.data(), PATTERNS, 0.2, 1);
+                } else {
+                    general_lanes::train_patterns(general, patterns.data(), PATTERNS, 0.2, 1, build);
+                }
                 train_patterns(fixed, patterns.data(), PATTERNS, 0.2);
             }
             ASSERT_NE(general.weights, start.weights);

@@ -1,7 +1,7 @@
 #include "general_reference.h"
 
 #include "network/exponential.h"
-#include "network/network.h"
+#include "network/net.h"
 #ifdef FIGURENET_MPFR
 #include "exponential_mpfr.h"
 #endif

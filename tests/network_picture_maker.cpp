@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formats/network_picture.h"
-#include "network/network.h"
+#include "network/net.h"
 #include "training/training.h"
 
 int main(int argc, char** argv) {

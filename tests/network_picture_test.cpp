@@ -27,7 +27,7 @@
 #include "general_reference.h"
 #include "network/exponential.h"
 #include "network/net.h"
-#include "network/network.h"
+#include "network/net.h"
 #include "training/training.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "network/exponential_kernel.h"
-#include "network/network.h"
+#include "network/net.h"
 #include "forced_propagation.h"
 #include "support.h"
 
@@ -16,9 +16,9 @@ namespace {
 
 const double FIGURE[INPUT_COUNT] = {0.6, 0.6, 0.6, 0.6, 0.25, 0.28};
 
-void set_inputs(const double (&figure)[INPUT_COUNT]) {
+void set_inputs(DefaultNet& n, const double (&figure)[INPUT_COUNT]) {
     for (int k = 0; k < INPUT_COUNT; ++k) {
-        inputs[k] = figure[k];
+        n.inputs[k] = figure[k];
     }
 }
 
@@ -67,19 +67,21 @@ TEST(Generator, DrawsStayInRange) {
 }
 
 TEST(InitWeights, SeedOneIsPinned) {
+    DefaultNet n;
     seed_random(1U);
-    init_weights();
-    EXPECT_EQ(weights1[0][0], -0x1.feb7fd6ffadffp-2);  // 41 / 32767 - 0.5
-    EXPECT_EQ(weights1[6][9], 0x1.878b0f161e2c4p-3);
-    EXPECT_EQ(weights2[10][0], -0x1.7ccaf995f32bep-3);
-    EXPECT_EQ(weights3[10][1], -0x1.11fe23fc47f89p-2);
-    EXPECT_EQ(weight_fingerprint(), 0xd59ec075d807d6c7ULL);
+    n.init_weights();
+    EXPECT_EQ(n.weights1[0][0], -0x1.feb7fd6ffadffp-2);  // 41 / 32767 - 0.5
+    EXPECT_EQ(n.weights1[6][9], 0x1.878b0f161e2c4p-3);
+    EXPECT_EQ(n.weights2[10][0], -0x1.7ccaf995f32bep-3);
+    EXPECT_EQ(n.weights3[10][1], -0x1.11fe23fc47f89p-2);
+    EXPECT_EQ(weight_fingerprint(n.net), 0xd59ec075d807d6c7ULL);
 }
 
 TEST(InitWeights, TakesOneDrawPerWeightInStorageOrder) {
+    DefaultNet n;
     seed_random(7U);
-    init_weights();
-    const WeightSnapshot made = take_weights();
+    n.init_weights();
+    const WeightSnapshot made = n.take_weights();
     seed_random(7U);
     auto expect_next = [](double weight) {
         EXPECT_EQ(weight, static_cast<double>(next_random()) / 32767.0 - 0.5);
@@ -109,18 +111,19 @@ TEST(InitWeights, TakesOneDrawPerWeightInStorageOrder) {
 }
 
 TEST(InitWeights, ValuesAreInRangeAndNeverZeroAndOtherArraysUntouched) {
-    inputs[2] = 3.0;
-    targets[1] = 4.0;
-    hidden1[0] = 5.0;
-    hidden2[9] = 6.0;
-    outputs[0] = 7.0;
-    delta_out[1] = 8.0;
-    delta_hidden2[3] = 9.0;
-    delta_hidden1[4] = 10.0;
+    DefaultNet n;
+    n.inputs[2] = 3.0;
+    n.targets[1] = 4.0;
+    n.hidden1[0] = 5.0;
+    n.hidden2[9] = 6.0;
+    n.outputs[0] = 7.0;
+    n.terms_out[1] = 8.0;
+    n.terms_hidden2[3] = 9.0;
+    n.terms_hidden1[4] = 10.0;
     for (const std::uint32_t seed : {0U, 1U, 99U, 0x80000000U, 0xFFFFFFFFU}) {
         seed_random(seed);
-        init_weights();
-        const WeightSnapshot w = take_weights();
+        n.init_weights();
+        const WeightSnapshot w = n.take_weights();
         const double* all = &w.w1[0][0];
         const int count = static_cast<int>(sizeof w / sizeof(double));
         ASSERT_EQ(count, 202);
@@ -130,14 +133,14 @@ TEST(InitWeights, ValuesAreInRangeAndNeverZeroAndOtherArraysUntouched) {
             EXPECT_NE(all[k], 0.0);
         }
     }
-    EXPECT_EQ(inputs[2], 3.0);
-    EXPECT_EQ(targets[1], 4.0);
-    EXPECT_EQ(hidden1[0], 5.0);
-    EXPECT_EQ(hidden2[9], 6.0);
-    EXPECT_EQ(outputs[0], 7.0);
-    EXPECT_EQ(delta_out[1], 8.0);
-    EXPECT_EQ(delta_hidden2[3], 9.0);
-    EXPECT_EQ(delta_hidden1[4], 10.0);
+    EXPECT_EQ(n.inputs[2], 3.0);
+    EXPECT_EQ(n.targets[1], 4.0);
+    EXPECT_EQ(n.hidden1[0], 5.0);
+    EXPECT_EQ(n.hidden2[9], 6.0);
+    EXPECT_EQ(n.outputs[0], 7.0);
+    EXPECT_EQ(n.terms_out[1], 8.0);
+    EXPECT_EQ(n.terms_hidden2[3], 9.0);
+    EXPECT_EQ(n.terms_hidden1[4], 10.0);
 }
 
 TEST(Sigmoid, KnownValues) {
@@ -155,127 +158,134 @@ TEST(Sigmoid, KnownValues) {
 }
 
 TEST(ForwardPass, AllZeroWeightsGiveOneHalfEverywhere) {
-    fill(weights1, 0.0);
-    fill(weights2, 0.0);
-    fill(weights3, 0.0);
-    set_inputs({1e300, -1e300, 7.0, -0.0, 123456.0, 0.25});
-    forward_pass();
-    for (const double h : hidden1) {
+    DefaultNet n;
+    fill(n.weights1, 0.0);
+    fill(n.weights2, 0.0);
+    fill(n.weights3, 0.0);
+    set_inputs(n, {1e300, -1e300, 7.0, -0.0, 123456.0, 0.25});
+    n.forward_pass();
+    for (const double h : n.hidden1) {
         EXPECT_EQ(h, 0.5);
     }
-    for (const double h : hidden2) {
+    for (const double h : n.hidden2) {
         EXPECT_EQ(h, 0.5);
     }
-    EXPECT_EQ(outputs[0], 0.5);
-    EXPECT_EQ(outputs[1], 0.5);
+    EXPECT_EQ(n.outputs[0], 0.5);
+    EXPECT_EQ(n.outputs[1], 0.5);
 }
 
 TEST(ForwardPass, SeedOneFigureIsPinned) {
+    DefaultNet n;
     seed_random(1U);
-    init_weights();
-    set_inputs(FIGURE);
-    forward_pass();
-    EXPECT_EQ(hidden1[0], 0x1.a65e68a0ad76ep-2);
-    EXPECT_EQ(hidden2[9], 0x1.0a4ea0c259b77p-1);
-    EXPECT_EQ(outputs[0], 0x1.9e7f651093a29p-2);
-    EXPECT_EQ(outputs[1], 0x1.b8d24c9dbe365p-3);
+    n.init_weights();
+    set_inputs(n, FIGURE);
+    n.forward_pass();
+    EXPECT_EQ(n.hidden1[0], 0x1.a65e68a0ad76ep-2);
+    EXPECT_EQ(n.hidden2[9], 0x1.0a4ea0c259b77p-1);
+    EXPECT_EQ(n.outputs[0], 0x1.9e7f651093a29p-2);
+    EXPECT_EQ(n.outputs[1], 0x1.b8d24c9dbe365p-3);
     // No state of its own: a second call gives the same bits.
-    forward_pass();
-    EXPECT_EQ(outputs[0], 0x1.9e7f651093a29p-2);
-    EXPECT_EQ(outputs[1], 0x1.b8d24c9dbe365p-3);
+    n.forward_pass();
+    EXPECT_EQ(n.outputs[0], 0x1.9e7f651093a29p-2);
+    EXPECT_EQ(n.outputs[1], 0x1.b8d24c9dbe365p-3);
 }
 
 TEST(ForwardPass, ActivationsOfManyNetworksArePinned) {
+    DefaultNet n;
     // A contracted multiply-add anywhere in the pass changes these bits.
     std::uint64_t hash = HASH_START;
     for (std::uint32_t seed = 0; seed < 100; ++seed) {
         seed_random(seed);
-        init_weights();
-        for (double& value : inputs) {
+        n.init_weights();
+        for (double& value : n.inputs) {
             value = static_cast<double>(next_random()) / 4096.0 - 4.0;
         }
-        forward_pass();
-        hash = add_to_hash(hash, hidden1, HIDDEN_COUNT);
-        hash = add_to_hash(hash, hidden2, HIDDEN_COUNT);
-        hash = add_to_hash(hash, outputs, OUTPUT_COUNT);
+        n.forward_pass();
+        hash = add_to_hash(hash, n.hidden1, HIDDEN_COUNT);
+        hash = add_to_hash(hash, n.hidden2, HIDDEN_COUNT);
+        hash = add_to_hash(hash, n.outputs, OUTPUT_COUNT);
     }
     EXPECT_EQ(hash, 15748418230230955443ULL);
 }
 
 TEST(ForwardPass, MatchesUnitByUnitSumsForManyNetworks) {
+    DefaultNet n;
     for (std::uint32_t seed = 0; seed < 200; ++seed) {
         seed_random(seed);
-        init_weights();
+        n.init_weights();
         double figure[INPUT_COUNT];
         for (double& value : figure) {
             value = static_cast<double>(next_random() - 16384) / 1000.0;
         }
-        set_inputs(figure);
-        forward_pass();
+        set_inputs(n, figure);
+        n.forward_pass();
         double h1[HIDDEN_COUNT];
         double h2[HIDDEN_COUNT];
         double out[OUTPUT_COUNT];
-        reference_forward(take_weights(), figure, h1, h2, out);
+        reference_forward(n.take_weights(), figure, h1, h2, out);
         for (int i = 0; i < HIDDEN_COUNT; ++i) {
-            ASSERT_EQ(hidden1[i], h1[i]) << "seed " << seed;
-            ASSERT_EQ(hidden2[i], h2[i]) << "seed " << seed;
+            ASSERT_EQ(n.hidden1[i], h1[i]) << "seed " << seed;
+            ASSERT_EQ(n.hidden2[i], h2[i]) << "seed " << seed;
         }
         for (int i = 0; i < OUTPUT_COUNT; ++i) {
-            ASSERT_EQ(outputs[i], out[i]) << "seed " << seed;
-            ASSERT_GE(outputs[i], 0.0);
-            ASSERT_LE(outputs[i], 1.0);
+            ASSERT_EQ(n.outputs[i], out[i]) << "seed " << seed;
+            ASSERT_GE(n.outputs[i], 0.0);
+            ASSERT_LE(n.outputs[i], 1.0);
         }
     }
 }
 
 TEST(ForwardPass, ZeroInputsLeaveOnlyTheBiases) {
+    DefaultNet n;
     seed_random(3U);
-    init_weights();
-    set_inputs({0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
-    forward_pass();
+    n.init_weights();
+    set_inputs(n, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+    n.forward_pass();
     for (int i = 0; i < HIDDEN_COUNT; ++i) {
-        EXPECT_EQ(hidden1[i], sigmoid(weights1[INPUT_COUNT][i]));
+        EXPECT_EQ(n.hidden1[i], sigmoid(n.weights1[INPUT_COUNT][i]));
     }
 }
 
 TEST(ForwardPass, AWeightReachesOnlyTheLayersAfterIt) {
+    DefaultNet n;
     seed_random(5U);
-    init_weights();
-    set_inputs(FIGURE);
-    forward_pass();
+    n.init_weights();
+    set_inputs(n, FIGURE);
+    n.forward_pass();
     double h1[HIDDEN_COUNT];
     double h2[HIDDEN_COUNT];
-    std::memcpy(h1, hidden1, sizeof h1);
-    std::memcpy(h2, hidden2, sizeof h2);
-    const double out0 = outputs[0];
+    std::memcpy(h1, n.hidden1, sizeof h1);
+    std::memcpy(h2, n.hidden2, sizeof h2);
+    const double out0 = n.outputs[0];
 
-    weights3[4][0] += 0.25;
-    forward_pass();
-    EXPECT_EQ(std::memcmp(h1, hidden1, sizeof h1), 0);
-    EXPECT_EQ(std::memcmp(h2, hidden2, sizeof h2), 0);
-    EXPECT_NE(outputs[0], out0);
+    n.weights3[4][0] += 0.25;
+    n.forward_pass();
+    EXPECT_EQ(std::memcmp(h1, n.hidden1, sizeof h1), 0);
+    EXPECT_EQ(std::memcmp(h2, n.hidden2, sizeof h2), 0);
+    EXPECT_NE(n.outputs[0], out0);
 
-    weights1[INPUT_COUNT][3] += 0.25;
-    forward_pass();
+    n.weights1[INPUT_COUNT][3] += 0.25;
+    n.forward_pass();
     for (int i = 0; i < HIDDEN_COUNT; ++i) {
         if (i == 3) {
-            EXPECT_NE(hidden1[i], h1[i]);
+            EXPECT_NE(n.hidden1[i], h1[i]);
         } else {
-            EXPECT_EQ(hidden1[i], h1[i]);
+            EXPECT_EQ(n.hidden1[i], h1[i]);
         }
     }
 }
 
 TEST(ForwardPass, HugeInputsStillGiveActivationsInZeroToOne) {
+    DefaultNet n;
     seed_random(11U);
-    init_weights();
-    set_inputs({1e300, -1e300, 1e300, 1e-300, -5e299, 1e308});
-    forward_pass();
+    n.init_weights();
+    set_inputs(n, {1e300, -1e300, 1e300, 1e-300, -5e299, 1e308});
+    n.forward_pass();
     // Finite inputs, however large, give no NaN.
-    for (const double output : outputs) {
+    for (const double output : n.outputs) {
         EXPECT_TRUE(output >= 0.0 && output <= 1.0) << output;
     }
-    for (const double h : hidden1) {
+    for (const double h : n.hidden1) {
         EXPECT_TRUE(h >= 0.0 && h <= 1.0);
     }
 }
@@ -284,11 +294,11 @@ TEST(ForwardPass, HugeInputsStillGiveActivationsInZeroToOne) {
 
 namespace {
 
-// Every array of the network, to compare two ways of training bit for bit.
+// Every weight, unit and term of the network, to compare two ways of
+// training bit for bit.
 struct NetworkState {
     WeightSnapshot weights;
     double in[INPUT_COUNT];
-    double target[OUTPUT_COUNT];
     double h1[HIDDEN_COUNT];
     double h2[HIDDEN_COUNT];
     double out[OUTPUT_COUNT];
@@ -297,17 +307,16 @@ struct NetworkState {
     double d1[HIDDEN_COUNT];
 };
 
-NetworkState network_state() {
+NetworkState network_state(DefaultNet& n) {
     NetworkState s{};
-    s.weights = take_weights();
-    std::memcpy(s.in, inputs, sizeof s.in);
-    std::memcpy(s.target, targets, sizeof s.target);
-    std::memcpy(s.h1, hidden1, sizeof s.h1);
-    std::memcpy(s.h2, hidden2, sizeof s.h2);
-    std::memcpy(s.out, outputs, sizeof s.out);
-    std::memcpy(s.d_out, delta_out, sizeof s.d_out);
-    std::memcpy(s.d2, delta_hidden2, sizeof s.d2);
-    std::memcpy(s.d1, delta_hidden1, sizeof s.d1);
+    s.weights = n.take_weights();
+    std::memcpy(s.in, n.inputs, sizeof s.in);
+    std::memcpy(s.h1, n.hidden1, sizeof s.h1);
+    std::memcpy(s.h2, n.hidden2, sizeof s.h2);
+    std::memcpy(s.out, n.outputs, sizeof s.out);
+    std::memcpy(s.d_out, n.terms_out, sizeof s.d_out);
+    std::memcpy(s.d2, n.terms_hidden2, sizeof s.d2);
+    std::memcpy(s.d1, n.terms_hidden1, sizeof s.d1);
     return s;
 }
 
@@ -341,31 +350,31 @@ std::vector<double> make_patterns(std::size_t count, std::uint32_t seed, bool hu
 
 // Whatever the activations and error terms held before must not matter:
 // they are overwritten with values that no step leaves.
-void overwrite_activations_and_error_terms() {
-    for (double* a : {hidden1, hidden2, delta_hidden1, delta_hidden2}) {
+void overwrite_activations_and_error_terms(DefaultNet& n) {
+    for (double* a : {n.hidden1, n.hidden2, n.terms_hidden1, n.terms_hidden2}) {
         std::fill(a, a + HIDDEN_COUNT, 0.125);
     }
-    std::fill(outputs, outputs + OUTPUT_COUNT, 0.25);
-    std::fill(delta_out, delta_out + OUTPUT_COUNT, 0.25);
+    std::fill(n.outputs, n.outputs + OUTPUT_COUNT, 0.25);
+    std::fill(n.terms_out, n.terms_out + OUTPUT_COUNT, 0.25);
 }
 
 // The state after training on `patterns` from `start`, either through
 // train_patterns or by the plain loop of forward_pass and backpropagate.
-NetworkState train_from(const WeightSnapshot& start, const std::vector<double>& patterns, bool fused) {
-    put_weights(start);
-    overwrite_activations_and_error_terms();
+NetworkState train_from(DefaultNet& n, const WeightSnapshot& start, const std::vector<double>& patterns, bool fused) {
+    n.put_weights(start);
+    overwrite_activations_and_error_terms(n);
     const std::size_t count = patterns.size() / WIDTH;
     if (fused) {
-        train_patterns(patterns.data(), count);
+        n.train_patterns(patterns.data(), count);
     } else {
         for (std::size_t p = 0; p < count; ++p) {
-            std::memcpy(inputs, &patterns[p * WIDTH], sizeof inputs);
-            std::memcpy(targets, &patterns[p * WIDTH + INPUT_COUNT], sizeof targets);
-            forward_pass();
-            backpropagate();
+            std::memcpy(n.inputs, &patterns[p * WIDTH], sizeof n.inputs);
+            std::memcpy(n.targets, &patterns[p * WIDTH + INPUT_COUNT], sizeof n.targets);
+            n.forward_pass();
+            n.backpropagate();
         }
     }
-    return network_state();
+    return network_state(n);
 }
 
 // Where a case puts an argument that the fast exponential cannot decide.
@@ -381,23 +390,23 @@ const double HARD_BIAS = -0x1.7a87d3fa2b4a4p+1;
 const Hard PLACES[] = {Hard::nowhere, Hard::nowhere, Hard::huge_inputs, Hard::layer1, Hard::layer2, Hard::output};
 
 // The patterns and the starting weights of case `seed`.
-std::vector<double> set_up_case(std::size_t count, std::uint32_t seed) {
+std::vector<double> set_up_case(DefaultNet& n, std::size_t count, std::uint32_t seed) {
     const Hard hard = PLACES[seed];
     const std::vector<double> patterns = make_patterns(count, seed, hard == Hard::huge_inputs, hard == Hard::layer1);
     seed_random(seed);
-    init_weights();
+    n.init_weights();
     if (hard == Hard::layer1) {
-        weights1[INPUT_COUNT][3] = HARD_BIAS;
+        n.weights1[INPUT_COUNT][3] = HARD_BIAS;
     } else if (hard == Hard::layer2) {
         for (int j = 0; j < HIDDEN_COUNT; ++j) {
-            weights2[j][7] = 0.0;
+            n.weights2[j][7] = 0.0;
         }
-        weights2[HIDDEN_COUNT][7] = HARD_BIAS;
+        n.weights2[HIDDEN_COUNT][7] = HARD_BIAS;
     } else if (hard == Hard::output) {
         for (int j = 0; j < HIDDEN_COUNT; ++j) {
-            weights3[j][1] = 0.0;
+            n.weights3[j][1] = 0.0;
         }
-        weights3[HIDDEN_COUNT][1] = HARD_BIAS;
+        n.weights3[HIDDEN_COUNT][1] = HARD_BIAS;
     }
     return patterns;
 }
@@ -409,6 +418,7 @@ TEST(Propagation, TheHardBiasIsOneTheFastKernelCannotDecide) {
 }
 
 TEST(TrainPatterns, LeavesWhatThePlainLoopOfStepsLeavesBitForBit) {
+    DefaultNet n;
     for (const Propagation build : EVERY_PROPAGATION) {
         const ForcedPropagation forced(build);
         if (!forced.present()) {
@@ -416,10 +426,10 @@ TEST(TrainPatterns, LeavesWhatThePlainLoopOfStepsLeavesBitForBit) {
         }
         for (const std::size_t count : {1U, 2U, 7U, 20U, 33U}) {
             for (std::uint32_t seed = 0; seed < 6; ++seed) {
-                const std::vector<double> patterns = set_up_case(count, seed);
-                const WeightSnapshot start = take_weights();
-                const NetworkState expected = train_from(start, patterns, false);
-                const NetworkState fused = train_from(start, patterns, true);
+                const std::vector<double> patterns = set_up_case(n, count, seed);
+                const WeightSnapshot start = n.take_weights();
+                const NetworkState expected = train_from(n, start, patterns, false);
+                const NetworkState fused = train_from(n, start, patterns, true);
                 EXPECT_EQ(std::memcmp(&fused, &expected, sizeof fused), 0)
                     << propagation_name(build) << ", " << count << " patterns, case " << seed;
                 EXPECT_FALSE(same_bits(fused.weights, start));
@@ -429,6 +439,7 @@ TEST(TrainPatterns, LeavesWhatThePlainLoopOfStepsLeavesBitForBit) {
 }
 
 TEST(TrainPatterns, AnyRateIsThePlainStepsAtThatRateInEveryBuild) {
+    DefaultNet n;
     // The plain network of the tests at that rate, a step at a time; the
     // hard cases put in undecided exponentials, which take the exact path.
     for (const Propagation build : EVERY_PROPAGATION) {
@@ -439,8 +450,8 @@ TEST(TrainPatterns, AnyRateIsThePlainStepsAtThatRateInEveryBuild) {
         for (const double rate : {0.7, 1e-3, 0.2, 3.0}) {
             for (std::uint32_t seed = 0; seed < 6; ++seed) {
                 const std::size_t count = 7;
-                const std::vector<double> patterns = set_up_case(count, seed);
-                WeightSnapshot expected = take_weights();
+                const std::vector<double> patterns = set_up_case(n, count, seed);
+                WeightSnapshot expected = n.take_weights();
                 for (std::size_t p = 0; p < count; ++p) {
                     double in[INPUT_COUNT];
                     double target[OUTPUT_COUNT];
@@ -448,8 +459,8 @@ TEST(TrainPatterns, AnyRateIsThePlainStepsAtThatRateInEveryBuild) {
                     std::memcpy(target, &patterns[p * WIDTH + INPUT_COUNT], sizeof target);
                     reference_step(expected, in, target, exponential, rate);
                 }
-                train_patterns(patterns.data(), count, rate);
-                EXPECT_TRUE(same_bits(take_weights(), expected))
+                n.train_patterns(patterns.data(), count, rate);
+                EXPECT_TRUE(same_bits(n.take_weights(), expected))
                     << propagation_name(build) << ", rate " << rate << ", case " << seed;
             }
         }
@@ -466,24 +477,25 @@ struct ThreeStates {
 };
 
 ThreeStates three_states(std::size_t count, std::uint32_t seed) {
-    const std::vector<double> patterns = set_up_case(count, seed);
-    const WeightSnapshot start = take_weights();
+    DefaultNet n;
+    const std::vector<double> patterns = set_up_case(n, count, seed);
+    const WeightSnapshot start = n.take_weights();
     ThreeStates states{};
     // The pattern huge inputs were put in, where there is one.
     const std::size_t first = PLACES[seed] == Hard::huge_inputs ? count / 2 : 0;
-    std::memcpy(inputs, &patterns[first * WIDTH], sizeof inputs);
-    std::memcpy(targets, &patterns[first * WIDTH + INPUT_COUNT], sizeof targets);
-    overwrite_activations_and_error_terms();
-    forward_pass();
-    states.forward = network_state();
-    backpropagate();
-    states.step = network_state();
-    states.trained = train_from(start, patterns, true);
+    std::memcpy(n.inputs, &patterns[first * WIDTH], sizeof n.inputs);
+    std::memcpy(n.targets, &patterns[first * WIDTH + INPUT_COUNT], sizeof n.targets);
+    overwrite_activations_and_error_terms(n);
+    n.forward_pass();
+    states.forward = network_state(n);
+    n.backpropagate();
+    states.step = network_state(n);
+    states.trained = train_from(n, start, patterns, true);
     return states;
 }
 
-TEST(Propagation, PairAndQuadLanesGiveTheScalarPathsBitsInEveryFunction) {
-    // The scalar path, one unit at a time, is the reference; the lanes on the
+TEST(Propagation, PairAndQuadLanesGiveTheReferencesBitsInEveryFunction) {
+    // The reference, one unit at a time (Propagation::scalar); the lanes on the
     // same inputs must leave every array as it does, bit for bit.
     std::vector<ThreeStates> expected;
     {
@@ -519,7 +531,7 @@ TEST(Propagation, PairAndQuadLanesGiveTheScalarPathsBitsInEveryFunction) {
         }
     }
     if (compared == 0) {
-        GTEST_SKIP() << "the scalar path is the only build here";
+        GTEST_SKIP() << "the reference is the only build here";
     }
 }
 
@@ -538,7 +550,7 @@ TEST(Propagation, EachBuildIsPresentWhereThisProgramAndProcessorHaveIt) {
     EXPECT_EQ(quad.present(), avx2);
 }
 
-// Forces the scalar path and then fails, as a test's assertion would.
+// Forces the reference and then fails, as a test's assertion would.
 void force_the_scalar_path_and_fail() {
     const ForcedPropagation forced(Propagation::scalar);
     ASSERT_TRUE(false) << "ended early";

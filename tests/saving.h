@@ -6,15 +6,16 @@
 
 #include "console/program.h"
 #include "formats/weight_file.h"
-#include "network/network.h"
+#include "network/net.h"
 #include "support.h"
 
 // The file the seed-1 network saves when the dialogue ends at once.
 inline std::string seed_one_file() {
+    Network net = make_network(Shape{});
     seed_random(1U);
-    init_weights();
+    init_weights(net);
     std::ostringstream file;
-    write_fixed_weight_file(file);
+    write_fixed_weight_file(file, net);
     return file.str();
 }
 

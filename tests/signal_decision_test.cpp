@@ -327,11 +327,12 @@ TEST_F(BufferedAnswers, ASignalDuringARunEndsTheDialogueWhateverTheInputHolds) {
     for (int k = 0; k < 5; ++k) {
         answers += "0\n" + QUERY + "1\n";
     }
+    Network net = make_network(Shape{});
     seed_random(1U);
-    init_weights();
-    train_fixed();
+    init_weights(net);
+    train_fixed(net);
     std::ostringstream trained;
-    write_fixed_weight_file(trained);
+    write_fixed_weight_file(trained, net);
     for (const Case& c : cases) {
         const std::string what = "signal " + std::to_string(c.signal);
         std::remove("result.txt");

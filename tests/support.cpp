@@ -165,24 +165,13 @@ void reference_step(WeightSnapshot& w, const double (&in)[INPUT_COUNT], const do
     }
 }
 
-Network fixed_network() {
-    Network net = make_network(Shape{});
-    take_from_fixed(net);
-    return net;
-}
-
-void train_fixed(const PatternSet& patterns, LearningCurve* curve) {
-    Network net = fixed_network();
+void train_fixed(Network& net, const PatternSet& patterns, LearningCurve* curve) {
     run_training(net, patterns, TrainingSettings{}, curve);
-    put_into_fixed(net);
 }
 
-double fixed_mean_squared_error(const PatternSet& patterns) {
-    Network net = fixed_network();
-    return mean_squared_error(net, patterns);
-}
+double fixed_mean_squared_error(Network& net, const PatternSet& patterns) { return mean_squared_error(net, patterns); }
 
-void write_fixed_weight_file(std::ostream& file, int digits) { write_weight_file(file, fixed_network(), digits); }
+void write_fixed_weight_file(std::ostream& file, const Network& net, int digits) { write_weight_file(file, net, digits); }
 
 PatternSet one_pattern(std::vector<double> values) {
     PatternSet patterns;

@@ -12,7 +12,7 @@
 
 #include "checks/known_answers/fingerprint.h"
 #include "network/exponential.h"
-#include "network/network.h"
+#include "network/net.h"
 #include "plain_network.h"
 
 // A stream locale with a decimal comma and grouped digits, to show that
@@ -58,7 +58,7 @@ std::string program_text(const std::string& text, bool strict);
 
 
 // The forward pass and the step written the plain way, unit by unit, each
-// sum in its stated order, on copies of the network's arrays, with any
+// sum in its stated order, on a copy of a 6-10-10-2 net's weights, with any
 // exponential (the program's own unless told).
 using Exponential = double (*)(double);
 void reference_forward(const WeightSnapshot& w, const double (&in)[INPUT_COUNT], double (&h1)[HIDDEN_COUNT],
@@ -66,13 +66,11 @@ void reference_forward(const WeightSnapshot& w, const double (&in)[INPUT_COUNT],
 void reference_step(WeightSnapshot& w, const double (&in)[INPUT_COUNT], const double (&target)[OUTPUT_COUNT],
                     Exponential exp_of = exponential, double rate = LEARNING_RATE);
 
-// The fixed net's arrays as a network value, and a training run, the mean
-// squared error and the weight file through that value: the program's own
-// calls on the arrays that the tests set and read.
+// A training run, the mean squared error and the weight file of a
+// 6-10-10-2 net: the program's own calls on the net that the tests set and read.
 #include "training/training.h"
-Network fixed_network();
-void train_fixed(const PatternSet& patterns = builtin_patterns(), LearningCurve* curve = nullptr);
-double fixed_mean_squared_error(const PatternSet& patterns = builtin_patterns());
-void write_fixed_weight_file(std::ostream& file, int digits = 6);
+void train_fixed(Network& net, const PatternSet& patterns = builtin_patterns(), LearningCurve* curve = nullptr);
+double fixed_mean_squared_error(Network& net, const PatternSet& patterns = builtin_patterns());
+void write_fixed_weight_file(std::ostream& file, const Network& net, int digits = 6);
 // One pattern of the fixed net's width.
 PatternSet one_pattern(std::vector<double> values);

@@ -189,20 +189,6 @@ TEST(TracedStep, LeavesTheNetTheRealFirstStepLeaves) {
     }
 }
 
-TEST(TracedStep, LeavesTheFixedNetsArraysAlone) {
-    // The fixed net's arrays are not the trace's: a traced 6-10-10-2 copy
-    // neither reads nor changes them.
-    const Shape shape;
-    const Network start = seeded_net(shape, 21U);
-    put_into_fixed(start);
-    Network other = seeded_net(shape, 22U);
-    const std::string text = first_trace(other, builtin_patterns(), 0.2);
-    Network after_fixed = make_network(shape);
-    take_from_fixed(after_fixed);
-    EXPECT_EQ(first_difference(after_fixed.weights, start.weights), "");
-    EXPECT_EQ(text, first_trace(seeded_net(shape, 22U), builtin_patterns(), 0.2));
-}
-
 // ---------------------------------------------------------------------------
 // Every number written is the reference's.
 

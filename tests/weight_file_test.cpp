@@ -15,7 +15,7 @@
 #include "formats/weight_file.h"
 #include "network/bits.h"
 #include "platform/save.h"
-#include "network/network.h"
+#include "network/net.h"
 #include "saving.h"
 #include "support.h"
 
@@ -57,18 +57,19 @@ TEST(WeightFile, TwentyNineCommaTerminatedLines) {
 }
 
 TEST(WeightFile, RowsInStorageOrderWithBiasesLast) {
+    DefaultNet n;
     seed_random(1U);
-    init_weights();
+    n.init_weights();
     // Mark the first value of each bias row and of a few plain rows.
-    weights1[6][0] = 0.5;
-    weights2[10][0] = -0.00004;
-    weights3[10][0] = 0.5 / 32767.0;
-    weights3[10][1] = -0.5 / 32767.0;
-    weights1[1][9] = 1e6;
-    weights2[0][0] = -0.25;
-    weights3[9][1] = 0.0;
+    n.weights1[6][0] = 0.5;
+    n.weights2[10][0] = -0.00004;
+    n.weights3[10][0] = 0.5 / 32767.0;
+    n.weights3[10][1] = -0.5 / 32767.0;
+    n.weights1[1][9] = 1e6;
+    n.weights2[0][0] = -0.25;
+    n.weights3[9][1] = 0.0;
     std::ostringstream file;
-    write_fixed_weight_file(file);
+    write_fixed_weight_file(file, n.net);
     const std::vector<std::string> lines = split_lines(file.str());
     ASSERT_EQ(lines.size(), 29U);
     EXPECT_EQ(lines[6].substr(0, 4), "0.5,");
@@ -79,7 +80,7 @@ TEST(WeightFile, RowsInStorageOrderWithBiasesLast) {
     EXPECT_EQ(lines[27].substr(lines[27].size() - 3), ",0,");
     // Every other value is the plain starting weight, in storage order.
     std::string row2;
-    for (const double w : weights2[4]) {
+    for (const double w : n.weights2[4]) {
         row2 += format_number(w) + ",";
     }
     EXPECT_EQ(lines[11], row2);
@@ -89,7 +90,10 @@ TEST(WeightFile, TheStreamLocaleChangesNothing) {
     const std::string plain = seed_one_file();
     std::ostringstream file;
     file.imbue(std::locale(std::locale::classic(), new CommaPunctuation));
-    write_fixed_weight_file(file);
+    Network net = make_network(Shape{});
+    seed_random(1U);
+    init_weights(net);
+    write_fixed_weight_file(file, net);
     EXPECT_EQ(file.str(), plain);
 }
 

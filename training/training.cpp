@@ -1,7 +1,6 @@
 #include "training/training.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 const double training_set[PATTERN_COUNT][PATTERN_WIDTH] = {
@@ -128,14 +127,6 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
     return true;
 }
 
-// The outputs of the fixed net in weights1, weights2 and weights3 for one
-// pattern, as forward_pass gives a 6-10-10-2 network's.
-const double* fixed_outputs(const double* pattern) {
-    std::memcpy(inputs, pattern, sizeof inputs);
-    forward_pass();
-    return outputs;
-}
-
 // The run's steps from the first pattern by `train_rows` (rows, count, passes):
 // a pass at a time where a curve is offered a point at the end of every
 // pass and of the run, measured by `measure` (of a pattern set, the error
@@ -216,22 +207,6 @@ void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns,
 
 bool run_training(Network& net, const PatternSet& patterns, const TrainingSettings& settings, LearningCurve* curve) {
     const std::size_t weights = net.weights.size();
-    if (is_default_shape(net.shape)) {
-        // The fixed net's fast path, its weights moved in for the whole run.
-        put_into_fixed(net);
-        const bool whole = train(
-            patterns, weights, settings, curve,
-            [&](const double* rows, std::size_t count, std::size_t passes) {
-                for (std::size_t pass = 0; pass < passes; ++pass) {
-                    train_patterns(rows, count, settings.rate);
-                }
-            },
-            [weights](const PatternSet& set, StopQuestions& questions, double& error) {
-                return measured(set, weights, questions, error, fixed_outputs);
-            });
-        take_from_fixed(net);
-        return whole;
-    }
     return train(
         patterns, weights, settings, curve,
         [&](const double* rows, std::size_t count, std::size_t passes) {

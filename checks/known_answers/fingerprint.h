@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "network/bits.h"
-#include "network/network.h"
+#include "network/net.h"
 
 constexpr std::uint64_t HASH_START = 0xcbf29ce484222325ULL;
 
@@ -18,9 +18,8 @@ inline std::uint64_t add_to_hash(std::uint64_t hash, const double* values, std::
     return hash;
 }
 
-// All 202 weights in storage order: weights1, weights2, weights3.
-inline std::uint64_t weight_fingerprint() {
-    std::uint64_t hash = add_to_hash(HASH_START, &weights1[0][0], sizeof weights1 / sizeof(double));
-    hash = add_to_hash(hash, &weights2[0][0], sizeof weights2 / sizeof(double));
-    return add_to_hash(hash, &weights3[0][0], sizeof weights3 / sizeof(double));
+// All of a net's weights in storage order (for 6-10-10-2 the 202 of
+// weights1, weights2, weights3).
+inline std::uint64_t weight_fingerprint(const Network& net) {
+    return add_to_hash(HASH_START, net.weights.data(), net.weights.size());
 }
