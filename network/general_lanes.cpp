@@ -932,6 +932,22 @@ LANES_INLINE bool train_if_small(Network& net, const double* patterns, std::size
     }
 }
 
+// The squared errors of the patterns, each after its forward pass, added
+// to `sum` in order: the measurement of a set, its plan found once.
+template <class V>
+LANES_INLINE double squared_errors_body(Network& net, const double* patterns, std::size_t count, double sum) {
+    const Plan plan(net, 0.0);
+    const auto width = static_cast<std::size_t>(plan.inputs) + static_cast<std::size_t>(plan.outputs);
+    for (const double* pattern = patterns; pattern != patterns + count * width; pattern += width) {
+        forward_body<V>(plan, pattern);
+        for (int i = 0; i < plan.outputs; ++i) {
+            const double error = pattern[plan.inputs + i] - plan.output_units[i];
+            sum = sum + error * error;
+        }
+    }
+    return sum;
+}
+
 namespace pair_lanes {
 void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(Plan(net, 0.0), inputs); }
 void backpropagate(Network& net, const double* targets, double rate) {
@@ -943,6 +959,9 @@ void train_patterns(Network& net, const double* patterns, std::size_t count, std
             train_body<Pair>(net, patterns, count, rate);
         }
     }
+}
+double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum) {
+    return squared_errors_body<Pair>(net, patterns, count, sum);
 }
 }  // namespace pair_lanes
 
@@ -962,6 +981,10 @@ __attribute__((target("avx2,fma"), flatten)) void train_patterns(Network& net, c
         }
     }
 }
+__attribute__((target("avx2,fma"))) double add_squared_errors(Network& net, const double* patterns, std::size_t count,
+                                                             double sum) {
+    return squared_errors_body<Quad>(net, patterns, count, sum);
+}
 }  // namespace quad_lanes
 #else
 // Never picked: propagation_in_use() gives quad_lanes only where they are built.
@@ -970,6 +993,9 @@ void forward_pass(Network& net, const double* inputs) { pair_lanes::forward_pass
 void backpropagate(Network& net, const double* targets, double rate) { pair_lanes::backpropagate(net, targets, rate); }
 void train_patterns(Network& net, const double* patterns, std::size_t count, std::size_t passes, double rate) {
     pair_lanes::train_patterns(net, patterns, count, passes, rate);
+}
+double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum) {
+    return pair_lanes::add_squared_errors(net, patterns, count, sum);
 }
 }  // namespace quad_lanes
 #endif
@@ -991,6 +1017,11 @@ void train_patterns(Network& net, const double* patterns, std::size_t count, dou
                     Propagation build) {
     build == Propagation::quad_lanes ? quad_lanes::train_patterns(net, patterns, count, passes, rate)
                                      : pair_lanes::train_patterns(net, patterns, count, passes, rate);
+}
+
+double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum, Propagation build) {
+    return build == Propagation::quad_lanes ? quad_lanes::add_squared_errors(net, patterns, count, sum)
+                                            : pair_lanes::add_squared_errors(net, patterns, count, sum);
 }
 
 }  // namespace general_lanes

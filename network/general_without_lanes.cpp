@@ -13,4 +13,7 @@ void train_patterns(Network& net, const double* patterns, std::size_t count, dou
                     Propagation) {
     reference::train_patterns(net, patterns, count, rate, passes);
 }
+double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum, Propagation) {
+    return reference::add_squared_errors(net, patterns, count, sum);
+}
 }  // namespace general_lanes

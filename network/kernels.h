@@ -31,6 +31,7 @@ void forward_pass(Network& net, const double* inputs, Propagation build);
 void backpropagate(Network& net, const double* targets, double rate, Propagation build);
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes,
                     Propagation build);
+double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum, Propagation build);
 }  // namespace fixed_lanes
 
 namespace general_lanes {
@@ -38,4 +39,5 @@ void forward_pass(Network& net, const double* inputs, Propagation build);
 void backpropagate(Network& net, const double* targets, double rate, Propagation build);
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes,
                     Propagation build);
+double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum, Propagation build);
 }  // namespace general_lanes

@@ -75,6 +75,14 @@ void backpropagate(Network& net, const double* targets, double rate) {
         [&](Propagation build) { general_lanes::backpropagate(net, targets, rate, build); });
 }
 
+double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum) {
+    in_kernel_for(
+        net.shape, [&] { sum = reference::add_squared_errors(net, patterns, count, sum); },
+        [&](Propagation build) { sum = fixed_lanes::add_squared_errors(net, patterns, count, sum, build); },
+        [&](Propagation build) { sum = general_lanes::add_squared_errors(net, patterns, count, sum, build); });
+    return sum;
+}
+
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes) {
     in_kernel_for(
         net.shape, [&] { reference::train_patterns(net, patterns, count, rate, passes); },

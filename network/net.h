@@ -91,6 +91,13 @@ const double* output_units(const Network& net);
 // forward pass just made: every error term, then every weight change.
 void backpropagate(Network& net, const double* targets, double rate);
 
+// `sum` with the squared errors of `count` patterns added, each pattern
+// input_count inputs then output_count targets: for each in turn the
+// forward pass, then sum = sum + (t - o) * (t - o) for each output o and
+// its target t, output 0 first. Changes no weight; the units are the last
+// pattern's. The mean squared error is this sum over the outputs counted.
+double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum);
+
 // For each of `count` patterns in turn, each input_count inputs then
 // output_count targets: the forward pass, then the step at `rate`; the
 // whole set `passes` times over, as that many calls would. The units and

@@ -423,6 +423,22 @@ LANES_INLINE void backpropagate_at(const Fixed& f, const double* targets, double
     }
 }
 
+// The squared errors of the patterns, each after its forward pass, added
+// to `sum` in order: the measurement of a set, run in the lanes.
+template <class Ten>
+LANES_INLINE double squared_errors_body(const Fixed& f, const double* patterns, std::size_t count, double sum) {
+    constexpr std::size_t WIDTH = INPUT_COUNT + OUTPUT_COUNT;
+    for (const double* pattern = patterns; pattern != patterns + count * WIDTH; pattern += WIDTH) {
+        std::memcpy(f.inputs, pattern, INPUT_COUNT * sizeof(double));
+        forward_body<Ten>(f);
+        for (int i = 0; i < OUTPUT_COUNT; ++i) {
+            const double error = pattern[INPUT_COUNT + i] - f.outputs[i];
+            sum = sum + error * error;
+        }
+    }
+    return sum;
+}
+
 // The lane builds: the pair lanes (16-byte vectors) wherever the compiler
 // has vector lanes, on x86-64, aarch64 and 32-bit x86 alike, and on x86-64
 // the quad lanes (32-byte vectors) for processors with AVX2 and FMA. The
@@ -436,6 +452,9 @@ void backpropagate(const Fixed& f, const double* targets, double rate) { backpro
 void train_patterns(const Fixed& f, const double* patterns, std::size_t count, double rate, std::size_t passes) {
     train_passes<PairTen>(f, patterns, count, rate, passes);
 }
+double add_squared_errors(const Fixed& f, const double* patterns, std::size_t count, double sum) {
+    return squared_errors_body<PairTen>(f, patterns, count, sum);
+}
 }  // namespace pair_lanes
 
 #if FIGURENET_AVX2
@@ -447,6 +466,10 @@ __attribute__((target("avx2"))) void backpropagate(const Fixed& f, const double*
 __attribute__((target("avx2"))) void train_patterns(const Fixed& f, const double* patterns, std::size_t count,
                                                    double rate, std::size_t passes) {
     train_passes<QuadTen>(f, patterns, count, rate, passes);
+}
+__attribute__((target("avx2"))) double add_squared_errors(const Fixed& f, const double* patterns, std::size_t count,
+                                                         double sum) {
+    return squared_errors_body<QuadTen>(f, patterns, count, sum);
 }
 }  // namespace quad_lanes
 bool avx2_present() {
@@ -464,6 +487,9 @@ void forward_pass(const Fixed& f) { pair_lanes::forward_pass(f); }
 void backpropagate(const Fixed& f, const double* targets, double rate) { pair_lanes::backpropagate(f, targets, rate); }
 void train_patterns(const Fixed& f, const double* patterns, std::size_t count, double rate, std::size_t passes) {
     pair_lanes::train_patterns(f, patterns, count, rate, passes);
+}
+double add_squared_errors(const Fixed& f, const double* patterns, std::size_t count, double sum) {
+    return pair_lanes::add_squared_errors(f, patterns, count, sum);
 }
 }  // namespace quad_lanes
 bool has_quad_lanes() { return false; }
@@ -507,6 +533,12 @@ void train_patterns(Network& net, const double* patterns, std::size_t count, dou
     const Fixed f = fixed_of(net);
     build == Propagation::quad_lanes ? quad_lanes::train_patterns(f, patterns, count, rate, passes)
                                      : pair_lanes::train_patterns(f, patterns, count, rate, passes);
+}
+
+double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum, Propagation build) {
+    const Fixed f = fixed_of(net);
+    return build == Propagation::quad_lanes ? quad_lanes::add_squared_errors(f, patterns, count, sum)
+                                            : pair_lanes::add_squared_errors(f, patterns, count, sum);
 }
 
 }  // namespace fixed_lanes

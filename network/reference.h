@@ -221,5 +221,6 @@ void backpropagate(Network& net, const double* targets, double rate, Observer&& 
 // For each of `count` patterns in turn (inputs, then targets), the forward
 // pass and the step at `rate`; the whole set `passes` times over.
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes);
+double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum);
 
 }  // namespace reference

@@ -59,29 +59,37 @@ struct StopQuestions {
 };
 
 // The mean squared error over the patterns as mean_squared_error measures
-// it, the net run on each pattern by `outputs_for` (which returns the
-// outputs); the question whether to stop is asked between patterns when
-// due. False, `error` untouched, where it said stop.
-template <class Outputs>
-bool measured(const PatternSet& patterns, std::size_t weights, StopQuestions& questions, double& error,
-              const Outputs& outputs_for) {
-    const int in = patterns.input_count;
-    const int out = patterns.output_count;
-    const double* const rows = patterns.values.data();
+// it, the net run on the patterns by add_squared_errors as many at a time
+// as come before the question whether to stop is due; that question is
+// asked between patterns, where a pattern by pattern count of the work
+// would ask it. False, `error` untouched, where it said stop.
+bool measured(Network& net, const PatternSet& patterns, StopQuestions& questions, double& error) {
+    const std::size_t weights = net.weights.size();
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
     const std::size_t count = pattern_count(patterns);
-    const std::size_t width = static_cast<std::size_t>(in) + static_cast<std::size_t>(out);
+    const double* pattern = patterns.values.data();
     double sum = 0.0;
-    for (const double* pattern = rows; pattern != rows + count * width; pattern += width) {
-        if (questions.due(weights) && questions.stopped()) {
-            return false;
-        }
-        const double* const outputs_now = outputs_for(pattern);
-        for (int i = 0; i < out; ++i) {
-            const double error_now = pattern[in + i] - outputs_now[i];
-            sum = sum + error_now * error_now;
+    for (std::size_t left = count; left > 0;) {
+        // The patterns before the one whose work makes the question due.
+        const std::size_t room =
+            questions.work < UPDATES_BETWEEN_QUESTIONS ? UPDATES_BETWEEN_QUESTIONS - questions.work : 0;
+        const std::size_t quiet = std::min(room == 0 ? 0 : (room - 1) / weights, left);
+        sum = add_squared_errors(net, pattern, quiet, sum);
+        questions.work += quiet * weights;
+        pattern += quiet * width;
+        left -= quiet;
+        if (left > 0) {
+            questions.work = 0;
+            if (questions.stopped()) {
+                return false;
+            }
+            sum = add_squared_errors(net, pattern, 1, sum);
+            pattern += width;
+            --left;
         }
     }
-    error = sum / static_cast<double>(count * static_cast<std::size_t>(out));
+    error = sum / static_cast<double>(count * static_cast<std::size_t>(patterns.output_count));
     return true;
 }
 
@@ -213,19 +221,13 @@ bool run_training(Network& net, const PatternSet& patterns, const TrainingSettin
             train_patterns(net, rows, count, settings.rate, passes);
         },
         [&](const PatternSet& set, StopQuestions& questions, double& error) {
-            return measured(set, weights, questions, error, [&net](const double* pattern) {
-                forward_pass(net, pattern);
-                return output_units(net);
-            });
+            return measured(net, set, questions, error);
         });
 }
 
 bool measure_error(Network& net, const PatternSet& patterns, bool (*stop)(), double& error) {
     StopQuestions questions{stop};
-    return measured(patterns, net.weights.size(), questions, error, [&net](const double* pattern) {
-        forward_pass(net, pattern);
-        return output_units(net);
-    });
+    return measured(net, patterns, questions, error);
 }
 
 double mean_squared_error(Network& net, const PatternSet& patterns) {
