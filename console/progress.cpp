@@ -5,7 +5,7 @@
 
 namespace {
 
-// A second in: no line at all for a batch that is over by then.
+// A second in: no line at all for runs that are over by then.
 constexpr long long FIRST_DRAW_MS = 1000;
 // Four redraws a second: smooth to the eye, nothing to a terminal.
 constexpr long long REDRAW_MS = 250;

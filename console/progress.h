@@ -1,4 +1,4 @@
-// A line on a terminal that shows how far a batch of training runs has come:
+// A line on a terminal that shows how far unattended training runs have come:
 // the runs done of all, the time taken and the time left, redrawn in place a
 // few times a second and cleared at the end.
 #pragma once

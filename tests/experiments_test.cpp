@@ -174,7 +174,7 @@ TEST_F(Experiments, ExactTrainingRunsAreThePlainNetworksRunsBitForBit) {
 }
 
 TEST_F(Experiments, RunsOfOtherStepsAndRatesAreThePlainNetworksBitForBit) {
-    // In a batch and in the dialogue (each yes one run of those steps), for
+    // Unattended and in the dialogue (each yes one run of those steps), for
     // rates that the default path does not take and the default rate too.
     struct Case {
         std::uint32_t seed;
@@ -196,11 +196,11 @@ TEST_F(Experiments, RunsOfOtherStepsAndRatesAreThePlainNetworksBitForBit) {
         }
         const std::vector<std::string> settings = {"--seed", std::to_string(c.seed), "--steps", c.steps, "--rate",
                                                    c.rate, "--exact"};
-        std::vector<std::string> batch = settings;
-        batch.insert(batch.end(), {"--train", std::to_string(c.runs), "--save", "batch.txt"});
-        const ProcessResult r = run(batch);
+        std::vector<std::string> unattended = settings;
+        unattended.insert(unattended.end(), {"--train", std::to_string(c.runs), "--save", "unattended.txt"});
+        const ProcessResult r = run(unattended);
         EXPECT_EQ(r.status, 0) << what << ": " << r.err;
-        expect_same_bits(values_of(read_file("batch.txt")), values_of(w), what + ", batch");
+        expect_same_bits(values_of(read_file("unattended.txt")), values_of(w), what + ", unattended");
         std::string answers;
         for (int k = 0; k < c.runs; ++k) {
             answers += "0\n" + QUERY + "1\n";
@@ -209,7 +209,7 @@ TEST_F(Experiments, RunsOfOtherStepsAndRatesAreThePlainNetworksBitForBit) {
         dialogue.insert(dialogue.end(), {"--save", "dialogue.txt"});
         const ProcessResult d = run(dialogue, answers + "1\n");
         EXPECT_EQ(d.status, 0) << what << ": " << d.err;
-        EXPECT_EQ(read_file("dialogue.txt"), read_file("batch.txt")) << what;
+        EXPECT_EQ(read_file("dialogue.txt"), read_file("unattended.txt")) << what;
     }
 }
 
@@ -241,7 +241,7 @@ TEST_F(Experiments, AResumedRunIsTheUnbrokenOne) {
     ASSERT_EQ(run({"--seed", "31", "--train", "5", "--exact"}).status, 0);
     EXPECT_EQ(read_file("b.txt"), read_file("result.txt"));
     // An exact file loaded and saved at once comes back byte for byte, from
-    // a batch of no runs and from a dialogue that exits at once.
+    // no unattended runs and from a dialogue that exits at once.
     ASSERT_EQ(run({"--load", "a.txt", "--train", "0", "--exact", "--save", "c.txt"}).status, 0);
     EXPECT_EQ(read_file("c.txt"), read_file("a.txt"));
     ASSERT_EQ(run({"--load", "a.txt", "--exact", "--save", "d.txt"}, "1\n").status, 0);
@@ -252,15 +252,15 @@ TEST_F(Experiments, AResumedRunIsTheUnbrokenOne) {
     EXPECT_NE(read_file("resumed.txt"), read_file("b.txt"));
 }
 
-TEST_F(Experiments, ABatchReadsNoInputWritesNoOutputAndSavesAsADialogueDoes) {
+TEST_F(Experiments, UnattendedRunsReadNoInputWriteNoOutputAndSaveAsADialogueDoes) {
     ProcessOptions options;
     options.directory = directory_;
     options.arguments = {"--seed", "1", "--train", "1"};
     options.keep_input_open = true;  // a read would wait for ever
-    const ProcessResult batch = run_figurenet("0\n" + QUERY + "1\n1\n", options);
-    EXPECT_EQ(batch.status, 0);
-    EXPECT_EQ(batch.out, "");
-    EXPECT_EQ(batch.err, "");
+    const ProcessResult unattended = run_figurenet("0\n" + QUERY + "1\n1\n", options);
+    EXPECT_EQ(unattended.status, 0);
+    EXPECT_EQ(unattended.out, "");
+    EXPECT_EQ(unattended.err, "");
     const std::string trained = read_file("result.txt");
     ASSERT_EQ(run({"--seed", "1"}, "0\n" + QUERY + "1\n1\n").status, 0);
     EXPECT_EQ(read_file("result.txt"), trained);
@@ -564,11 +564,11 @@ TEST_F(Experiments, TargetsOutsideZeroToOneAreTrainedOnAndWarnedOfOnce) {
     const std::string warning = "figurenet: warning: patterns from \"targets.txt\", line 3, value 7: the target 1.5 "
                                 "lies outside 0 to 1, which a sigmoid output cannot reach (the first of 3 such "
                                 "targets); trained on as given\n";
-    const ProcessResult batch =
+    const ProcessResult unattended =
         run({"--patterns", "targets.txt", "--seed", "7", "--train", "2", "--exact", "--save", "w.txt"});
-    EXPECT_EQ(batch.status, 0);
-    EXPECT_EQ(batch.out, "");
-    EXPECT_EQ(batch.err, warning);
+    EXPECT_EQ(unattended.status, 0);
+    EXPECT_EQ(unattended.out, "");
+    EXPECT_EQ(unattended.err, warning);
     const Patterns patterns = {{0.6, 0.6, 0.6, 0.6, 0.25, 0.28, 0.6, 0.6},
                                {0.35, 0.1, 0.4, 0.5, 0.07, 0.08, 1.5, 0.1},
                                {0.5, 0, 0.25, 1e-5, -0.125, 3, -0.25, 2}};
@@ -625,7 +625,7 @@ TEST_F(Experiments, SavingToAnotherFileKeepsEveryRuleOfSaving) {
     EXPECT_TRUE(under_wine() || (status.st_mode & 0777) == 0600U) << (status.st_mode & 0777);
     EXPECT_EQ(list_directory("."), (std::vector<std::string>{"mine.txt", "result.txt"}));
 
-    // A batch that could not save its files is refused before it trains,
+    // Unattended runs that could not save their files are refused before it trains,
     // so that no hour of training is lost at its end; the dialogue only
     // warns (see the program's tests).
     ::mkdir("taken", 0755);
@@ -690,7 +690,7 @@ TEST_F(Experiments, NamesInMessagesAppearAsTyped) {
     }
 }
 
-TEST_F(Experiments, ABatchWritesNoProgressWhereNobodyWatches) {
+TEST_F(Experiments, UnattendedRunsWriteNoProgressWhereNobodyWatches) {
     // Standard error is a pipe here; a terminal is tried by its own test.
     // Long enough for a progress line to be due: over a second.
     const char* const runs = FIGURENET_SANITIZED ? "50" : under_emulator() ? "150" : "800";
@@ -699,10 +699,10 @@ TEST_F(Experiments, ABatchWritesNoProgressWhereNobodyWatches) {
     EXPECT_EQ(r.err, "");
 }
 
-// A hang-up or termination during a batch saves the runs finished, as the
+// A hang-up or termination during unattended runs saves the runs finished, as the
 // report counts them; an interrupt keeps the earlier file. Either way the
 // program ends by that signal.
-TEST_F(Experiments, ASignalDuringABatchEndsItAfterTheRunInProgress) {
+TEST_F(Experiments, ASignalDuringUnattendedRunsEndsThemAfterTheRunInProgress) {
     if (under_wine()) {
         GTEST_SKIP() << "Windows has no POSIX signals";
     }

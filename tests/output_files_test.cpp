@@ -1,5 +1,5 @@
 // The files the program saves at its end, as a person names them: two names
-// of one file, devices, pipes and what can never be a file, a batch that
+// of one file, devices, pipes and what can never be a file, unattended runs that
 // could not save, and signals that come while the files are saved.
 #include <algorithm>
 #include <csignal>
@@ -68,11 +68,11 @@ TEST_F(ProgramOutputs, OneFileNamedTwiceIsRefusedBeforeAnythingHappens) {
         const std::string expected = "figurenet: the weights and the learning curve would be saved to one file: \"" +
                                      c.first + "\" and \"" + c.second +
                                      "\"\nTry 'figurenet --help' for the options.\n";
-        // In a batch and in the dialogue alike, before the first step or
+        // Unattended and in the dialogue alike, before the first step or
         // question.
-        for (const bool batch : {true, false}) {
+        for (const bool unattended : {true, false}) {
             const ProcessResult r =
-                run(joined(batch ? std::vector<std::string>{"--train", "1"} : std::vector<std::string>{},
+                run(joined(unattended ? std::vector<std::string>{"--train", "1"} : std::vector<std::string>{},
                            c.arguments),
                     "1\n");
             EXPECT_EQ(r.status, 2) << c.second;
@@ -118,7 +118,7 @@ TEST_F(ProgramOutputs, DevicesAndPipesAreWrittenStraightThrough) {
         EXPECT_TRUE(is_character_device("null"));
     }
     ASSERT_TRUE(is_character_device("null")) << "the tests below need the null device";
-    // One that only root may write: a batch of anyone else is refused at once.
+    // One that only root may write: unattended runs of anyone else are refused at once.
     if (::geteuid() == 0) {
         ASSERT_EQ(::mknod("private", S_IFCHR | 0600, makedev(1, 3)), 0);
         ProcessOptions anyone;
@@ -367,8 +367,8 @@ TEST_F(ProgramOutputs, WhatCanNeverBeAFileIsRefusedBeforeAnythingHappens) {
     }
     const std::vector<std::string> before = list_directory(".");
     for (const Case& c : cases) {
-        for (const bool batch : {true, false}) {
-            const ProcessResult r = run(batch ? std::vector<std::string>{"--train", "1", c.option, c.name}
+        for (const bool unattended : {true, false}) {
+            const ProcessResult r = run(unattended ? std::vector<std::string>{"--train", "1", c.option, c.name}
                                               : std::vector<std::string>{c.option, c.name},
                                         "1\n");
             EXPECT_EQ(r.status, 2) << c.name;
@@ -379,17 +379,17 @@ TEST_F(ProgramOutputs, WhatCanNeverBeAFileIsRefusedBeforeAnythingHappens) {
         }
     }
     // The default name a directory: the dialogue still answers, and warns
-    // (see the program's tests); a batch cannot save and is refused.
+    // (see the program's tests); unattended runs cannot save and are refused.
     ASSERT_EQ(::rename("result.txt", "earlier.txt"), 0);
     ASSERT_EQ(::mkdir("result.txt", 0755), 0);
     ProcessOptions quick;
     quick.give_up_after_ms = 10000;  // refused at once, or training for hours
-    const ProcessResult batch = run({"--train", "1000000"}, "", quick);
-    EXPECT_EQ(batch.status, 2);
-    EXPECT_EQ(batch.err, "figurenet: the weights cannot be saved to result.txt: it is a directory\n");
+    const ProcessResult unattended = run({"--train", "1000000"}, "", quick);
+    EXPECT_EQ(unattended.status, 2);
+    EXPECT_EQ(unattended.err, "figurenet: the weights cannot be saved to result.txt: it is a directory\n");
 }
 
-TEST_F(ProgramOutputs, ABatchThatCouldNotSaveIsRefusedAsAnyoneRunsIt) {
+TEST_F(ProgramOutputs, UnattendedRunsThatCouldNotSaveAreRefusedAsAnyoneRunsThem) {
     if (under_wine() || ::geteuid() != 0) {
         GTEST_SKIP() << "needs another user to run as, whom the directory refuses";
     }

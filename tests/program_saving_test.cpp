@@ -212,7 +212,7 @@ TEST_F(ProgramSaving, ATemporaryNameThatExistsIsNeverWrittenThrough) {
     }
 }
 
-TEST_F(ProgramSaving, ABatchIsRefusedAtOnceWhenNoTemporaryNameIsFree) {
+TEST_F(ProgramSaving, UnattendedRunsAreRefusedAtOnceWhenNoTemporaryNameIsFree) {
     // Every temporary name the program would try is taken (it is told its
     // process id): a file without a name could still be made, but never
     // given one. Known at the start, on either path, so refused there.
@@ -250,7 +250,7 @@ TEST_F(ProgramSaving, ABatchIsRefusedAtOnceWhenNoTemporaryNameIsFree) {
         EXPECT_EQ(list_directory("."), before) << fail;
         EXPECT_EQ(read_file("result.txt"), EARLIER) << fail;
     }
-    // With one name free, the batch goes on and saves.
+    // With one name free, the unattended run goes on and saves.
     ASSERT_EQ(::unlink((prefix + "57").c_str()), 0);
     ProcessOptions options;
     options.environment = failing_calls("nothing", ::getpid());

@@ -1,5 +1,5 @@
 #!/bin/sh
-# A batch of training runs on a terminal: one progress line on standard
+# Unattended training runs on a terminal: one progress line on standard
 # error, redrawn in place a few times a second and cleared at the end, and
 # the same weights as where nobody watches.
 set -eu

@@ -1,6 +1,6 @@
 // The progress line's text, worked out by hand at every place where a rule
 // changes: the units of a duration, the cut of the time taken and the
-// rounding of the time left, no run done and all done, very long batches,
+// rounding of the time left, no run done and all done, very long unattended runs,
 // and the blanks that cover a longer line before.
 #include <sstream>
 #include <string>
@@ -161,7 +161,7 @@ TEST(Progress, TheLineIsDrawnAfterASecondRedrawnFourTimesASecondAndCleared) {
     line.clear();
     EXPECT_EQ(err.str(), screen) << "cleared twice";
 
-    // A batch over within its first second draws nothing, and clears nothing.
+    // Unattended runs over within their first second draws nothing, and clears nothing.
     std::ostringstream quick;
     fake_now = 5000;
     ProgressLine short_line(quick, 2, true, fake_clock);

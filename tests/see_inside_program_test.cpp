@@ -1,5 +1,5 @@
 // What a learner asks of a trained net through the real binary: a held-out
-// set's error, a target error that ends a batch, answers to a file of
+// set's error, a target error that ends unattended runs, answers to a file of
 // figures, and the files of the trace and the picture saved as the weights
 // are. Every number is checked against the plain net of plain_program.h.
 #include <cmath>
@@ -194,7 +194,7 @@ TEST_F(ProgramSeeInside, TheHeldOutErrorIsReportedAfterTheTrainingErrorOfEachRun
                         "2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape)\n");
 }
 
-TEST_F(ProgramSeeInside, ABatchEndsAfterTheFirstRunThatReachesTheTargetError) {
+TEST_F(ProgramSeeInside, AnUnattendedRunEndsAfterTheFirstRunThatReachesTheTargetError) {
     write_file("p.txt", XOR);
     const Rows patterns = rows_of(XOR);
     // The plain net's error at the end of each of eight runs.
@@ -207,7 +207,7 @@ TEST_F(ProgramSeeInside, ABatchEndsAfterTheFirstRunThatReachesTheTargetError) {
     ASSERT_LT(ends[7], ends[0]) << "the net must learn for the cases below to mean anything";
     struct Case {
         double target;
-        int runs;  // that the batch makes
+        int runs;  // that the unattended runs make
         bool reached;
     };
     // Exactly the error of a run's end stops there; a hair below goes on.
@@ -366,9 +366,9 @@ TEST_F(ProgramSeeInside, TheTraceAndThePictureAreSavedAsTheWeightsAre) {
         {{"--trace", "none/t.txt"}, ""},  // the dialogue only warns of this one
     };
     for (const Case& c : cases) {
-        for (const bool batch : {true, false}) {
+        for (const bool unattended : {true, false}) {
             std::vector<std::string> arguments = c.arguments;
-            if (batch) {
+            if (unattended) {
                 arguments.insert(arguments.end(), {"--train", "1"});
             } else if (c.message.empty()) {
                 continue;
@@ -438,7 +438,7 @@ TEST_F(ProgramSeeInside, ASignalWhileTheFilesAreSavedIsToldWhichOfThemWere) {
 
 // The README's worked example, run in a copy of docs/: the lines after each
 // "$ ../build/figurenet" command are what it writes (standard error for the
-// batch, standard output for the answers), and the trace and the picture
+// unattended runs, standard output for the answers), and the trace and the picture
 // it leaves are docs/xor-trace.txt and docs/xor-net.svg byte for byte. The
 // excerpt of the trace in the README is part of that file.
 TEST_F(ProgramSeeInside, TheReadmeWorkedExampleComesBackByteForByte) {

@@ -1,4 +1,4 @@
-// Nets of other shapes through the real binary: their batches, resumed
+// Nets of other shapes through the real binary: their unattended runs, resumed
 // runs, dialogue, report, curve and printed patterns, and the refusals of a
 // shape that does not match. Every weight and error is checked against a
 // plain net of any shape written below, not against the program's output.
@@ -230,7 +230,7 @@ TEST_F(ProgramShapes, AYesToLearningWithoutPatternsOfTheShapeTrainsNothing) {
     EXPECT_EQ(list_directory("."), std::vector<std::string>{"result.txt"});
 }
 
-TEST_F(ProgramShapes, ABatchOrACurveWithNothingToTrainOnIsRefusedAtTheStart) {
+TEST_F(ProgramShapes, UnattendedRunsOrACurveWithNothingToTrainOnAreRefusedAtTheStart) {
     write_file("xor.txt", XOR);
     ASSERT_EQ(run({"--shape", "2-3-1", "--patterns", "xor.txt", "--seed", "1", "--train", "0", "--save", "w.txt"}).status,
               0);
@@ -345,9 +345,9 @@ TEST_F(ProgramShapes, PrintedPatternsOfAnotherShapeNameTheirColumnsAndReadBack) 
     }
 }
 
-// A hang-up or termination during a long batch of another shape saves the
+// A hang-up or termination during long unattended runs of another shape saves the
 // runs finished, as the report counts them, in a file that loads again.
-TEST_F(ProgramShapes, ASignalDuringALongBatchOfAnotherShapeSavesTheRunsFinished) {
+TEST_F(ProgramShapes, ASignalDuringLongUnattendedRunsOfAnotherShapeSavesTheRunsFinished) {
     if (under_wine()) {
         GTEST_SKIP() << "Windows has no POSIX signals";
     }

@@ -384,11 +384,11 @@ TEST_F(Signals, AnswersBufferedBeforeASignalStartNoFurtherRun) {
     }
     write_file("patterns.txt", patterns);
     const std::vector<std::string> common = {"--seed", "1", "--patterns", "patterns.txt", "--exact", "--report"};
-    ProcessOptions batch;
-    batch.directory = directory_;
-    batch.arguments = common;
-    batch.arguments.insert(batch.arguments.end(), {"--train", "0", "--save", "none.txt", "--curve", "none.csv"});
-    const ProcessResult none = run_figurenet("", batch);
+    ProcessOptions unattended;
+    unattended.directory = directory_;
+    unattended.arguments = common;
+    unattended.arguments.insert(unattended.arguments.end(), {"--train", "0", "--save", "none.txt", "--curve", "none.csv"});
+    const ProcessResult none = run_figurenet("", unattended);
     ASSERT_EQ(none.status, 0) << none.err;
     ASSERT_EQ(none.err, "seed 1\n");
 

@@ -214,7 +214,7 @@ def curve_and_stop(page, figurenet, directory):
     check(ends == ["4000", "8000", "12000"] and len(rows) < 400 and set(rows) <= set(console_rows),
           "short last passes: the end of each run among the page's %d points" % (len(rows) - 2))
 
-    # A long batch: the page answers while it trains, and Stop ends it after
+    # Many runs: the page answers while it trains, and Stop ends it after
     # the run at hand, with the console's weights for the runs done.
     page.browser.open("about:blank")
     page.browser.wait_for('location.href === "about:blank"')
