@@ -932,10 +932,118 @@ LANES_INLINE bool train_if_small(Network& net, const double* patterns, std::size
     }
 }
 
+// The measurement of a set with the patterns in the lanes: no weight
+// changes between its patterns, so each lane can take one pattern, the
+// lanes' vectors running over the units one unit at a time. Each lane makes
+// its pattern's forward pass in the order of every other path (the first
+// product, each source after the one before, the bias, the sigmoid), and
+// the errors are added to the sum pattern by pattern, output 0 first. For
+// nets of up to ACROSS_INPUTS inputs and ACROSS_UNITS units in every other
+// layer: there the lanes over the units are mostly padding and the step's
+// chain of latencies binds, where the patterns fill every lane and overlap
+// (2-3-1 in 0.6 of the time, 6-10-11-2 in 0.7); wider layers fill the
+// units' lanes, and the matrix read across its rows here costs more (64-32-10
+// took twice as long).
+constexpr int ACROSS_INPUTS = 16;
+constexpr int ACROSS_UNITS = 16;
+
+bool fits_across(const Shape& shape) {
+    if (shape.sizes[0] > ACROSS_INPUTS) {
+        return false;
+    }
+    for (int l = 1; l < shape.layer_count; ++l) {
+        if (shape.sizes[l] > ACROSS_UNITS) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The sigmoid in every lane: the fast kernel for all of them, or sigmoid()
+// lane by lane where one is undecided.
+template <class V>
+LANES_INLINE V sigmoid_across(V net) {
+    V d{};
+    if (Lane<V>::all(Kernel<V>::one_plus(-net, d))) {
+        return 1.0 / d;
+    }
+    for (int k = 0; k < Vector<V>::width; ++k) {
+        net[k] = sigmoid(net[k]);
+    }
+    return net;
+}
+
+template <class V>
+LANES_INLINE double measure_across(Network& net, const double* patterns, std::size_t count, double sum) {
+    constexpr int W = Vector<V>::width;
+    const Shape& shape = net.shape;
+    const int last = shape.layer_count - 1;
+    const int inputs = shape.sizes[0];
+    const int outputs = shape.sizes[last];
+    const auto width = static_cast<std::size_t>(inputs) + static_cast<std::size_t>(outputs);
+    V input[ACROSS_INPUTS];
+    V layer[2][ACROSS_UNITS];
+    const double* lane_pattern[W] = {};
+    for (std::size_t first = 0; first < count; first += W) {
+        // The block's patterns, one a lane; past the end of the set, the
+        // last pattern again, whose errors are not added.
+        for (int k = 0; k < W; ++k) {
+            const std::size_t p = first + static_cast<std::size_t>(k) < count ? first + static_cast<std::size_t>(k) : count - 1;
+            lane_pattern[k] = patterns + p * width;
+        }
+        for (int j = 0; j < inputs; ++j) {
+            for (int k = 0; k < W; ++k) {
+                input[j][k] = lane_pattern[k][j];
+            }
+        }
+        const int real = count - first < static_cast<std::size_t>(W) ? static_cast<int>(count - first) : W;
+        // The last block leaves the units as its last pattern's forward pass does.
+        const int kept = first + static_cast<std::size_t>(W) >= count ? real - 1 : -1;
+        if (kept >= 0) {
+            for (int j = 0; j < inputs; ++j) {
+                net.units[static_cast<std::size_t>(j)] = lane_pattern[kept][j];
+            }
+        }
+        const V* source = input;
+        const double* matrix = net.weights.data();
+        for (int l = 0; l < last; ++l) {
+            const int rows = shape.sizes[l];
+            const int next = shape.sizes[l + 1];
+            V* const destination = layer[l % 2];
+            for (int i = 0; i < next; ++i) {
+                V net_input = matrix[i] * source[0];
+                for (int j = 1; j < rows; ++j) {
+                    net_input = net_input + matrix[row_start(j, next) + static_cast<std::size_t>(i)] * source[j];
+                }
+                net_input = net_input + matrix[row_start(rows, next) + static_cast<std::size_t>(i)];
+                destination[i] = sigmoid_across(net_input);
+            }
+            if (kept >= 0) {
+                double* const to = net.units.data() + layer_start(shape, l + 1);
+                for (int i = 0; i < next; ++i) {
+                    to[i] = destination[i][kept];
+                }
+            }
+            source = destination;
+            matrix += row_start(rows + 1, next);
+        }
+        for (int k = 0; k < real; ++k) {
+            for (int i = 0; i < outputs; ++i) {
+                const double error = lane_pattern[k][inputs + i] - source[i][k];
+                sum = sum + error * error;
+            }
+        }
+    }
+    return sum;
+}
+
 // The squared errors of the patterns, each after its forward pass, added
 // to `sum` in order: the measurement of a set, its plan found once.
 template <class V>
 LANES_INLINE double squared_errors_body(Network& net, const double* patterns, std::size_t count, double sum) {
+    if (fits_across(net.shape)) {
+        return measure_across<V>(net, patterns, count, sum);
+    }
     const Plan plan(net, 0.0);
     const auto width = static_cast<std::size_t>(plan.inputs) + static_cast<std::size_t>(plan.outputs);
     for (const double* pattern = patterns; pattern != patterns + count * width; pattern += width) {

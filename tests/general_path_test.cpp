@@ -229,6 +229,58 @@ TEST(GeneralPath, EveryBuildTrainsEveryShapeAsThePlainStepsDoBitForBit) {
     }
 }
 
+// The error of a set as the plain forward passes give it: each pattern's
+// squared errors added to `sum` in turn, output 0 first.
+double plain_squared_errors(PlainNet& plain, const std::vector<double>& patterns, int count, double sum) {
+    const std::size_t in = plain.units.front().size();
+    const std::size_t out = plain.units.back().size();
+    for (int p = 0; p < count; ++p) {
+        const double* const pattern = patterns.data() + static_cast<std::size_t>(p) * (in + out);
+        plain_forward(plain, pattern);
+        for (std::size_t i = 0; i < out; ++i) {
+            const double error = pattern[in + i] - plain.units.back()[i];
+            sum = sum + error * error;
+        }
+    }
+    return sum;
+}
+
+// Measuring a set takes the patterns several at a time (in the lanes, for
+// small nets): every count of patterns, whole vectors of them and every
+// remainder, must give the plain passes' sum to the bit, from any sum
+// before, and leave the last pattern's activations.
+TEST(GeneralPath, EveryBuildMeasuresASetAsThePlainForwardPassesDo) {
+    for (const Case& c : CASES) {
+        const Shape shape = shape_of(c.shape);
+        const Network start = starting_net(shape, c.scale);
+        const std::vector<double> patterns = patterns_for(shape, PATTERNS + 2);
+        for (int count = 0; count <= PATTERNS + 2; ++count) {
+            PlainNet plain = plain_copy(start);
+            const double expected = plain_squared_errors(plain, patterns, count, 0x1.8p-3);
+            for (const Propagation build : EVERY_PROPAGATION) {
+                const ForcedPropagation forced(build);
+                if (!forced.present()) {
+                    continue;
+                }
+                Network net = start;
+                const double measured = add_squared_errors(net, patterns.data(), static_cast<std::size_t>(count), 0x1.8p-3);
+                EXPECT_EQ(std::memcmp(&measured, &expected, sizeof measured), 0)
+                    << c.shape << " times " << c.scale << ", " << count << " patterns, " << propagation_name(build)
+                    << ": " << measured << " against " << expected;
+                if (count > 0) {
+                    std::vector<double> units;
+                    for (const auto& layer : plain.units) {
+                        units.insert(units.end(), layer.begin(), layer.end());
+                    }
+                    EXPECT_EQ(std::memcmp(units.data(), net.units.data(), units.size() * sizeof(double)), 0)
+                        << c.shape << ", " << count << " patterns, " << propagation_name(build)
+                        << ": the activations are not the last pattern's";
+                }
+            }
+        }
+    }
+}
+
 // A bias whose exponential the fast kernel cannot decide: where every other
 // weight into the unit is 0, its first activation must come from the exact
 // path, or its last bit is wrong.
@@ -251,6 +303,17 @@ const HardUnit HARD_UNITS[] = {
     {"2-3-1", 1, 0},  {"2-3-1", 1, 2},  {"2-3-1", 2, 0},  {"1-4-1", 1, 3},   {"2-2-1", 1, 1},
     {"2-2-1", 2, 0},  {"3-2-4-1", 3, 0}, {"2-2", 1, 1},   {"1-1", 1, 0},
 };
+
+// The squared error of the pattern just passed forward by the plain net.
+double pattern_error(const PlainNet& plain, const double* pattern) {
+    const std::size_t in = plain.units.front().size();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < plain.units.back().size(); ++i) {
+        const double error = pattern[in + i] - plain.units.back()[i];
+        sum = sum + error * error;
+    }
+    return sum;
+}
 
 TEST(GeneralPath, AnUndecidedExponentialInAnyLaneTakesTheExactPath) {
     double fast = 0.0;
@@ -281,6 +344,13 @@ TEST(GeneralPath, AnUndecidedExponentialInAnyLaneTakesTheExactPath) {
             train_patterns(net, patterns.data(), 1, 0.2);
             EXPECT_TRUE(same_bits(net, plain)) << hard.shape << ", the hard unit " << hard.unit << " of layer "
                                                << hard.layer << ", " << propagation_name(build);
+            // And measured, the pattern in a lane of its own.
+            Network measured_net = start;
+            const double error = pattern_error(plain, patterns.data());
+            const double measured = add_squared_errors(measured_net, patterns.data(), 1, 0.0);
+            EXPECT_EQ(std::memcmp(&measured, &error, sizeof measured), 0)
+                << hard.shape << ", the hard unit " << hard.unit << " of layer " << hard.layer << ", measured, "
+                << propagation_name(build);
         }
     }
 }
