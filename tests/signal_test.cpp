@@ -450,27 +450,32 @@ TEST_F(Signals, AnInterruptIsObeyedAtOnceWhileABigSetIsMeasuredOrTheWeightsAreWr
         first.insert(first.end(), then.begin(), then.end());
         return first;
     };
+    // When the signal comes, here and under an emulator or the sanitizers:
+    // after the start, and before the end even where the work is quick.
     struct Case {
         std::vector<std::string> arguments;
         std::string closing;
         long after_us;
+        long slow_after_us;
     };
     const Case cases[] = {
         {with({"--shape", "2-3-1", "--curve", "curve.csv"}, measured),
-         "nothing was saved, w.txt and curve.csv are as they were", 500000},
+         "nothing was saved, w.txt and curve.csv are as they were", 500000, 3000000},
         // Each run's report measures the set before and after: a big net
         // takes seconds over it.
-        {with({"--shape", "2-300-300-1", "--report"}, measured), "nothing was saved, w.txt is as it was", 500000},
+        {with({"--shape", "2-300-300-1", "--report"}, measured), "nothing was saved, w.txt is as it was", 500000,
+         3000000},
+        // The sanitizers' build writes the weights in about two seconds.
         {{"--shape", "2-1000-1000-1000-1", "--exact", "--train", "0", "--save", "w.txt"},
-         "nothing was saved, w.txt is as it was", 250000},
-        {{"--shape", "2-1000-1000-1", "--query", "figures.txt"}, "nothing was to be saved", 500000},
+         "nothing was saved, w.txt is as it was", 250000, 800000},
+        {{"--shape", "2-1000-1000-1", "--query", "figures.txt"}, "nothing was to be saved", 500000, 3000000},
     };
     for (const Case& c : cases) {
         write_file("w.txt", EARLIER);
         ProcessOptions options;
         options.directory = directory_;
         options.arguments = c.arguments;
-        options.signals = {SignalAt{slow ? 3000000 : c.after_us, {SIGINT}, ""}};
+        options.signals = {SignalAt{slow ? c.slow_after_us : c.after_us, {SIGINT}, ""}};
         options.give_up_after_ms = slow ? 10000 : 2000;
         const ProcessResult r = run_figurenet("", options);
         EXPECT_EQ(r.signal, SIGINT) << c.arguments[1];
