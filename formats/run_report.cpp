@@ -13,28 +13,25 @@ std::string text_of(double value, bool kept, double kept_value, const std::strin
 
 }  // namespace
 
-std::string run_report_line(const TrainingRuns& runs, ReportTexts& last) {
-    std::string line;
-    line.reserve(100);  // room for the line with a held-out part, all its numbers long
+const std::string& run_report_line(const TrainingRuns& runs, ReportTexts& last) {
+    std::string& line = last.line;
+    line.clear();
     line += "training run ";
     line += std::to_string(runs.done);
     line += ": mean squared error ";
     line += text_of(runs.start.error, last.end.measured, last.end.error, last.error);
     line += " -> ";
-    std::string error = format_number(runs.end.error);
-    line += error;
-    std::string test_error;
+    last.error = format_number(runs.end.error);
+    line += last.error;
     if (runs.test != nullptr) {
         line += ", held-out ";
         line += text_of(runs.start.test_error, last.end.test_measured, last.end.test_error, last.test_error);
         line += " -> ";
-        test_error = format_number(runs.end.test_error);
-        line += test_error;
+        last.test_error = format_number(runs.end.test_error);
+        line += last.test_error;
     }
     last.end = runs.end;
     last.end.measured = true;
     last.end.test_measured = runs.test != nullptr;
-    last.error = std::move(error);
-    last.test_error = std::move(test_error);
     return line;
 }
