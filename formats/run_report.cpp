@@ -1,14 +1,13 @@
 #include "formats/run_report.h"
 
-#include <cstring>
-
 #include "formats/number_text.h"
+#include "network/bits.h"
 
 namespace {
 
 // The value's text: the one kept where it is the value kept, to the bit.
 std::string text_of(double value, bool kept, double kept_value, const std::string& kept_text) {
-    return kept && std::memcmp(&value, &kept_value, sizeof value) == 0 ? kept_text : format_number(value);
+    return kept && bits_of(value) == bits_of(kept_value) ? kept_text : format_number(value);
 }
 
 }  // namespace
