@@ -982,7 +982,7 @@ LANES_INLINE double measure_across(Network& net, const double* patterns, std::si
     const int outputs = shape.sizes[last];
     const auto width = static_cast<std::size_t>(inputs) + static_cast<std::size_t>(outputs);
     V input[ACROSS_INPUTS];
-    V layer[2][ACROSS_UNITS];
+    V layer[2][ACROSS_UNITS] = {};  // every read one written before, which the analyser cannot follow
     const double* lane_pattern[W] = {};
     for (std::size_t first = 0; first < count; first += W) {
         // The block's patterns, one a lane; past the end of the set, the
@@ -1027,9 +1027,10 @@ LANES_INLINE double measure_across(Network& net, const double* patterns, std::si
             source = destination;
             matrix += row_start(rows + 1, next);
         }
+        const V* const output = layer[(last - 1) % 2];  // the last layer's, as `source` is now
         for (int k = 0; k < real; ++k) {
             for (int i = 0; i < outputs; ++i) {
-                const double error = lane_pattern[k][inputs + i] - source[i][k];
+                const double error = lane_pattern[k][inputs + i] - output[i][k];
                 sum = sum + error * error;
             }
         }
