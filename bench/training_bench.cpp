@@ -534,11 +534,15 @@ public:
         }
     }
     void print_ratio(const std::string& label, const std::string& numerator, const std::string& denominator) const {
+        // A case that failed (FANN's weights not ours, say) has no figures
+        // of some kinds: its ratio is left out.
         const auto a = medians_.find(numerator);
         const auto b = medians_.find(denominator);
-        if (a != medians_.end() && b != medians_.end()) {
+        const auto fast_a = fastest_.find(numerator);
+        const auto fast_b = fastest_.find(denominator);
+        if (a != medians_.end() && b != medians_.end() && fast_a != fastest_.end() && fast_b != fastest_.end()) {
             std::printf("%-30s %6.2f %10.2f\n", label.c_str(), a->second / b->second,
-                        fastest_.at(numerator) / fastest_.at(denominator));
+                        fast_a->second / fast_b->second);
         }
     }
     // The cycles a step of ours (the fastest repetition's, the one least
@@ -548,10 +552,11 @@ public:
                       double bound = 0.0) const {
         const auto a = cycles_.find(ours);
         const auto b = cycles_.find(theirs);
-        if (a == cycles_.end()) {
+        const auto fewest = fewest_cycles_.find(ours);
+        if (a == cycles_.end() || fewest == fewest_cycles_.end()) {
             return;
         }
-        const double least = fewest_cycles_.at(ours);
+        const double least = fewest->second;
         std::printf("  %-16s %9.0f %9.0f", label.c_str(), least, a->second);
         if (bound > 0.0) {
             std::printf(" %9.0f %6.2f", bound, least / bound);
