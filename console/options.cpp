@@ -392,7 +392,7 @@ bool check_pairs(const Options& options, std::string& problem) {
         }
     }
     if (given(options, UNTIL) && !given(options, TRAIN)) {
-        problem = name(UNTIL) + " needs " + name(TRAIN) + " N: it ends a batch of training runs early";
+        problem = name(UNTIL) + " needs " + name(TRAIN) + " N: it ends unattended training runs early";
         return false;
     }
     for (const std::size_t other : NOT_WITH_QUERY_ALONE) {
@@ -442,8 +442,8 @@ const char* const USAGE_TAIL =
     "  143  ended by SIGTERM (a termination) after saving the weights\n"
     "\n"
     "Files:\n"
-    "  result.txt  the weights, replaced whole at the end of a dialogue or a\n"
-    "              --train batch. For 6-10-10-2, 29 lines of 10 values (lines 1\n"
+    "  result.txt  the weights, replaced whole at the end of a dialogue or of\n"
+    "              --train runs. For 6-10-10-2, 29 lines of 10 values (lines 1\n"
     "              to 18) or 2 (lines 19 to 29); for another shape, a first line\n"
     "              such as 'shape 2-3-1', then for each layer after the inputs a\n"
     "              line per unit of the layer before (its weights to this layer's\n"

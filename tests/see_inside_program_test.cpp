@@ -258,7 +258,7 @@ TEST_F(ProgramSeeInside, BadValuesAndPairsOfTheNewOptionsAreUsageErrors) {
         {{"--train", "1", "--until", "inf"}, "--until" + number + "\"inf\""},
         {{"--train", "1", "--until", ""}, "--until" + number + "\"\""},
         {{"--until"}, "option \"--until\" needs a value"},
-        {{"--until", "0.1"}, "--until needs --train N: it ends a batch of training runs early"},
+        {{"--until", "0.1"}, "--until needs --train N: it ends unattended training runs early"},
         {{"--test="}, "--test needs the name of a file"},
         {{"--query="}, "--query needs the name of a file"},
         {{"--trace="}, "--trace needs the name of a file"},
