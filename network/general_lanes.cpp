@@ -105,6 +105,25 @@ struct Kernel<Quad> {
 };
 #endif
 
+// In the quad lanes built by g++, holds v in a register here: g++ would
+// otherwise keep a value it has spilled in memory, store it where it
+// changes and load it again where it is read next, a round trip on the
+// path every step waits on. Nothing in the other builds: clang++ takes no
+// such hint for 32-byte vectors in functions not built for AVX2, and the
+// constraint names an x86 register, which clang++ refuses, even unused,
+// for the page's module.
+#if defined(__x86_64__) && !defined(__clang__)
+#define REGISTER_HINT(v) asm("" : "+x"(v))
+#else
+#define REGISTER_HINT(v) static_cast<void>(v)
+#endif
+template <class Build, class V>
+LANES_INLINE void in_register(V& v) {
+    if constexpr (Vector<Build>::width == 4) {
+        REGISTER_HINT(v);
+    }
+}
+
 template <class V>
 LANES_INLINE V load(const double* values) {
     V v;
@@ -633,23 +652,6 @@ LANES_INLINE V masked(const V& v, const Mask& keep) {
     V result;
     std::memcpy(&result, &bits, sizeof result);
     return result;
-}
-
-// In the quad lanes built by g++, holds v in a register here: g++ would
-// otherwise keep a value it has spilled in memory, store it where it
-// changes and load it again where it is read next, a round trip on the
-// path every step waits on. Nothing in the other builds; clang++ takes no
-// such hint for 32-byte vectors in functions not built for AVX2.
-#if defined(__clang__)
-constexpr bool REGISTER_HINTS = false;
-#else
-constexpr bool REGISTER_HINTS = true;
-#endif
-template <class Build, class V>
-LANES_INLINE void in_register(V& v) {
-    if constexpr (Vector<Build>::width == 4 && REGISTER_HINTS) {
-        asm("" : "+x"(v));
-    }
 }
 
 // The sigmoids of a layer's units, through the fast kernel in the narrowest
