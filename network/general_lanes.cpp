@@ -331,6 +331,9 @@ LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
         const double previous = Owing ? owed.previous[j] : 0.0;
         for (int p = 0; p < P; ++p) {
             net[p] = net[p] + weights_of(row, p, previous) * value;
+            if constexpr (std::is_same_v<V, double>) {
+                in_register<Build>(net[p]);  // g++ would take a lone double's sum through an integer register
+            }
         }
     }
     double* const bias = column + row_start(pass.sources, pass.count);

@@ -176,6 +176,8 @@ const Case CASES[] = {
     // One output after a hidden layer, for each count of inputs up to four.
     {"3-4-1", 1.0, 0.2},         {"4-2-1", 12.0, 0.7},      {"4-4-1", 1.0, 0.2},
     {"3-1-1", 1.0, 0.2},
+    // A large rate, steps big enough to swing units from one end to the other.
+    {"2-4-3-1", 1.0, 2.0},       {"2-4-3-1", 12.0, 2.0},
     // Back sums in blocks of eight rows, with every count of rows left
     // over, and rows a power of two apart; matrices big enough to be taken
     // a row at a time, the first one owing its update, with a unit past
