@@ -59,7 +59,7 @@ struct Vector<Pair> {
 };
 template <>
 struct Vector<Quad> {
-    static constexpr int width = 4;
+    [[maybe_unused]] static constexpr int width = 4;  // unused where the quad lanes are not built, as on the page
     using Narrower = Pair;
 };
 
@@ -177,7 +177,7 @@ LANES_INLINE Pair add_columns(Pair sum, const Pair (&products)[2]) {
     return sum + high_lanes(products[0], products[1]);  // {0.c+1, 1.c+1}
 }
 // "q.c" is row q's product of column c.
-LANES_INLINE Quad add_columns(Quad sum, const Quad (&products)[4]) {
+[[maybe_unused]] LANES_INLINE Quad add_columns(Quad sum, const Quad (&products)[4]) {
     const Quad even01 = __builtin_shufflevector(products[0], products[1], 0, 4, 2, 6);  // {0.c, 1.c, 0.c+2, 1.c+2}
     const Quad odd01 = __builtin_shufflevector(products[0], products[1], 1, 5, 3, 7);   // {0.c+1, 1.c+1, 0.c+3, 1.c+3}
     const Quad even23 = __builtin_shufflevector(products[2], products[3], 0, 4, 2, 6);  // {2.c, 3.c, 2.c+2, 3.c+2}
