@@ -444,9 +444,33 @@ LANES_INLINE void back_block(const Back& back, int i) {
     }
 }
 
+// Rows i onwards of a matrix into one unit: each row's one weight lies
+// next to the row after's, so the rows are the lanes, and each back sum is
+// 0.0 plus its one product.
+template <class V>
+LANES_INLINE void back_rows_into_one(const Back& back, int i) {
+    const double term = back.next_terms[0];
+    const double step = back.steps[0];
+    each_vector<V>(i, back.rows, [&](auto lanes, int k) EACH_INLINE {
+        using L = decltype(lanes);
+        double* const at = back.weights + k;
+        const L weight = load<L>(at);
+        const L h = load<L>(back.units + k);
+        const L sum = L{} + weight * term;  // +0.0 plus: a -0 product gives +0, as in the sum from 0.0
+        store(at, weight + step * h);       // after its product: the old weight is summed
+        const L own = h * (1.0 - h) * sum;
+        store(back.terms + k, own);
+        store(back.own_steps + k, back.rate * own);
+    });
+}
+
 template <class V>
 LANES_INLINE void back_rows(const Back& back, int i) {
     constexpr int W = Vector<V>::width;
+    if (__builtin_expect(back.next == 1, 0)) {
+        back_rows_into_one<V>(back, i);
+        return;
+    }
     if constexpr (W > 1) {
         if (back.next < W) {
             // Too few columns to fill a vector: narrower squares, not columns one at a time.
