@@ -59,7 +59,7 @@ struct Vector<Pair> {
 };
 template <>
 struct Vector<Quad> {
-    static constexpr int width = 4;
+    [[maybe_unused]] static constexpr int width = 4;  // unused where the quad lanes are not built, as on the page
     using Narrower = Pair;
 };
 
@@ -104,6 +104,25 @@ struct Kernel<Quad> {
     }
 };
 #endif
+
+// In the quad lanes built by g++, holds v in a register here: g++ would
+// otherwise keep a value it has spilled in memory, store it where it
+// changes and load it again where it is read next, a round trip on the
+// path every step waits on. Nothing in the other builds: clang++ takes no
+// such hint for 32-byte vectors in functions not built for AVX2, and the
+// constraint names an x86 register, which clang++ refuses, even unused,
+// for the page's module.
+#if defined(__x86_64__) && !defined(__clang__)
+#define REGISTER_HINT(v) asm("" : "+x"(v))
+#else
+#define REGISTER_HINT(v) static_cast<void>(v)
+#endif
+template <class Build, class V>
+LANES_INLINE void in_register(V& v) {
+    if constexpr (Vector<Build>::width == 4) {
+        REGISTER_HINT(v);
+    }
+}
 
 template <class V>
 LANES_INLINE V load(const double* values) {
@@ -158,7 +177,7 @@ LANES_INLINE Pair add_columns(Pair sum, const Pair (&products)[2]) {
     return sum + high_lanes(products[0], products[1]);  // {0.c+1, 1.c+1}
 }
 // "q.c" is row q's product of column c.
-LANES_INLINE Quad add_columns(Quad sum, const Quad (&products)[4]) {
+[[maybe_unused]] LANES_INLINE Quad add_columns(Quad sum, const Quad (&products)[4]) {
     const Quad even01 = __builtin_shufflevector(products[0], products[1], 0, 4, 2, 6);  // {0.c, 1.c, 0.c+2, 1.c+2}
     const Quad odd01 = __builtin_shufflevector(products[0], products[1], 1, 5, 3, 7);   // {0.c+1, 1.c+1, 0.c+3, 1.c+3}
     const Quad even23 = __builtin_shufflevector(products[2], products[3], 0, 4, 2, 6);  // {2.c, 3.c, 2.c+2, 3.c+2}
@@ -312,6 +331,9 @@ LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
         const double previous = Owing ? owed.previous[j] : 0.0;
         for (int p = 0; p < P; ++p) {
             net[p] = net[p] + weights_of(row, p, previous) * value;
+            if constexpr (std::is_same_v<V, double>) {
+                in_register<Build>(net[p]);  // g++ would take a lone double's sum through an integer register
+            }
         }
     }
     double* const bias = column + row_start(pass.sources, pass.count);
@@ -422,9 +444,33 @@ LANES_INLINE void back_block(const Back& back, int i) {
     }
 }
 
+// Rows i onwards of a matrix into one unit: each row's one weight lies
+// next to the row after's, so the rows are the lanes, and each back sum is
+// 0.0 plus its one product.
+template <class V>
+LANES_INLINE void back_rows_into_one(const Back& back, int i) {
+    const double term = back.next_terms[0];
+    const double step = back.steps[0];
+    each_vector<V>(i, back.rows, [&](auto lanes, int k) EACH_INLINE {
+        using L = decltype(lanes);
+        double* const at = back.weights + k;
+        const L weight = load<L>(at);
+        const L h = load<L>(back.units + k);
+        const L sum = L{} + weight * term;  // +0.0 plus: a -0 product gives +0, as in the sum from 0.0
+        store(at, weight + step * h);       // after its product: the old weight is summed
+        const L own = h * (1.0 - h) * sum;
+        store(back.terms + k, own);
+        store(back.own_steps + k, back.rate * own);
+    });
+}
+
 template <class V>
 LANES_INLINE void back_rows(const Back& back, int i) {
     constexpr int W = Vector<V>::width;
+    if (__builtin_expect(back.next == 1, 0)) {
+        back_rows_into_one<V>(back, i);
+        return;
+    }
     if constexpr (W > 1) {
         if (back.next < W) {
             // Too few columns to fill a vector: narrower squares, not columns one at a time.
@@ -633,23 +679,6 @@ LANES_INLINE V masked(const V& v, const Mask& keep) {
     V result;
     std::memcpy(&result, &bits, sizeof result);
     return result;
-}
-
-// In the quad lanes built by g++, holds v in a register here: g++ would
-// otherwise keep a value it has spilled in memory, store it where it
-// changes and load it again where it is read next, a round trip on the
-// path every step waits on. Nothing in the other builds; clang++ takes no
-// such hint for 32-byte vectors in functions not built for AVX2.
-#if defined(__clang__)
-constexpr bool REGISTER_HINTS = false;
-#else
-constexpr bool REGISTER_HINTS = true;
-#endif
-template <class Build, class V>
-LANES_INLINE void in_register(V& v) {
-    if constexpr (Vector<Build>::width == 4 && REGISTER_HINTS) {
-        asm("" : "+x"(v));
-    }
 }
 
 // The sigmoids of a layer's units, through the fast kernel in the narrowest

@@ -1,5 +1,5 @@
-// The general lanes' entry points where they are not built (the page's
-// module, and every build without vector lanes): the reference stands in.
+// The general lanes' entry points where they are not built (every build
+// without vector lanes): the reference stands in.
 #include <cstddef>
 
 #include "network/kernels.h"

@@ -9,8 +9,7 @@
 //                                       wherever the compiler has vector lanes (the page's
 //                                       module too), quad lanes on x86-64 with AVX2 and FMA
 //   general_lanes:: general_lanes.cpp   every other shape, several units at a time; pair and quad
-//                                       lanes as the fixed net's; on the page's module the
-//                                       reference stands in (general_without_lanes.cpp)
+//                                       lanes as the fixed net's (the page's module too)
 //
 // Where a build has no lanes, propagation_without_lanes.cpp (the fixed
 // net's) and general_without_lanes.cpp stand in for the lane kernels with

@@ -176,6 +176,12 @@ const Case CASES[] = {
     // One output after a hidden layer, for each count of inputs up to four.
     {"3-4-1", 1.0, 0.2},         {"4-2-1", 12.0, 0.7},      {"4-4-1", 1.0, 0.2},
     {"3-1-1", 1.0, 0.2},
+    // Matrices into one unit, their rows side by side in the lanes: every
+    // count of rows left over, saturated, in the middle of the net.
+    {"2-20-1", 1.0, 0.2},        {"5-23-1", 60.0, 0.7},     {"3-9-1-2", 1.0, 0.2},
+    {"2-7-6-5-1", 1.0, 0.3},     {"4-17-1", 1e-300, 0.2},
+    // A large rate, steps big enough to swing units from one end to the other.
+    {"2-4-3-1", 1.0, 2.0},       {"2-4-3-1", 12.0, 2.0},
     // Back sums in blocks of eight rows, with every count of rows left
     // over, and rows a power of two apart; matrices big enough to be taken
     // a row at a time, the first one owing its update, with a unit past
