@@ -198,13 +198,13 @@ struct Pass {
     double* destination;
 };
 
-// The update that the step before left to matrix 0, W[j][i] += steps[i] *
-// previous[j] and the bias row's W[N][i] += steps[i]: applied by the pass
+// The update that the step before left to matrix 0, W[j][i] += rate_terms[i] *
+// previous[j] and the bias row's W[N][i] += rate_terms[i]: applied by the pass
 // of the next step, which stores each row where it first reads it and
 // multiplies the row in hand by its source, so that the updated weights
 // need not go through memory before they are used.
 struct Owed {
-    const double* steps;
+    const double* rate_terms;
     const double* previous;
 };
 
@@ -260,7 +260,7 @@ LANES_INLINE void activate_wide(const Pass& pass, const Owed& owed) {
             using L = decltype(lanes);
             L w = load<L>(row + k);
             if constexpr (Owing) {
-                w = w + load<L>(owed.steps + k) * previous;
+                w = w + load<L>(owed.rate_terms + k) * previous;
                 store(row + k, w);
             }
             if constexpr (decltype(first)::value) {
@@ -283,7 +283,7 @@ LANES_INLINE void activate_wide(const Pass& pass, const Owed& owed) {
         for (int p = 0; p < P; ++p) {
             L b = load<L>(bias + i + lanes(p, LW));
             if constexpr (Owing) {
-                b = b + load<L>(owed.steps + i + lanes(p, LW));
+                b = b + load<L>(owed.rate_terms + i + lanes(p, LW));
                 store(bias + i + lanes(p, LW), b);
             }
             net[p] = load<L>(out + i + lanes(p, LW)) + b;
@@ -305,17 +305,17 @@ template <class Build, class V, int P, bool Owing>
 LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
     constexpr int W = Vector<V>::width;
     double* const column = pass.weights + i;
-    V step[P];
+    V rate_term[P];
     if constexpr (Owing) {
         for (int p = 0; p < P; ++p) {
-            step[p] = load<V>(owed.steps + i + lanes(p, W));
+            rate_term[p] = load<V>(owed.rate_terms + i + lanes(p, W));
         }
     }
     // The weights of row `row` at the block's columns, updated where owed.
     const auto weights_of = [&](double* row, int p, double previous) EACH_INLINE {
         V w = load<V>(row + lanes(p, W));
         if constexpr (Owing) {
-            w = w + step[p] * previous;
+            w = w + rate_term[p] * previous;
             store(row + lanes(p, W), w);
         }
         return w;
@@ -340,7 +340,7 @@ LANES_INLINE void activate_block(const Pass& pass, const Owed& owed, int i) {
     for (int p = 0; p < P; ++p) {
         V b = load<V>(bias + lanes(p, W));
         if constexpr (Owing) {
-            b = b + step[p];
+            b = b + rate_term[p];
             store(bias + lanes(p, W), b);
         }
         net[p] = net[p] + b;
@@ -371,19 +371,19 @@ LANES_INLINE void activate_layer(const Pass& pass, int i, const Owed& owed = Owe
 
 // One matrix's part of the step: matrix l from layer l (`rows` units, their
 // activations `units`) to layer l + 1 (`next` units, their error terms
-// `next_terms` and the steps rate * term in `steps`). Where layer l is
-// hidden, its error terms go to `terms` and its steps, for the matrix
-// before, to `own_steps`: taken in registers, not read back from memory.
+// `next_terms` and the rate terms rate * term in `rate_terms`). Where layer l
+// is hidden, its error terms go to `terms` and its rate terms, for the matrix
+// before, to `own_rate_terms`: taken in registers, not read back from memory.
 struct Back {
     double* weights;
     const double* units;
     int rows;
     int next;
     const double* next_terms;
-    const double* steps;
+    const double* rate_terms;
     double* terms;
     double rate;
-    double* own_steps;
+    double* own_rate_terms;
 };
 
 // Rows i to i + R w - 1: their back sums, their terms, and their update.
@@ -407,14 +407,14 @@ LANES_INLINE void back_block(const Back& back, int i) {
     int k = 0;
     for (; k + W <= back.next; k += W) {
         const V term = load<V>(back.next_terms + k);
-        const V step = load<V>(back.steps + k);
+        const V rate_term = load<V>(back.rate_terms + k);
         for (int r = 0; r < R; ++r) {
             V products[W];
             for (int q = 0; q < W; ++q) {
                 double* const at = row[r * W + q] + k;
                 const V weight = load<V>(at);
                 products[q] = weight * term;
-                store(at, weight + step * value[r * W + q]);  // after its product: the old weight is summed
+                store(at, weight + rate_term * value[r * W + q]);  // after its product: the old weight is summed
             }
             sum[r] = add_columns(sum[r], products);
         }
@@ -429,7 +429,7 @@ LANES_INLINE void back_block(const Back& back, int i) {
             for (int q = 0; q < ROWS; ++q) {
                 double* const at = row[q] + k;
                 part[q] = part[q] + *at * back.next_terms[k];
-                *at = *at + back.steps[k] * value[q];
+                *at = *at + back.rate_terms[k] * value[q];
             }
         }
         for (int r = 0; r < R; ++r) {
@@ -440,7 +440,7 @@ LANES_INLINE void back_block(const Back& back, int i) {
         const V h = load<V>(back.units + i + lanes(r, W));
         const V term = h * (1.0 - h) * sum[r];
         store(back.terms + i + lanes(r, W), term);
-        store(back.own_steps + i + lanes(r, W), back.rate * term);
+        store(back.own_rate_terms + i + lanes(r, W), back.rate * term);
     }
 }
 
@@ -450,17 +450,17 @@ LANES_INLINE void back_block(const Back& back, int i) {
 template <class V>
 LANES_INLINE void back_rows_into_one(const Back& back, int i) {
     const double term = back.next_terms[0];
-    const double step = back.steps[0];
+    const double rate_term = back.rate_terms[0];
     each_vector<V>(i, back.rows, [&](auto lanes, int k) EACH_INLINE {
         using L = decltype(lanes);
         double* const at = back.weights + k;
         const L weight = load<L>(at);
         const L h = load<L>(back.units + k);
         const L sum = L{} + weight * term;  // +0.0 plus: a -0 product gives +0, as in the sum from 0.0
-        store(at, weight + step * h);       // after its product: the old weight is summed
+        store(at, weight + rate_term * h);       // after its product: the old weight is summed
         const L own = h * (1.0 - h) * sum;
         store(back.terms + k, own);
-        store(back.own_steps + k, back.rate * own);
+        store(back.own_rate_terms + k, back.rate * own);
     });
 }
 
@@ -488,21 +488,21 @@ LANES_INLINE void back_rows(const Back& back, int i) {
     each_vector<V>(i, back.rows, [&](auto lanes, int k) EACH_INLINE { back_block<decltype(lanes), 1>(back, k); });
 }
 
-// Elementwise over `count` values: row += steps * value (a row of
-// weights), row += steps (a bias row), a copy, and the output terms
-// (o (1 - o)) (t - o), the difference first, with their steps rate * term.
+// Elementwise over `count` values: row += rate_terms * value (a row
+// of weights), row += rate_terms (a bias row), a copy, and the output terms
+// (o (1 - o)) (t - o), the difference first, with their rate terms rate * term.
 template <class V>
-LANES_INLINE void update_row(double* row, const double* steps, double value, int count) {
+LANES_INLINE void update_row(double* row, const double* rate_terms, double value, int count) {
     each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE {
         using L = decltype(lanes);
-        store(row + k, load<L>(row + k) + load<L>(steps + k) * value);
+        store(row + k, load<L>(row + k) + load<L>(rate_terms + k) * value);
     });
 }
 template <class V>
-LANES_INLINE void update_bias_row(double* row, const double* steps, int count) {
+LANES_INLINE void update_bias_row(double* row, const double* rate_terms, int count) {
     each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE {
         using L = decltype(lanes);
-        store(row + k, load<L>(row + k) + load<L>(steps + k));
+        store(row + k, load<L>(row + k) + load<L>(rate_terms + k));
     });
 }
 template <class V>
@@ -510,28 +510,28 @@ LANES_INLINE void copy_values(double* to, const double* from, int count) {
     each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE { store(to + k, load<decltype(lanes)>(from + k)); });
 }
 template <class V>
-LANES_INLINE void output_terms(double* terms, double* steps, double rate, const double* outputs,
+LANES_INLINE void output_terms(double* terms, double* rate_terms, double rate, const double* outputs,
                                const double* targets, int count) {
     each_vector<V>(0, count, [&](auto lanes, int k) EACH_INLINE {
         using L = decltype(lanes);
         const L o = load<L>(outputs + k);
         const L term = o * (1.0 - o) * (load<L>(targets + k) - o);
         store(terms + k, term);
-        store(steps + k, rate * term);
+        store(rate_terms + k, rate * term);
     });
 }
 
 // Everything of a step that depends on the shape alone, found once a call:
-// each layer's pass and each matrix's part of the step. A layer's steps go
-// to the two halves of the scratch room in turn, so that they are made
-// while the steps of the layer after it are still read.
+// each layer's pass and each matrix's part of the step. A layer's rate terms
+// go to the two halves of the scratch room in turn, so that they are made
+// while the rate terms of the layer after it are still read.
 struct Plan {
     int layer_count;
     int inputs;
     int outputs;
     double* units;         // the input layer's, then every other layer's
-    double* output_terms;  // and their steps, and the activations they come from
-    double* output_steps;
+    double* output_terms;  // and their rate terms, and the activations they come from
+    double* output_rate_terms;
     const double* output_units;
     Pass pass[LAYER_LIMIT - 1];  // matrix l's, forward
     Back back[LAYER_LIMIT - 1];  // matrix l's, in the step; matrix 0 has no terms to make
@@ -544,9 +544,9 @@ struct Plan {
         for (int l = 0; l < layer_count; ++l) {
             widest = std::max(widest, static_cast<std::size_t>(shape.sizes[l]));
         }
-        double* steps[LAYER_LIMIT];
+        double* rate_terms[LAYER_LIMIT];
         for (int l = 0; l < layer_count; ++l) {
-            steps[l] = net.scratch.data() + static_cast<std::size_t>(l % 2) * widest;
+            rate_terms[l] = net.scratch.data() + static_cast<std::size_t>(l % 2) * widest;
         }
         units = net.units.data();
         double* weights = net.weights.data();
@@ -558,13 +558,14 @@ struct Plan {
             double* const next_units = layer_units + rows;
             double* const next_terms = layer_terms + rows;
             pass[l] = Pass{weights, layer_units, rows, next, next_units};
-            back[l] = Back{weights, layer_units, rows, next, next_terms, steps[l + 1], layer_terms, rate, steps[l]};
+            back[l] = Back{weights, layer_units, rows, next, next_terms, rate_terms[l + 1], layer_terms, rate,
+                           rate_terms[l]};
             weights += (static_cast<std::size_t>(rows) + 1) * static_cast<std::size_t>(next);
             layer_units = next_units;
             layer_terms = next_terms;
         }
         output_terms = layer_terms;
-        output_steps = steps[layer_count - 1];
+        output_rate_terms = rate_terms[layer_count - 1];
         output_units = layer_units;
     }
 };
@@ -584,34 +585,34 @@ template <class V>
 LANES_INLINE void forward_owing(const Plan& plan, const double* inputs) {
     Pass first = plan.pass[0];
     first.source = inputs;
-    activate_layer<V, true>(first, 0, Owed{plan.back[0].steps, plan.units});
+    activate_layer<V, true>(first, 0, Owed{plan.back[0].rate_terms, plan.units});
     copy_values<V>(plan.units, inputs, plan.inputs);
     for (int l = 1; l + 1 < plan.layer_count; ++l) {
         activate_layer<V>(plan.pass[l], 0);
     }
 }
 
-// Matrix 0's update, W[j][i] += steps[i] * input[j], then its bias row.
+// Matrix 0's update, W[j][i] += rate_terms[i] * input[j], then its bias row.
 template <class V>
 LANES_INLINE void update_first(const Plan& plan) {
     const Back& first = plan.back[0];
     for (int j = 0; j < first.rows; ++j) {
-        update_row<V>(first.weights + row_start(j, first.next), first.steps, first.units[j], first.next);
+        update_row<V>(first.weights + row_start(j, first.next), first.rate_terms, first.units[j], first.next);
     }
-    update_bias_row<V>(first.weights + row_start(first.rows, first.next), first.steps, first.next);
+    update_bias_row<V>(first.weights + row_start(first.rows, first.next), first.rate_terms, first.next);
 }
 
-// The output terms and their steps, then matrix by matrix from the output
-// side: its rows, with the back sums, the terms and the steps of its source
+// The output terms and their rate terms, then matrix by matrix from the
+// output side: its rows, with the back sums, the terms and the rate terms of its source
 // layer where that is hidden, then its bias row. Matrix 0's update is left
-// owed where `Owe`: its steps stay in the scratch room for the next pass.
+// owed where `Owe`: its rate terms stay in the scratch room for the next pass.
 template <class V, bool Owe = false>
 LANES_INLINE void step_body(const Plan& plan, const double* targets, double rate) {
-    output_terms<V>(plan.output_terms, plan.output_steps, rate, plan.output_units, targets, plan.outputs);
+    output_terms<V>(plan.output_terms, plan.output_rate_terms, rate, plan.output_units, targets, plan.outputs);
     for (int l = plan.layer_count - 2; l >= 1; --l) {
         const Back& back = plan.back[l];
         back_rows<V>(back, 0);
-        update_bias_row<V>(back.weights + row_start(back.rows, back.next), back.steps, back.next);
+        update_bias_row<V>(back.weights + row_start(back.rows, back.next), back.rate_terms, back.next);
     }
     if constexpr (!Owe) {
         update_first<V>(plan);
@@ -642,8 +643,8 @@ LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t c
 // four layers: the whole net held in registers across the steps of a call.
 // Matrix l is kept twice, as rows (lane i of row j is W[j][i], for the net
 // inputs) and as columns (lane j of column k is W[j][k], for the back sums),
-// both updated by the same products, s[j] * step[k] being step[k] * s[j].
-// Each layer's activations, terms and steps are one vector; its net inputs
+// both updated by the same products, s[j] * rate_term[k] being rate_term[k] * s[j].
+// Each layer's activations, terms and rate terms are one vector; its net inputs
 // take sources j < size in order, then the bias, and its exponentials go
 // through the fast kernel at once (the fused one in the quad lanes), the
 // exact sigmoid() taking the block where a real lane is undecided. A layer
@@ -654,7 +655,7 @@ LANES_INLINE void train_body(Network& net, const double* patterns, std::size_t c
 // no real lane reads them (sources and terms are taken by lane index below
 // the size), they do not count as undecided, and they are never written
 // back. The columns' padding is updated with the source masked to 0 and
-// the output layer's steps are masked to 0 there, so with finite inputs the
+// the output layer's rate terms are masked to 0 there, so with finite inputs the
 // padded weights stay 0 and the padded lanes finite. Matrix 0's update is
 // made at the start of the next step, in the registers its net inputs read;
 // the weights, the activations and the terms go back to the net on return.
@@ -776,16 +777,16 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
     const double* pattern = patterns;
     // Matrix 0's update is made where the next step reads it, so that the
     // updated weights go straight into its net inputs.
-    V owed_step{};
+    V owed_rate_term{};
     const double* owed_source = nullptr;
     const auto pay = [&]() EACH_INLINE {
         unrolled<W>([&](auto j) EACH_INLINE {
             if (j < size[0]) {
-                row[0][j] = row[0][j] + owed_step * owed_source[j];
+                row[0][j] = row[0][j] + owed_rate_term * owed_source[j];
                 in_register<V>(row[0][j]);
             }
         });
-        bias[0] = bias[0] + owed_step;
+        bias[0] = bias[0] + owed_rate_term;
         in_register<V>(bias[0]);
     };
     for (std::size_t pass = 0; pass < passes; ++pass) {
@@ -857,27 +858,27 @@ LANES_INLINE void train_small(Network& net, const double* patterns, std::size_t 
         }
         // Then every weight.
         unrolled<L - 1>([&](auto l) EACH_INLINE {
-            // The output layer's padding is kept out of its steps: its
+            // The output layer's padding is kept out of its rate terms: its
             // targets are not its units.
-            const V step = l + 2 == L ? masked(rate * term[l + 1], real[l + 1]) : rate * term[l + 1];
+            const V rate_term = l + 2 == L ? masked(rate * term[l + 1], real[l + 1]) : rate * term[l + 1];
             if constexpr (decltype(l)::value == 0) {
-                owed_step = step;
+                owed_rate_term = rate_term;
                 owed_source = pattern;
                 return;
             }
             if constexpr (!by_column(decltype(l)::value)) {
                 unrolled<W>([&](auto j) EACH_INLINE {
                     if (j < size[l]) {
-                        row[l][j] = row[l][j] + step * source(l, j);
+                        row[l][j] = row[l][j] + rate_term * source(l, j);
                     }
                 });
             }
-            bias[l] = bias[l] + step;
+            bias[l] = bias[l] + rate_term;
             if constexpr (decltype(l)::value >= 1) {
                 const V s = masked(unit[l], real[l]);
                 unrolled<W>([&](auto k) EACH_INLINE {
                     if (k < size[l + 1]) {
-                        column[l][k] = column[l][k] + s * step[int{k}];
+                        column[l][k] = column[l][k] + s * rate_term[int{k}];
                     }
                 });
             }
@@ -1017,7 +1018,7 @@ LANES_INLINE double measure_across(Network& net, const double* patterns, std::si
         // The block's patterns, one a lane; past the end of the set, the
         // last pattern again, whose errors are not added.
         for (int k = 0; k < W; ++k) {
-            const std::size_t p = first + static_cast<std::size_t>(k) < count ? first + static_cast<std::size_t>(k) : count - 1;
+            const std::size_t p = std::min(first + static_cast<std::size_t>(k), count - 1);
             lane_pattern[k] = patterns + p * width;
         }
         for (int j = 0; j < inputs; ++j) {
@@ -1091,7 +1092,7 @@ void forward_pass(Network& net, const double* inputs) { forward_body<Pair>(Plan(
 void backpropagate(Network& net, const double* targets, double rate) {
     step_body<Pair>(Plan(net, rate), targets, rate);
 }
-void train_patterns(Network& net, const double* patterns, std::size_t count, std::size_t passes, double rate) {
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes) {
     if (!train_if_small<Pair>(net, patterns, count, passes, rate)) {
         for (std::size_t pass = 0; pass < passes; ++pass) {
             train_body<Pair>(net, patterns, count, rate);
@@ -1112,7 +1113,7 @@ __attribute__((target("avx2,fma"))) void backpropagate(Network& net, const doubl
     step_body<Quad>(Plan(net, rate), targets, rate);
 }
 __attribute__((target("avx2,fma"), flatten)) void train_patterns(Network& net, const double* patterns, std::size_t count,
-                                                    std::size_t passes, double rate) {
+                                                    double rate, std::size_t passes) {
     if (!train_if_small<Quad>(net, patterns, count, passes, rate)) {
         for (std::size_t pass = 0; pass < passes; ++pass) {
             train_body<Quad>(net, patterns, count, rate);
@@ -1129,8 +1130,8 @@ __attribute__((target("avx2,fma"))) double add_squared_errors(Network& net, cons
 namespace quad_lanes {
 void forward_pass(Network& net, const double* inputs) { pair_lanes::forward_pass(net, inputs); }
 void backpropagate(Network& net, const double* targets, double rate) { pair_lanes::backpropagate(net, targets, rate); }
-void train_patterns(Network& net, const double* patterns, std::size_t count, std::size_t passes, double rate) {
-    pair_lanes::train_patterns(net, patterns, count, passes, rate);
+void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes) {
+    pair_lanes::train_patterns(net, patterns, count, rate, passes);
 }
 double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum) {
     return pair_lanes::add_squared_errors(net, patterns, count, sum);
@@ -1153,8 +1154,8 @@ void backpropagate(Network& net, const double* targets, double rate, Propagation
 
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes,
                     Propagation build) {
-    build == Propagation::quad_lanes ? quad_lanes::train_patterns(net, patterns, count, passes, rate)
-                                     : pair_lanes::train_patterns(net, patterns, count, passes, rate);
+    build == Propagation::quad_lanes ? quad_lanes::train_patterns(net, patterns, count, rate, passes)
+                                     : pair_lanes::train_patterns(net, patterns, count, rate, passes);
 }
 
 double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum, Propagation build) {
