@@ -530,6 +530,14 @@ public:
                 }
             } else if (run.aggregate_name == "min") {
                 fastest_[name] = run.GetAdjustedRealTime();
+                // The fewest cycles of the repetitions, where only the
+                // aggregates are reported.
+                if (cycles != run.counters.end()) {
+                    const auto least = fewest_cycles_.find(name);
+                    if (least == fewest_cycles_.end() || cycles->second.value < least->second) {
+                        fewest_cycles_[name] = cycles->second.value;
+                    }
+                }
             }
         }
     }
