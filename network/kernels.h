@@ -1,5 +1,6 @@
-// The kernels of the propagation (the forward pass, the step, and a set of
-// steps), which all give the same bits, and the shapes and builds each serves.
+// The kernels of the propagation (the forward pass, the step, a set of
+// steps, and the squared errors of a set), which all give the same bits, and
+// the shapes and builds each serves.
 // net.cpp picks among them in one place (in_kernel_for); the tests force each
 // build in turn through use_propagation and compare it with the reference.
 //

@@ -31,6 +31,7 @@
 //   propagation_without_lanes.cpp  the choice of build where there are no lanes: the reference
 //   general_without_lanes.cpp      the reference in the general lanes' place
 //   lanes.h                        ten units' values in vector registers
+//   aligned.h                      the vectors' storage, each starting on a cache line
 //   shape.h, shape.cpp             layer sizes and their text
 //   exponential.h, exponential.cpp the correctly rounded exponential: its method, and the exact path
 //   exponential_kernel.h           its fast kernel, for a double and for lanes
