@@ -9,14 +9,15 @@ namespace {
 int widest_layer(const Shape& shape) { return *std::max_element(shape.sizes, shape.sizes + shape.layer_count); }
 
 // The one place that picks the kernel (kernels.h): the reference where it
-// is forced or there are no lanes, the fixed net's lanes for 6-10-10-2, the
-// general lanes for every other shape; calls the one picked with the build.
+// is forced or there are no lanes, or for choices the lanes do not take;
+// the fixed net's lanes for a plain 6-10-10-2 net, the general lanes for
+// every other; calls the one picked with the build.
 template <class Reference, class Fixed, class General>
-void in_kernel_for(const Shape& shape, const Reference& plain, const Fixed& fixed, const General& general) {
+void in_kernel_for(const Network& net, const Reference& plain, const Fixed& fixed, const General& general) {
     const Propagation build = propagation_in_use();
-    if (build == Propagation::scalar) {
+    if (build == Propagation::scalar || !plain_steps(net.choices)) {
         plain();
-    } else if (is_default_shape(shape)) {
+    } else if (is_default_shape(net.shape)) {
         fixed(build);
     } else {
         general(build);
@@ -25,13 +26,17 @@ void in_kernel_for(const Shape& shape, const Reference& plain, const Fixed& fixe
 
 }  // namespace
 
-Network make_network(const Shape& shape) {
+Network make_network(const Shape& shape, const Choices& choices) {
     Network net;
     net.shape = shape;
+    net.choices = choices;
     net.weights.assign(weight_count(shape), 0.0);
     net.units.assign(unit_count(shape), 0.0);
     net.terms.assign(unit_count(shape), 0.0);
     net.scratch.assign(2 * static_cast<std::size_t>(widest_layer(shape)), 0.0);
+    if (choices.momentum != 0.0) {
+        net.last_changes.assign(weight_count(shape), 0.0);
+    }
     return net;
 }
 
@@ -59,7 +64,7 @@ void init_weights(Network& net) {
 
 void forward_pass(Network& net, const double* inputs) {
     in_kernel_for(
-        net.shape, [&] { reference::forward_pass(net, inputs); },
+        net, [&] { reference::forward_pass(net, inputs); },
         [&](Propagation build) { fixed_lanes::forward_pass(net, inputs, build); },
         [&](Propagation build) { general_lanes::forward_pass(net, inputs, build); });
 }
@@ -70,14 +75,14 @@ const double* output_units(const Network& net) {
 
 void backpropagate(Network& net, const double* targets, double rate) {
     in_kernel_for(
-        net.shape, [&] { reference::backpropagate(net, targets, rate); },
+        net, [&] { reference::backpropagate(net, targets, rate); },
         [&](Propagation build) { fixed_lanes::backpropagate(net, targets, rate, build); },
         [&](Propagation build) { general_lanes::backpropagate(net, targets, rate, build); });
 }
 
 double add_squared_errors(Network& net, const double* patterns, std::size_t count, double sum) {
     in_kernel_for(
-        net.shape, [&] { sum = reference::add_squared_errors(net, patterns, count, sum); },
+        net, [&] { sum = reference::add_squared_errors(net, patterns, count, sum); },
         [&](Propagation build) { sum = fixed_lanes::add_squared_errors(net, patterns, count, sum, build); },
         [&](Propagation build) { sum = general_lanes::add_squared_errors(net, patterns, count, sum, build); });
     return sum;
@@ -85,7 +90,7 @@ double add_squared_errors(Network& net, const double* patterns, std::size_t coun
 
 void train_patterns(Network& net, const double* patterns, std::size_t count, double rate, std::size_t passes) {
     in_kernel_for(
-        net.shape, [&] { reference::train_patterns(net, patterns, count, rate, passes); },
+        net, [&] { reference::train_patterns(net, patterns, count, rate, passes); },
         [&](Propagation build) { fixed_lanes::train_patterns(net, patterns, count, rate, passes, build); },
         [&](Propagation build) { general_lanes::train_patterns(net, patterns, count, rate, passes, build); });
 }

@@ -14,15 +14,19 @@
 // Every value is an IEEE double and every product and sum is rounded on its
 // own (the build forbids contraction into fused multiply-adds), in this
 // order for every shape: a unit's sum adds source times weight in source
-// order from 0.0, then the bias; the sigmoid 1 / (exp(-sum) + 1); an
-// output's error term (o(1 - o)) * (t - o); a hidden unit's term (h(1 - h))
-// times the sum of next-term times weight in next-unit order from 0.0,
-// through the old weights; every term before any weight changes; then each
-// weight's change (rate * term) * source, and bias += rate * term. So the
-// results are the same to the bit on every compiler, in every build.
+// order from 0.0, then the bias; the sigmoid 1 / (exp(-sum) + 1) (or the
+// layer's other activation, choices.h); an output's error term
+// slope(o) * (t - o); a hidden unit's term slope(h) times the sum of
+// next-term times weight in next-unit order from 0.0, through the old
+// weights; every term before any weight changes; then each weight's change
+// (rate * term) * source, and bias += rate * term. With momentum M, a
+// weight's change is ((rate * term) * source) + (M * its last change), a
+// bias's (rate * term) + (M * its last change). So the results are the same
+// to the bit on every compiler, in every build.
 //
 // Where each part is defined:
 //   net.h, net.cpp                 this value, its entry points, and the one choice of kernel
+//   choices.h, choices.cpp         the activations, the momentum and the shuffle, with their formulas
 //   network.cpp                    the generator, the sigmoid and its derivative
 //   kernels.h                      the kernels, with the shapes and builds each serves:
 //   reference.h, reference.cpp     the plain loops, the reference, with an observer for the trace
@@ -46,6 +50,7 @@
 #include <vector>
 
 #include "network/aligned.h"
+#include "network/choices.h"
 #include "network/shape.h"
 
 constexpr int RANDOM_MAX = 32767;
@@ -53,14 +58,18 @@ constexpr double LEARNING_RATE = 0.2;
 
 struct Network {
     Shape shape;
+    Choices choices;                // the activations, the momentum and the order of the patterns
     AlignedVector<double> weights;  // weight_count(shape), in storage order
     AlignedVector<double> units;    // every layer's activations, the inputs first
     AlignedVector<double> terms;    // every layer's error terms; the inputs' stay 0
     AlignedVector<double> scratch;  // the rate terms of two layers or a layer's back sums: twice the widest layer's room
+    // With momentum, each weight's and bias's last change, in storage
+    // order, 0 at the start; empty without.
+    AlignedVector<double> last_changes;
 };
 
-// A network of this shape, every weight and unit 0.
-Network make_network(const Shape& shape);
+// A network of this shape and these choices, every weight, unit and last change 0.
+Network make_network(const Shape& shape, const Choices& choices = Choices{});
 
 // Where matrix l (0 for the one from the inputs) starts in `weights`, and
 // where layer l starts in `units` and `terms`.

@@ -15,6 +15,47 @@
 
 namespace reference {
 
+// A unit's activation as it is made, one operation at a time (choices.h):
+// for sigmoid, power = e^-sum, denominator = power + 1, output = 1 /
+// denominator; for tanh, doubled = 2 * sum, power = e^-doubled, denominator
+// = power + 1, quotient = 2 / denominator, output = quotient - 1; for relu
+// and linear the output alone. What a formula does not use stays 0.
+struct Activated {
+    Activation activation;
+    double sum;
+    double doubled;
+    double power;
+    double denominator;
+    double quotient;
+    double output;
+};
+
+// A unit's slope from its value y: for sigmoid, part = 1 - y and slope =
+// y * part; for tanh, part = y * y and slope = 1 - part; for relu and
+// linear the slope alone, part 0.
+struct Sloped {
+    Activation activation;
+    double y;
+    double part;
+    double slope;
+};
+
+// A weight's or bias's change: product = rate_term * source (a bias's is the
+// rate term itself, source 1); with momentum, carried = momentum * last, the
+// last change, and change = product + carried; without, change = product.
+// after = before + change.
+struct Changed {
+    double rate_term;
+    double source;
+    double product;
+    double momentum;
+    double last;
+    double carried;
+    double change;
+    double before;
+    double after;
+};
+
 // What an observer is told, in the order it happens. Layers and units are
 // counted from 0; matrix l joins layer l to layer l + 1.
 struct Unobserved {
@@ -26,33 +67,96 @@ struct Unobserved {
     // (told once the layer's sums are made, each unit's in order).
     void source_added(int /*matrix*/, int /*j*/, int /*i*/, double /*source*/, double /*weight*/) {}
     void bias_added(int /*matrix*/, int /*i*/, double /*bias*/) {}
-    // The sum's sigmoid: power = e^-sum, denominator = power + 1, output = 1 / denominator.
-    void activated(double /*sum*/, double /*power*/, double /*denominator*/, double /*output*/) {}
-    // The output layer's error terms begin; unit i's: the derivative as
-    // complement = 1 - y and derivative = y * complement, error = t - y,
-    // term = derivative * error.
+    // The sum's activation.
+    void activated(const Activated& /*unit*/) {}
+    // The output layer's error terms begin; unit i's: its slope, error = t -
+    // y, term = slope * error.
     void output_terms() {}
-    void output_term(int /*i*/, double /*y*/, double /*complement*/, double /*derivative*/, double /*target*/,
-                     double /*error*/, double /*term*/) {}
+    void output_term(int /*i*/, const Sloped& /*slope*/, double /*target*/, double /*error*/, double /*term*/) {}
     // The hidden error terms begin; hidden layer `layer` begins; unit i of it
     // begins; back_sum = back_sum + weight i-k * next term k (told once the
-    // layer's back sums are made); then the term.
+    // layer's back sums are made); then its slope and term = slope * back_sum.
     void hidden_terms() {}
     void hidden_layer(int /*layer*/) {}
     void hidden_unit(int /*layer*/, int /*i*/) {}
     void back_term_added(int /*layer*/, int /*i*/, int /*k*/, double /*next_term*/, double /*weight*/) {}
-    void hidden_term(double /*back_sum*/, double /*y*/, double /*complement*/, double /*derivative*/,
-                     double /*term*/) {}
+    void hidden_term(double /*back_sum*/, const Sloped& /*slope*/, double /*term*/) {}
     // The weight changes begin; matrix `matrix` begins; destination i's
-    // rate_term = rate * term; weight j-i's change = rate_term * source and
-    // after = before + change; bias i's after = before + rate_term.
+    // rate_term = rate * term; weight j-i's change; bias i's change.
     void changes() {}
     void matrix_changes(int /*matrix*/) {}
     void rate_term(int /*i*/, double /*rate*/, double /*term*/, double /*rate_term*/) {}
-    void weight_changed(int /*j*/, int /*i*/, double /*rate_term*/, double /*source*/, double /*before*/,
-                        double /*change*/, double /*after*/) {}
-    void bias_changed(int /*i*/, double /*before*/, double /*rate_term*/, double /*after*/) {}
+    void weight_changed(int /*j*/, int /*i*/, const Changed& /*change*/) {}
+    void bias_changed(int /*i*/, const Changed& /*change*/) {}
 };
+
+// The activation of layer l (1 on) of a net of `layer_count` layers.
+inline Activation layer_activation(const Network& net, int l) {
+    return l == net.shape.layer_count - 1 ? net.choices.output : net.choices.hidden;
+}
+
+// The activation, one operation at a time, as activate() makes it.
+inline Activated activated(Activation activation, double sum) {
+    Activated unit{activation, sum, 0.0, 0.0, 0.0, 0.0, 0.0};
+    switch (activation) {
+    case Activation::sigmoid:
+        unit.power = exponential(-sum);
+        unit.denominator = unit.power + 1.0;
+        unit.output = 1.0 / unit.denominator;
+        break;
+    case Activation::tanh:
+        unit.doubled = 2.0 * sum;
+        unit.power = exponential(-unit.doubled);
+        unit.denominator = unit.power + 1.0;
+        unit.quotient = 2.0 / unit.denominator;
+        unit.output = unit.quotient - 1.0;
+        break;
+    case Activation::relu:
+        unit.output = sum > 0.0 ? sum : 0.0;
+        break;
+    case Activation::linear:
+        unit.output = sum;
+        break;
+    }
+    return unit;
+}
+
+// The slope, one operation at a time, as slope() makes it.
+inline Sloped sloped(Activation activation, double y) {
+    Sloped s{activation, y, 0.0, 0.0};
+    switch (activation) {
+    case Activation::sigmoid:
+        s.part = 1.0 - y;
+        s.slope = y * s.part;
+        break;
+    case Activation::tanh:
+        s.part = y * y;
+        s.slope = 1.0 - s.part;
+        break;
+    case Activation::relu:
+        s.slope = y > 0.0 ? 1.0 : 0.0;
+        break;
+    case Activation::linear:
+        s.slope = 1.0;
+        break;
+    }
+    return s;
+}
+
+// A change of `before` by product, with the momentum's carried part where
+// there is momentum; `last` is then the change made.
+inline Changed changed(double rate_term, double source, double product, double before, double momentum,
+                       double* last) {
+    Changed c{rate_term, source, product, momentum, 0.0, 0.0, product, before, 0.0};
+    if (last != nullptr) {
+        c.last = *last;
+        c.carried = momentum * c.last;
+        c.change = product + c.carried;
+        *last = c.change;
+    }
+    c.after = before + c.change;
+    return c;
+}
 
 // Matrix l of `net`, addressed [source j][destination i], the bias row
 // j = sizes[l] last.
@@ -68,7 +172,8 @@ inline Matrix matrix(Network& net, int l) {
 }
 
 // Sets the input layer to `inputs` and fills every layer after it: each
-// unit's sum from 0.0, source after source, the bias last; then its sigmoid.
+// unit's sum from 0.0, source after source, the bias last; then its
+// activation.
 // The sums of a layer are taken side by side, a row of weights at a time in
 // storage order, which reads the matrix in the order it lies in memory and
 // gives each sum the same operations in the same order as a unit at a time.
@@ -87,6 +192,7 @@ void forward_pass(Network& net, const double* inputs, Observer&& observer = Obse
         double* const sums = units + layer_start(shape, l + 1);
         const Matrix weights = matrix(net, l);
         const int count = shape.sizes[l + 1];
+        const Activation activation = layer_activation(net, l + 1);
         for (int i = 0; i < count; ++i) {
             sums[i] = 0.0;
         }
@@ -104,13 +210,9 @@ void forward_pass(Network& net, const double* inputs, Observer&& observer = Obse
             }
             const double bias = weights.at(shape.sizes[l], i);
             observer.bias_added(l, i, bias);
-            const double sum = sums[i] + bias;
-            // The sigmoid, as sigmoid() computes it, one operation at a time.
-            const double power = exponential(-sum);
-            const double denominator = power + 1.0;
-            const double output = 1.0 / denominator;
-            observer.activated(sum, power, denominator, output);
-            sums[i] = output;
+            const Activated unit = activated(activation, sums[i] + bias);
+            observer.activated(unit);
+            sums[i] = unit.output;
         }
     }
 }
@@ -126,12 +228,10 @@ void error_terms(Network& net, const double* targets, Observer&& observer = Obse
         const double* const outputs = net.units.data() + layer_start(shape, last);
         double* const terms = net.terms.data() + layer_start(shape, last);
         for (int i = 0; i < shape.sizes[last]; ++i) {
-            const double y = outputs[i];
-            const double complement = 1.0 - y;  // sigmoid_derivative, one operation at a time
-            const double derivative = y * complement;
-            const double error = targets[i] - y;
-            const double term = derivative * error;  // the derivative first
-            observer.output_term(i, y, complement, derivative, targets[i], error, term);
+            const Sloped s = sloped(net.choices.output, outputs[i]);
+            const double error = targets[i] - outputs[i];
+            const double term = s.slope * error;  // the slope first
+            observer.output_term(i, s, targets[i], error, term);
             terms[i] = term;
         }
     }
@@ -161,23 +261,24 @@ void error_terms(Network& net, const double* targets, Observer&& observer = Obse
             for (int k = 0; k < shape.sizes[l + 1]; ++k) {
                 observer.back_term_added(l, i, k, next_terms[k], weights.at(i, k));
             }
-            const double back_sum = back_sums[i];
-            const double y = outputs[i];
-            const double complement = 1.0 - y;
-            const double derivative = y * complement;
-            const double term = derivative * back_sum;  // the derivative first
-            observer.hidden_term(back_sum, y, complement, derivative, term);
+            const Sloped s = sloped(net.choices.hidden, outputs[i]);
+            const double term = s.slope * back_sums[i];  // the slope first
+            observer.hidden_term(back_sums[i], s, term);
             terms[i] = term;
         }
     }
 }
 
 // Every weight and bias in storage order: change = (rate * term) * source,
-// after = before + change; a bias's change is rate * term itself. Each
-// changes once, from terms already fixed, so the order alters no value.
+// after = before + change; a bias's change is rate * term itself. With
+// momentum, each change also carries momentum times the last one, and is
+// kept as the next step's last. Each changes once, from terms already
+// fixed, so the order alters no value.
 template <class Observer = Unobserved>
 void change_weights(Network& net, double rate, Observer&& observer = Observer{}) {
     const Shape& shape = net.shape;
+    const double momentum = net.choices.momentum;
+    double* const lasts = net.last_changes.empty() ? nullptr : net.last_changes.data();
     observer.changes();
     for (int l = 0; l + 1 < shape.layer_count; ++l) {
         const double* const source = net.units.data() + layer_start(shape, l);
@@ -190,22 +291,26 @@ void change_weights(Network& net, double rate, Observer&& observer = Observer{})
             rate_terms[i] = rate * terms[i];
             observer.rate_term(i, rate, terms[i], rate_terms[i]);
         }
+        // The last changes lie as the weights do.
+        double* const last = lasts == nullptr ? nullptr : lasts + (&weights.at(0, 0) - net.weights.data());
+        const auto at = [count](int j, int i) {
+            return static_cast<std::size_t>(j) * static_cast<std::size_t>(count) + static_cast<std::size_t>(i);
+        };
         for (int j = 0; j < shape.sizes[l]; ++j) {
             for (int i = 0; i < count; ++i) {
                 double& weight = weights.at(j, i);
-                const double before = weight;
-                const double change = rate_terms[i] * source[j];
-                const double after = before + change;
-                observer.weight_changed(j, i, rate_terms[i], source[j], before, change, after);
-                weight = after;
+                const Changed c = changed(rate_terms[i], source[j], rate_terms[i] * source[j], weight, momentum,
+                                          last == nullptr ? nullptr : last + at(j, i));
+                observer.weight_changed(j, i, c);
+                weight = c.after;
             }
         }
         for (int i = 0; i < count; ++i) {
             double& bias = weights.at(shape.sizes[l], i);
-            const double before = bias;
-            const double after = before + rate_terms[i];
-            observer.bias_changed(i, before, rate_terms[i], after);
-            bias = after;
+            const Changed c = changed(rate_terms[i], 1.0, rate_terms[i], bias, momentum,
+                                      last == nullptr ? nullptr : last + at(shape.sizes[l], i));
+            observer.bias_changed(i, c);
+            bias = c.after;
         }
     }
 }
