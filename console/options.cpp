@@ -48,6 +48,16 @@ bool parse_rate(const std::string& text, double& rate) {
     return true;
 }
 
+// A momentum: 0 or more and below 1 (-0 is 0).
+bool parse_momentum(const std::string& text, double& momentum) {
+    double value = 0;
+    if (!parse_finite(text, value) || !(value >= 0 && value < 1)) {
+        return false;
+    }
+    momentum = value + 0.0;
+    return true;
+}
+
 // A target error: 0 or more (-0 is 0).
 bool parse_target_error(const std::string& text, double& error) {
     double value = 0;
@@ -102,6 +112,8 @@ enum class Reading {
     rate,            // R, a positive finite number in the figure's form: kept in Options::rate, `given` is set
     target_error,    // E, as R but 0 allowed: kept in Options::until, `given` is set
     shape,           // I-H-O, layer sizes: kept in Options::shape, `given` is set
+    activation,      // NAME, an activation: kept in Options::choices.*`activation`, `given` is set
+    momentum,        // M, 0 <= M < 1: kept in Options::choices.momentum, `given` is set
     file_name,       // FILE, not empty, kept in `file` unless `check` refuses it
     end_of_options,  // what follows is no option
 };
@@ -118,6 +130,7 @@ struct Row {
     std::string Options::*file;
     bool (*check)(const std::string& value, std::string& problem);
     const char* help;  // its lines in --help, after the column of the names
+    Activation Choices::*activation = nullptr;
 };
 
 constexpr Row flag(const char* short_name, const char* name, bool Options::*given, const char* help) {
@@ -139,6 +152,14 @@ constexpr Row target_error(const char* name, bool Options::*given, const char* h
 
 constexpr Row shape(const char* name, bool Options::*given, const char* help) {
     return {Reading::shape, nullptr, name, "SHAPE", given, 0, 0, nullptr, nullptr, nullptr, help};
+}
+
+constexpr Row activation(const char* name, bool Options::*given, Activation Choices::*which, const char* help) {
+    return {Reading::activation, nullptr, name, "NAME", given, 0, 0, nullptr, nullptr, nullptr, help, which};
+}
+
+constexpr Row momentum(const char* name, bool Options::*given, const char* help) {
+    return {Reading::momentum, nullptr, name, "M", given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
 constexpr Row file_name(const char* name, std::string Options::*file,
@@ -163,8 +184,8 @@ constexpr Row OPTION_TABLE[] = {
                  "the system started"),
     file_name("--load", &Options::load_name, nullptr,
               "start from the weights in FILE, a file such as result.txt,\n"
-              "instead of random ones (not with --seed); the net takes the\n"
-              "file's shape"),
+              "instead of random ones (not with --seed, but with --shuffle);\n"
+              "the net takes the file's shape and training choices"),
     shape("--shape", &Options::shaped,
           "the layer sizes joined by '-', inputs first and outputs\n"
           "last, such as 2-3-1 (2 inputs, 3 hidden units, 1 output):\n"
@@ -181,6 +202,27 @@ constexpr Row OPTION_TABLE[] = {
     rate("--rate", &Options::rated,
          "train at the learning rate R, a positive number such as\n"
          "0.5, instead of 0.2"),
+    activation("--hidden-activation", &Options::hidden_given, &Choices::hidden,
+               "the activation of every hidden unit: sigmoid (the\n"
+               "default), tanh, relu or linear; with --load it must be\n"
+               "the file's"),
+    activation("--output-activation", &Options::output_given, &Choices::output,
+               "the activation of the output units, as above: tanh\n"
+               "reaches -1 to 1, relu 0 and more, linear any target"),
+    momentum("--momentum", &Options::momentum_given,
+             "add M times each weight's last change to its change, M\n"
+             "from 0 (the default, plain steps) to below 1, such as\n"
+             "0.9; the last changes carry over from run to run, and\n"
+             "with --exact the weight file keeps them, so that --load\n"
+             "goes on as one unbroken run; without --exact a loaded net\n"
+             "starts them at 0"),
+    flag(nullptr, "--shuffle", &Options::shuffle_given,
+         "shuffle the order of the patterns at the start of every\n"
+         "pass (each run starts one) by the random generator, which\n"
+         "drew the starting weights; with --load, --seed N seeds it\n"
+         "for the order alone (else the milliseconds since the system\n"
+         "started, which --report names); errors are still measured\n"
+         "over the patterns in file order"),
     file_name("--save", &Options::save_name, nullptr, "save the weights to FILE instead of result.txt"),
     flag(nullptr, "--exact", &Options::exact,
          "save every value with 17 significant digits, so that\n"
@@ -284,6 +326,8 @@ bool given(const Options& options, const Row& r) {
     case Reading::rate:
     case Reading::target_error:
     case Reading::shape:
+    case Reading::activation:
+    case Reading::momentum:
         break;
     }
     return options.*r.given;
@@ -322,6 +366,16 @@ bool take_option(const Row& r, const std::string& value, Options& options, std::
             return false;
         }
     }
+    if (r.reading == Reading::activation && !parse_activation(value, options.choices.*r.activation)) {
+        problem = std::string(r.name) + " needs one of " + activation_names() + ", not " + quoted(value);
+        return false;
+    }
+    if (r.reading == Reading::momentum && !parse_momentum(value, options.choices.momentum)) {
+        problem = std::string(r.name) +
+                  " needs a number from 0 to below 1 such as 0.9, with a point as the decimal separator, not " +
+                  quoted(value);
+        return false;
+    }
     if (r.reading == Reading::file_name) {
         if (value.empty()) {
             problem = std::string(r.name) + " needs the name of a file";
@@ -353,16 +407,18 @@ constexpr std::size_t UNTIL = row_of("--until");
 constexpr std::size_t QUERY = row_of("--query");
 constexpr std::size_t PRINT_PATTERNS = row_of("--print-patterns");
 constexpr std::size_t SELF_TEST = row_of("--self-test");
+constexpr std::size_t SHUFFLE = row_of("--shuffle");
 
 // The options that make no sense with --print-patterns, and with
 // --self-test, in the order in which the first one given is named.
 constexpr auto NOT_WITH_PRINT_PATTERNS =
     rows_of("--train", "--save", "--exact", "--curve", "--report", "--load", "--seed", "--steps", "--rate",
-            "--test", "--until", "--query", "--trace", "--draw");
+            "--hidden-activation", "--output-activation", "--momentum", "--shuffle", "--test", "--until", "--query",
+            "--trace", "--draw");
 constexpr auto NOT_WITH_SELF_TEST =
     rows_of("--help", "--version", "--print-patterns", "--train", "--save", "--exact", "--curve", "--report",
-            "--load", "--patterns", "--seed", "--steps", "--rate", "--shape", "--test", "--until", "--query",
-            "--trace", "--draw");
+            "--load", "--patterns", "--seed", "--steps", "--rate", "--hidden-activation", "--output-activation",
+            "--momentum", "--shuffle", "--shape", "--test", "--until", "--query", "--trace", "--draw");
 // What --query without --train makes no sense with: it trains and saves
 // nothing.
 constexpr auto NOT_WITH_QUERY_ALONE = rows_of("--save", "--curve", "--trace", "--draw", "--test");
@@ -375,8 +431,10 @@ std::string refused_pair(std::size_t first, std::size_t second, const std::strin
 
 // The pairs of options that make no sense together.
 bool check_pairs(const Options& options, std::string& problem) {
-    if (given(options, SEED) && given(options, LOAD)) {
-        problem = refused_pair(SEED, LOAD, "loaded weights are not random");
+    if (given(options, SEED) && given(options, LOAD) && !given(options, SHUFFLE)) {
+        problem = refused_pair(SEED, LOAD,
+                               "loaded weights are not random (with " + name(SHUFFLE) +
+                                   ", the seed gives the order of the patterns alone)");
         return false;
     }
     for (const std::size_t other : NOT_WITH_PRINT_PATTERNS) {
@@ -528,5 +586,6 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             return false;
         }
     }
+    options.choices.shuffle = options.shuffle_given;
     return check_pairs(options, problem);
 }

@@ -35,6 +35,13 @@ struct Options {
     std::string query_name;       // --query FILE: answer each line of FILE, no dialogue
     std::string trace_name;       // --trace FILE: the first training step written out
     std::string draw_name;        // --draw FILE: the network drawn, an SVG picture
+    // The training choices, as far as given: --hidden-activation NAME,
+    // --output-activation NAME, --momentum M, --shuffle.
+    Choices choices;
+    bool hidden_given = false;
+    bool output_given = false;
+    bool momentum_given = false;
+    bool shuffle_given = false;
 };
 
 // The most training runs --train takes, and the most steps a run.

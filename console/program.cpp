@@ -7,6 +7,7 @@
 
 #include "console/dialogue.h"
 #include "console/progress.h"
+#include "formats/choices_text.h"
 #include "formats/curve_file.h"
 #include "formats/network_picture.h"
 #include "formats/number_text.h"
@@ -34,9 +35,21 @@ TrainingSettings settings_of(const ProgramStart& start) {
     return settings;
 }
 
-// Where the weights came from, as the report and the picture name it.
+// Where the weights came from, as the report and the picture name it; a
+// loaded net that shuffles its patterns names the seed of their order too.
 std::string origin_of(const ProgramStart& start) {
-    return loaded(start) ? "loaded " + display_name(start.options.load_name) : "seed " + std::to_string(start.seed);
+    const std::string seed = "seed " + std::to_string(start.seed);
+    if (!loaded(start)) {
+        return seed;
+    }
+    const std::string file = "loaded " + display_name(start.options.load_name);
+    return start.files.network.choices.shuffle ? file + ", " + seed : file;
+}
+
+// The choices that are not the default, after a comma, for a title.
+std::string choices_part(const Network& net) {
+    const std::string text = choices_text(net.choices);
+    return text.empty() ? text : ", " + text;
 }
 
 constexpr int USAGE_ERROR = 2;
@@ -134,9 +147,12 @@ void warn_of_files(const ProgramStart& start, std::ostream& err) {
 // The training runs' stop check: a signal waits.
 bool signal_waits() { return let_in_signal() != Caught::nothing; }
 
-// The trace of the first step of a run over `patterns`, taken on `copy`.
-std::string first_step_trace(Network& copy, const PatternSet& patterns, double rate) {
-    return traced_step(copy, patterns.values.data(), 1, pattern_count(patterns), rate);
+// The trace of the first step of a run over `patterns`, on pattern
+// `pattern`, taken on `copy`.
+std::string first_step_trace(Network& copy, const PatternSet& patterns, std::size_t pattern, double rate) {
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
+    return traced_step(copy, patterns.values.data() + pattern * width, pattern + 1, pattern_count(patterns), rate);
 }
 
 // A look for a signal costs system calls and a clock reading none, so
@@ -217,7 +233,8 @@ const char* const NO_TRACE = "# no training step was taken, so there is none to 
 // patterns and the runs.
 std::string picture_title(const ProgramStart& start, long long runs) {
     const Options& options = start.options;
-    return "figurenet " + shape_text(start.files.network.shape) + ", " + origin_of(start) +
+    return "figurenet " + shape_text(start.files.network.shape) + choices_part(start.files.network) + ", " +
+           origin_of(start) +
            (options.patterns_name.empty() ? std::string() : ", " + display_name(options.patterns_name)) + ", after " +
            counted_runs(runs);
 }
@@ -250,7 +267,7 @@ bool save_files(const ProgramStart& start, Network& net, const LearningCurve& cu
             break;
         }
         case Content::curve:
-            if (!curve_file_text(curve, options.curve_name, origin_of(start), pattern_count(files.patterns),
+            if (!curve_file_text(curve, options.curve_name, origin_of(start) + choices_part(files.network), pattern_count(files.patterns),
                                  options.exact ? EXACT_DIGITS : 6, interrupt_caught, text, options.patterns_name,
                                  tested(start) ? options.test_name : std::string())) {
                 return false;
@@ -374,6 +391,9 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     if (!loaded(start)) {
         seed_random(start.seed);
         init_weights(net);
+    } else if (net.choices.shuffle) {
+        // The loaded weights are not drawn: the seed gives the order alone.
+        seed_random(start.seed);
     }
     LearningCurve curve;
     std::string trace;

@@ -1,13 +1,41 @@
 #include "console/start_files.h"
 
+#include "formats/choices_text.h"
 #include "formats/number_text.h"
 #include "formats/trace_file.h"
 #include "formats/weight_file.h"
 
+namespace {
+
+// "" where the choices given on the command line agree with the loaded
+// net's; else what differs, naming both.
+std::string disagreement(const Options& options, const Network& net) {
+    const Choices& file = net.choices;
+    const Choices& given = options.choices;
+    if (options.hidden_given && given.hidden != file.hidden) {
+        return "--hidden-activation gives " + std::string(activation_name(given.hidden)) + ", but the net has " +
+               activation_name(file.hidden) + " hidden units";
+    }
+    if (options.output_given && given.output != file.output) {
+        return "--output-activation gives " + std::string(activation_name(given.output)) + ", but the net has " +
+               activation_name(file.output) + " output units";
+    }
+    if (options.momentum_given && given.momentum != file.momentum) {
+        return "--momentum gives " + momentum_text(given.momentum) + ", but the net was trained with momentum " +
+               momentum_text(file.momentum);
+    }
+    if (options.shuffle_given && !file.shuffle) {
+        return "--shuffle is given, but the net was trained on its patterns in file order";
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string load_start_files(const Options& options, const FileSource& source, StartFiles& files,
                              std::vector<std::string>& warnings) {
     std::string problem;
-    files.network = make_network(options.shaped ? options.shape : Shape{});
+    files.network = make_network(options.shaped ? options.shape : Shape{}, options.choices);
     Network& net = files.network;
     if (!options.load_name.empty()) {
         const ReadFile read = [&net](std::streambuf& file, std::string& why) {
@@ -20,11 +48,15 @@ std::string load_start_files(const Options& options, const FileSource& source, S
             return "the weights in " + quote_name(options.load_name) + " are of the shape " + shape_text(net.shape) +
                    ", but --shape gives " + shape_text(options.shape);
         }
+        const std::string differs = disagreement(options, net);
+        if (!differs.empty()) {
+            return "the weights in " + quote_name(options.load_name) + " do not fit the options: " + differs;
+        }
     }
     if (!options.patterns_name.empty()) {
         std::string warning;
         const ReadFile read = [&](std::streambuf& file, std::string& why) {
-            return read_pattern_file(file, net.shape, files.patterns, why, warning);
+            return read_pattern_file(file, net.shape, files.patterns, why, warning, net.choices.output);
         };
         if (!source(StartFile::patterns, options.patterns_name, read, problem)) {
             return "cannot read patterns from " + quote_name(options.patterns_name) + ": " + problem;
@@ -43,7 +75,7 @@ std::string load_start_files(const Options& options, const FileSource& source, S
     if (!options.test_name.empty()) {
         std::string warning;
         const ReadFile read = [&](std::streambuf& file, std::string& why) {
-            return read_pattern_file(file, net.shape, files.test_patterns, why, warning);
+            return read_pattern_file(file, net.shape, files.test_patterns, why, warning, net.choices.output);
         };
         if (!source(StartFile::test, options.test_name, read, problem)) {
             return "cannot read held-out patterns from " + quote_name(options.test_name) + ": " + problem;

@@ -102,9 +102,10 @@ std::string with_reminder(const std::string& problem, const CommaSigns& signs) {
     return signs.decimal_comma_likely() ? problem + "; " + DECIMAL_POINT_REMINDER : problem;
 }
 
-// The first target outside 0 to 1 (which a sigmoid output cannot reach)
-// and how many there are.
+// The first target outside what the output layer's activation reaches (0
+// to 1 for a sigmoid) and how many there are.
 struct TargetsOutside {
+    Activation output = Activation::sigmoid;
     long long count = 0;
     long long line = 0;
     int index = 0;
@@ -186,11 +187,40 @@ bool read_row(LineReader& lines, std::vector<double>& row, const TellCount& tell
     return take_line_end(lines, problem);
 }
 
-// Notes the targets in `row` from `from` on that lie outside 0 to 1, each
-// named on `line` by its place in the row.
+// Whether an output of that activation can reach the target t.
+bool reachable(Activation output, double t) {
+    switch (output) {
+    case Activation::tanh:
+        return t >= -1.0 && t <= 1.0;
+    case Activation::relu:
+        return t >= 0.0;
+    case Activation::linear:
+        return true;
+    case Activation::sigmoid:
+        break;
+    }
+    return t >= 0.0 && t <= 1.0;
+}
+
+// What the outputs of that activation cannot reach, for the warning.
+std::string unreachable_text(Activation output) {
+    switch (output) {
+    case Activation::tanh:
+        return " lies outside -1 to 1, which a tanh output cannot reach";
+    case Activation::relu:
+        return " lies below 0, which a relu output cannot reach";
+    case Activation::linear:
+    case Activation::sigmoid:
+        break;
+    }
+    return " lies outside 0 to 1, which a sigmoid output cannot reach";
+}
+
+// Notes the targets in `row` from `from` on that the outputs cannot reach,
+// each named on `line` by its place in the row.
 void note_targets(const std::vector<double>& row, std::size_t from, long long line, TargetsOutside& outside) {
     for (std::size_t k = from; k < row.size(); ++k) {
-        if (row[k] < 0.0 || row[k] > 1.0) {
+        if (!reachable(outside.output, row[k])) {
             if (outside.count == 0) {
                 outside.line = line;
                 outside.index = static_cast<int>(k) + 1;
@@ -686,12 +716,13 @@ bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, V
 }  // namespace
 
 bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& patterns, std::string& problem,
-                       std::string& warning) {
+                       std::string& warning, Activation output) {
     warning.clear();
     RewindInput input(file);
     LineReader lines(input);
     ValueBlocks read;
     TargetsOutside outside;
+    outside.output = output;
     int head = 0;
     long long last = 0;
     if (!skip_to_values(lines, head, last, problem)) {
@@ -722,7 +753,7 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
     }
     if (outside.count > 0) {
         warning = at_value(outside.line, outside.index) + "the target " + format_shortest(outside.value) +
-                  " lies outside 0 to 1, which a sigmoid output cannot reach" +
+                  unreachable_text(output) +
                   (outside.count > 1 ? " (the first of " + std::to_string(outside.count) + " such targets)" : "");
     }
     patterns.input_count = input_count(shape);
@@ -732,10 +763,12 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
 }
 
 bool load_pattern_file(const std::string& name, const Shape& shape, PatternSet& patterns, std::string& problem,
-                       std::string& warning) {
+                       std::string& warning, Activation output) {
     return read_named_file(
         name,
-        [&](std::streambuf& file, std::string& why) { return read_pattern_file(file, shape, patterns, why, warning); },
+        [&](std::streambuf& file, std::string& why) {
+            return read_pattern_file(file, shape, patterns, why, warning, output);
+        },
         problem);
 }
 

@@ -38,20 +38,21 @@
 // of the wrong length, or of the wrong number of names, is told the count
 // found and the count the shape needs; counts of pairs that differ from the shape's are
 // told both, and a file of pairs that ends early or goes on past its pairs
-// is told where. A good file whose targets are not all from 0 to 1 is
-// taken, and `warning` names the first target outside (its line and its
-// place there: on a line of outputs, among the outputs) and how many there
-// are; otherwise it is empty. The first lines of a file of pairs or of
+// is told where. A good file with targets that an `output` unit cannot
+// reach (outside 0 to 1 for a sigmoid, -1 to 1 for tanh, below 0 for
+// relu; a linear one reaches any) is taken, and `warning` names the first
+// such target (its line and its place there: on a line of outputs, among
+// the outputs) and how many there are; otherwise it is empty. The first lines of a file of pairs or of
 // names are read ahead, as far as 1 MiB; a file that goes on further there
 // is read as plain.
 bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& patterns, std::string& problem,
-                       std::string& warning);
+                       std::string& warning, Activation output = Activation::sigmoid);
 
 // read_pattern_file on the file of that name; `problem` also tells when the
 // file cannot be opened or read, or is in UTF-16; a UTF-8 byte-order mark is
 // skipped.
 bool load_pattern_file(const std::string& name, const Shape& shape, PatternSet& patterns, std::string& problem,
-                       std::string& warning);
+                       std::string& warning, Activation output = Activation::sigmoid);
 
 // Figures to answer, as --query reads them: row after row the I inputs,
 // then the O targets where the row has them (0 where it has not).

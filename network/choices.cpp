@@ -29,3 +29,4 @@ bool parse_activation(const std::string& text, Activation& activation) {
 }
 
 const char* activation_names() { return "sigmoid, tanh, relu or linear"; }
+

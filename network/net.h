@@ -78,6 +78,8 @@ std::size_t layer_start(const Shape& shape, int l);
 
 // 32-bit linear congruential generator; the state is 1 until seeded.
 void seed_random(std::uint32_t seed);
+// The generator's state, which seed_random(state) gives back.
+std::uint32_t random_state();
 // Advances the state and returns bits 16 to 30 of it: 0 to RANDOM_MAX.
 int next_random();
 

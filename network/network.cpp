@@ -5,15 +5,17 @@
 
 namespace {
 
-std::uint32_t random_state = 1;
+std::uint32_t state = 1;
 
 }  // namespace
 
-void seed_random(std::uint32_t seed) { random_state = seed; }
+void seed_random(std::uint32_t seed) { state = seed; }
+
+std::uint32_t random_state() { return state; }
 
 int next_random() {
-    random_state = random_state * 214013U + 2531011U;
-    return static_cast<int>((random_state >> 16) & static_cast<std::uint32_t>(RANDOM_MAX));
+    state = state * 214013U + 2531011U;
+    return static_cast<int>((state >> 16) & static_cast<std::uint32_t>(RANDOM_MAX));
 }
 
 double sigmoid(double x) {

@@ -63,7 +63,7 @@ TEST(TrainingRuns, EachRunStartsFromTheErrorTheLastOneEndedWithAndTheTraceSeesTh
     runs.report = true;
     runs.settings.steps = 40;
     runs.trace = &trace;
-    runs.trace_step = [](Network& copy, const PatternSet&, double rate) {
+    runs.trace_step = [](Network& copy, const PatternSet&, std::size_t, double rate) {
         ++traces;
         traced = copy;
         return "step at " + std::to_string(rate);

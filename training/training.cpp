@@ -1,6 +1,7 @@
 #include "training/training.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 const double training_set[PATTERN_COUNT][PATTERN_WIDTH] = {
@@ -141,6 +142,31 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
 // and the questions: the training set's, then any held-out set's);
 // otherwise every whole pass up to the next question in one call. False if
 // `settings.stop` ended it.
+// The order before the first pass over `count` patterns: file order.
+void start_order(PassOrder& order, std::size_t count) {
+    if (order.order.size() != count) {
+        order.order.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            order.order[k] = k;
+        }
+    }
+}
+
+// The patterns of the next pass, shuffled from the order of the last one:
+// the first `steps` of them gathered in `order.rows`.
+const double* shuffled_pass(const PatternSet& patterns, std::size_t steps, PassOrder& order) {
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
+    start_order(order, pattern_count(patterns));
+    shuffle_order(order.order);
+    order.rows.resize(steps * width);
+    for (std::size_t k = 0; k < steps; ++k) {
+        const double* const row = patterns.values.data() + order.order[k] * width;
+        std::copy(row, row + width, order.rows.begin() + static_cast<std::ptrdiff_t>(k * width));
+    }
+    return order.rows.data();
+}
+
 template <class Train, class Measure>
 bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettings& settings, LearningCurve* curve,
            const Train& train_rows, const Measure& measure) {
@@ -151,7 +177,7 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
     const auto measure_asking = [&](const PatternSet& set, double& error) { return measure(set, questions, error); };
     auto left = static_cast<std::size_t>(settings.steps);
     while (left > 0) {
-        if (curve == nullptr && count > 0 && left >= count) {
+        if (curve == nullptr && settings.order == nullptr && count > 0 && left >= count) {
             // No point to offer after each pass: every whole pass up to the
             // next question in one call, which sets the net up once.
             const std::size_t whole = std::min(left / count, questions.passes_left(pass_updates));
@@ -163,7 +189,7 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
             continue;
         }
         const std::size_t steps = left < count ? left : count;
-        train_rows(rows, steps, 1);
+        train_rows(settings.order == nullptr ? rows : shuffled_pass(patterns, steps, *settings.order), steps, 1);
         left -= steps;
         if (curve != nullptr) {
             curve->steps_done += static_cast<long long>(steps);
@@ -179,6 +205,31 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
 }
 
 }  // namespace
+
+std::size_t draw(std::size_t m) {
+    const auto r = static_cast<std::uint64_t>(next_random());
+    if (m <= 32768) {
+        return static_cast<std::size_t>(r % m);
+    }
+    const auto r2 = static_cast<std::uint64_t>(next_random());
+    return static_cast<std::size_t>((r * 32768 + r2) % m);
+}
+
+void shuffle_order(std::vector<std::size_t>& order) {
+    for (std::size_t i = order.size(); i-- > 1;) {
+        const std::size_t j = draw(i + 1);
+        std::swap(order[i], order[j]);
+    }
+}
+
+std::size_t next_first_pattern(const PassOrder& order, std::size_t count) {
+    const std::uint32_t state = random_state();
+    PassOrder next{order.order, {}};
+    start_order(next, count);
+    shuffle_order(next.order);
+    seed_random(state);
+    return next.order[0];
+}
 
 PatternSet builtin_patterns() {
     PatternSet patterns;

@@ -63,15 +63,40 @@ struct LearningCurve {
     long long stride = 1;      // every stride-th point is kept
 };
 
+// The order of a shuffled training's patterns, kept from pass to pass: the
+// indices in the order of the last pass (file order before the first), and
+// the patterns' values gathered in that order for the pass at hand.
+struct PassOrder {
+    std::vector<std::size_t> order;
+    std::vector<double> rows;
+};
+
+// A draw from 0 to m - 1 (m from 1 to 2^30) by the generator that drew the
+// starting weights, continuing its sequence: the next value r, and r % m
+// where m <= 32768; else ((r * 32768) + r2) % m, r2 the value after r.
+std::size_t draw(std::size_t m);
+
+// Shuffles `order` in place, by Fisher-Yates from the last place down:
+// for i from n - 1 down to 1, j = draw(i + 1), then order[i] and order[j]
+// change places.
+void shuffle_order(std::vector<std::size_t>& order);
+
+// The pattern (from 0) that the next shuffled pass over `count` patterns
+// takes first, from `order`; the generator is left as it was.
+std::size_t next_first_pattern(const PassOrder& order, std::size_t count);
+
 // How each training run goes: its learning rate and its number of steps;
 // and, for a long run, what may end it early: `stop`, if given, is asked
 // after a pass, or between the patterns the curve measures, now and then:
 // about every four million weight updates or weights times patterns
 // measured (a few milliseconds), and true ends the run there.
+// With `order`, each pass over the patterns (a run starts one) takes them
+// in a newly shuffled order, from the one `order` holds.
 struct TrainingSettings {
     double rate = LEARNING_RATE;
     long long steps = TRAINING_STEPS;
     bool (*stop)() = nullptr;
+    PassOrder* order = nullptr;
 };
 
 // Starts the curve at step 0 with the network as it is now, for runs of
@@ -83,7 +108,8 @@ void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns,
 
 // `settings.steps` on-line steps at `settings.rate`, taking the patterns
 // (1 or more, fitting the net's shape) strictly in order from the first
-// one and starting over after the last; each step is the forward pass on a
+// one and starting over after the last (or, with `settings.order`, in the
+// order of each pass's shuffle); each step is the forward pass on a
 // pattern's inputs, then backpropagate towards its targets. With a curve,
 // its points are measured along the way. False when `settings.stop` ended
 // the run early.

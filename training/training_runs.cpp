@@ -11,15 +11,19 @@ bool train_one_run(TrainingRuns& runs) {
     // The run changes the net: nothing measured before it holds after.
     runs.end.measured = false;
     runs.end.test_measured = false;
+    TrainingSettings settings = runs.settings;
+    settings.order = runs.net.choices.shuffle ? &runs.order : nullptr;
     if (runs.trace != nullptr && runs.trace->empty()) {
         // The step the run takes first, taken on a copy: the arithmetic is
         // the same on every path, so the run goes on from these very bits.
         Network copy = runs.net;
-        *runs.trace = runs.trace_step(copy, runs.patterns, runs.settings.rate);
+        const std::size_t first =
+            settings.order == nullptr ? 0 : next_first_pattern(*settings.order, pattern_count(runs.patterns));
+        *runs.trace = runs.trace_step(copy, runs.patterns, first, runs.settings.rate);
     }
     // A long run gives way to the stop check: the weights stay as the run
     // left them, and the program goes on as after any run that is stopped.
-    if (!run_training(runs.net, runs.patterns, runs.settings, runs.curve)) {
+    if (!run_training(runs.net, runs.patterns, settings, runs.curve)) {
         return false;
     }
     ++runs.done;

@@ -29,9 +29,11 @@ struct TrainingRuns {
     const PatternSet* test = nullptr;  // held-out patterns the report measures too, or none
     bool measure_end = false;          // `end.error` is wanted after every run
     // Where the first run's first step is written out, or nowhere; and what
-    // writes it: the step taken on the copy of the net it is given.
+    // writes it: the step on pattern `pattern` (from 0), taken on the copy
+    // of the net it is given.
     std::string* trace = nullptr;
-    std::string (*trace_step)(Network& copy, const PatternSet& patterns, double rate) = nullptr;
+    std::string (*trace_step)(Network& copy, const PatternSet& patterns, std::size_t pattern, double rate) = nullptr;
+    PassOrder order{};                 // with a shuffle, the order of the last pass
     RunEnd start{};                    // the errors at the start of the last run, where reported
     RunEnd end{};                      // the errors at the end of the last run, as far as measured
     long long done = 0;                // the runs that ended
