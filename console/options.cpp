@@ -184,7 +184,7 @@ constexpr Row OPTION_TABLE[] = {
                  "the system started"),
     file_name("--load", &Options::load_name, nullptr,
               "start from the weights in FILE, a file such as result.txt,\n"
-              "instead of random ones (not with --seed, but with --shuffle);\n"
+              "instead of random ones (not with --seed unless --shuffle);\n"
               "the net takes the file's shape and training choices"),
     shape("--shape", &Options::shaped,
           "the layer sizes joined by '-', inputs first and outputs\n"
@@ -203,12 +203,13 @@ constexpr Row OPTION_TABLE[] = {
          "train at the learning rate R, a positive number such as\n"
          "0.5, instead of 0.2"),
     activation("--hidden-activation", &Options::hidden_given, &Choices::hidden,
-               "the activation of every hidden unit: sigmoid (the\n"
-               "default), tanh, relu or linear; with --load it must be\n"
-               "the file's"),
+               "the hidden units' activation:\n"
+               "sigmoid (the default), tanh, relu or linear; with --load it\n"
+               "must be the file's"),
     activation("--output-activation", &Options::output_given, &Choices::output,
-               "the activation of the output units, as above: tanh\n"
-               "reaches -1 to 1, relu 0 and more, linear any target"),
+               "the output units' activation, as\n"
+               "above: tanh reaches -1 to 1, relu 0 and more, linear any\n"
+               "target"),
     momentum("--momentum", &Options::momentum_given,
              "add M times each weight's last change to its change, M\n"
              "from 0 (the default, plain steps) to below 1, such as\n"
@@ -432,9 +433,7 @@ std::string refused_pair(std::size_t first, std::size_t second, const std::strin
 // The pairs of options that make no sense together.
 bool check_pairs(const Options& options, std::string& problem) {
     if (given(options, SEED) && given(options, LOAD) && !given(options, SHUFFLE)) {
-        problem = refused_pair(SEED, LOAD,
-                               "loaded weights are not random (with " + name(SHUFFLE) +
-                                   ", the seed gives the order of the patterns alone)");
+        problem = refused_pair(SEED, LOAD, "loaded weights are not random");
         return false;
     }
     for (const std::size_t other : NOT_WITH_PRINT_PATTERNS) {
@@ -506,7 +505,12 @@ const char* const USAGE_TAIL =
     "              such as 'shape 2-3-1', then for each layer after the inputs a\n"
     "              line per unit of the layer before (its weights to this layer's\n"
     "              units) and a line of this layer's biases. Each value has six\n"
-    "              significant digits and is followed by a comma.\n";
+    "              significant digits and is followed by a comma. A net of other\n"
+    "              training choices has the shape line, then a line for each\n"
+    "              choice that is not the default ('hidden-activation tanh',\n"
+    "              'output-activation linear', 'momentum 0.9', 'shuffle'),\n"
+    "              then its weights; with --exact and momentum, the line 'last\n"
+    "              changes' and every weight's last change in the same rows.\n";
 
 // The column where the options' help begins; names that reach it are
 // followed by two blanks.

@@ -177,6 +177,31 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         {{"--=1"}, "option \"--\" takes no value"},
         {{"--seed", "4294967295", "-h", "--print-patterns"},
          "--print-patterns and --seed cannot be used together: --print-patterns only writes the patterns"},
+        // The training choices.
+        {{"--momentum", "1"},
+         "--momentum needs a number from 0 to below 1 such as 0.9, with a point as the decimal separator, not \"1\""},
+        {{"--momentum", "-0.1"},
+         "--momentum needs a number from 0 to below 1 such as 0.9, with a point as the decimal separator, not \"-0.1\""},
+        {{"--momentum=nan"},
+         "--momentum needs a number from 0 to below 1 such as 0.9, with a point as the decimal separator, not \"nan\""},
+        {{"--momentum", "0,5"},
+         "--momentum needs a number from 0 to below 1 such as 0.9, with a point as the decimal separator, not \"0,5\""},
+        {{"--momentum", "0.5", "--momentum", "0.5"}, "option \"--momentum\" is given twice"},
+        {{"--hidden-activation", "softmax"},
+         "--hidden-activation needs one of sigmoid, tanh, relu or linear, not \"softmax\""},
+        {{"--output-activation", "Tanh"},
+         "--output-activation needs one of sigmoid, tanh, relu or linear, not \"Tanh\""},
+        {{"--output-activation="}, "--output-activation needs one of sigmoid, tanh, relu or linear, not \"\""},
+        {{"--shuffle", "--shuffle"}, "option \"--shuffle\" is given twice"},
+        {{"--shuffle=yes"}, "option \"--shuffle\" takes no value"},
+        {{"--print-patterns", "--momentum", "0.5"},
+         "--print-patterns and --momentum cannot be used together: --print-patterns only writes the patterns"},
+        {{"--self-test", "--shuffle"},
+         "--self-test and --shuffle cannot be used together: --self-test only checks this build"},
+        {{"--self-test", "--hidden-activation", "tanh"},
+         "--self-test and --hidden-activation cannot be used together: --self-test only checks this build"},
+        {{"--seed", "1", "--load", "result.txt", "--momentum", "0.5"},
+         "--seed and --load cannot be used together: loaded weights are not random"},
     };
     std::vector<Case> curves;
     for (const char* ending : {".png", ".PNG", ".jpg", ".Jpeg", ".gif", ".webp", ".bmp", ".tif", ".TIFF", ".eps", ".ps",
@@ -429,8 +454,8 @@ const std::string HELP_TEXT =
     "                   (leading zeros allowed), instead of the milliseconds since\n"
     "                   the system started\n"
     "      --load FILE  start from the weights in FILE, a file such as result.txt,\n"
-    "                   instead of random ones (not with --seed); the net takes the\n"
-    "                   file's shape\n"
+    "                   instead of random ones (not with --seed unless --shuffle);\n"
+    "                   the net takes the file's shape and training choices\n"
     "      --shape SHAPE  the layer sizes joined by '-', inputs first and outputs\n"
     "                   last, such as 2-3-1 (2 inputs, 3 hidden units, 1 output):\n"
     "                   2 to 6 layers of 1 to 1000 units, instead of 6-10-10-2;\n"
@@ -441,6 +466,24 @@ const std::string HELP_TEXT =
     "                   of 10000 (a step trains on one pattern)\n"
     "      --rate R     train at the learning rate R, a positive number such as\n"
     "                   0.5, instead of 0.2\n"
+    "      --hidden-activation NAME  the hidden units' activation:\n"
+    "                   sigmoid (the default), tanh, relu or linear; with --load it\n"
+    "                   must be the file's\n"
+    "      --output-activation NAME  the output units' activation, as\n"
+    "                   above: tanh reaches -1 to 1, relu 0 and more, linear any\n"
+    "                   target\n"
+    "      --momentum M  add M times each weight's last change to its change, M\n"
+    "                   from 0 (the default, plain steps) to below 1, such as\n"
+    "                   0.9; the last changes carry over from run to run, and\n"
+    "                   with --exact the weight file keeps them, so that --load\n"
+    "                   goes on as one unbroken run; without --exact a loaded net\n"
+    "                   starts them at 0\n"
+    "      --shuffle    shuffle the order of the patterns at the start of every\n"
+    "                   pass (each run starts one) by the random generator, which\n"
+    "                   drew the starting weights; with --load, --seed N seeds it\n"
+    "                   for the order alone (else the milliseconds since the system\n"
+    "                   started, which --report names); errors are still measured\n"
+    "                   over the patterns in file order\n"
     "      --save FILE  save the weights to FILE instead of result.txt\n"
     "      --exact      save every value with 17 significant digits, so that\n"
     "                   --load gives back every weight bit for bit\n"
@@ -499,7 +542,12 @@ const std::string HELP_TEXT =
     "              such as 'shape 2-3-1', then for each layer after the inputs a\n"
     "              line per unit of the layer before (its weights to this layer's\n"
     "              units) and a line of this layer's biases. Each value has six\n"
-    "              significant digits and is followed by a comma.\n";
+    "              significant digits and is followed by a comma. A net of other\n"
+    "              training choices has the shape line, then a line for each\n"
+    "              choice that is not the default ('hidden-activation tanh',\n"
+    "              'output-activation linear', 'momentum 0.9', 'shuffle'),\n"
+    "              then its weights; with --exact and momentum, the line 'last\n"
+    "              changes' and every weight's last change in the same rows.\n";
 
 TEST_F(CommandLine, TheHelpIsThisTextByteForByte) {
     for (const char* option : {"-h", "--help"}) {
