@@ -46,11 +46,6 @@ std::string origin_of(const ProgramStart& start) {
     return start.files.network.choices.shuffle ? file + ", " + seed : file;
 }
 
-// The choices that are not the default, after a comma, for a title.
-std::string choices_part(const Network& net) {
-    const std::string text = choices_text(net.choices);
-    return text.empty() ? text : ", " + text;
-}
 
 constexpr int USAGE_ERROR = 2;
 
@@ -233,8 +228,8 @@ const char* const NO_TRACE = "# no training step was taken, so there is none to 
 // patterns and the runs.
 std::string picture_title(const ProgramStart& start, long long runs) {
     const Options& options = start.options;
-    return "figurenet " + shape_text(start.files.network.shape) + choices_part(start.files.network) + ", " +
-           origin_of(start) +
+    return "figurenet " + shape_text(start.files.network.shape) + choices_part(start.files.network.choices) +
+           ", " + origin_of(start) +
            (options.patterns_name.empty() ? std::string() : ", " + display_name(options.patterns_name)) + ", after " +
            counted_runs(runs);
 }
@@ -267,7 +262,8 @@ bool save_files(const ProgramStart& start, Network& net, const LearningCurve& cu
             break;
         }
         case Content::curve:
-            if (!curve_file_text(curve, options.curve_name, origin_of(start) + choices_part(files.network), pattern_count(files.patterns),
+            if (!curve_file_text(curve, options.curve_name, origin_of(start) + choices_part(files.network.choices),
+                                 pattern_count(files.patterns),
                                  options.exact ? EXACT_DIGITS : 6, interrupt_caught, text, options.patterns_name,
                                  tested(start) ? options.test_name : std::string())) {
                 return false;

@@ -20,4 +20,9 @@ std::string choices_text(const Choices& choices) {
     return text;
 }
 
+std::string choices_part(const Choices& choices) {
+    const std::string text = choices_text(choices);
+    return text.empty() ? text : ", " + text;
+}
+
 std::string momentum_text(double momentum) { return format_number(momentum, EXACT_DIGITS); }

@@ -82,9 +82,12 @@ def console(figurenet, directory, settings, load=None, curve_name="c.csv"):
     arguments = [figurenet, "--exact", "--report", "--save", "w.txt", "--curve", curve_name, "--train",
                  settings["runs"]]
     arguments += ["--seed", settings["seed"]] if load is None else ["--load", load]
-    for key in ("rate", "steps") if load is not None else ("shape", "rate", "steps"):
+    for key in ("rate", "steps") if load is not None else ("shape", "rate", "steps", "hidden-activation",
+                                                             "output-activation", "momentum"):
         if key in settings:
             arguments += ["--" + key, settings[key]]
+    if load is None and settings.get("shuffle") == "1":
+        arguments.append("--shuffle")
     for key in ("patterns", "test"):
         if key in settings:
             with open(os.path.join(directory, key + ".txt"), "w") as f:
@@ -125,14 +128,22 @@ def same_bits(page, figurenet, directory):
         {"shape": "2-3-1", "seed": "8", "rate": "0.9", "steps": "100", "runs": "3", "patterns": XOR,
          "test": HELD_OUT, "figure": "1,0"},
         {"shape": "6-3-2", "seed": "11", "runs": "0", "figure": "1,0,1,0,1,0"},
+        # The training choices: every activation, momentum and the shuffle.
+        {"shape": "2-4-1", "seed": "12", "rate": "0.3", "steps": "6", "runs": "4", "patterns": XOR, "figure": "1,0",
+         "hidden-activation": "tanh", "output-activation": "linear", "momentum": "0.75", "shuffle": "1"},
+        {"shape": "2-5-2-1", "seed": "13", "rate": "0.1", "steps": "9", "runs": "3", "patterns": XOR, "figure": "0,1",
+         "hidden-activation": "relu", "output-activation": "tanh"},
         # A million weights: their file of 20 MB, the pictures, and no trace.
         {"shape": "6-1000-1000-2", "seed": "1", "steps": "20", "runs": "3", "figure": "1,1,1,1,1,1"},
     ]
     for settings in cases:
         page.open(settings)
         weights, answer, console_rows, report = console(figurenet, directory, settings)
-        what = "%s seed %s, %s runs%s" % (settings.get("shape", "6-10-10-2"), settings["seed"], settings["runs"],
-                                          ", held out" if "test" in settings else "")
+        what = "%s seed %s, %s runs%s%s" % (settings.get("shape", "6-10-10-2"), settings["seed"], settings["runs"],
+                                            ", held out" if "test" in settings else "",
+                                            "".join(", %s %s" % (key, settings[key]) for key in
+                                                    ("hidden-activation", "output-activation", "momentum", "shuffle")
+                                                    if key in settings))
         check(page.text("weight-file") == weights, what + ": the page's weights are the console's, byte for byte")
         check(page.text("report") == report and ("held-out" in report) == ("test" in settings),
               what + ": the page's report is the console's --report %r (shown: %r)" % (report, page.text("report")))

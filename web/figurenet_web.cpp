@@ -20,6 +20,7 @@
 
 #include "console/options.h"
 #include "console/start_files.h"
+#include "formats/choices_text.h"
 #include "formats/curve_file.h"
 #include "formats/network_picture.h"
 #include "formats/number_text.h"
@@ -46,6 +47,7 @@ struct Page {
     std::uint32_t seed = 1;
     std::string origin;  // "seed 1" or "loaded result.txt", for the pictures' titles
     LearningCurve curve;
+    PassOrder order;  // with a shuffle, the order of the last pass
     long long runs = 0;
     RunEnd end{};  // the last run's errors, the next run's start
     std::string answer;   // the last text handed back
@@ -60,6 +62,7 @@ const char* handed(std::string text) {
 }
 
 bool never_stop() { return false; }
+
 
 // A text the page handed over: `size` bytes at `at`, a NUL among them kept.
 std::string text_at(const char* at, std::size_t size) { return {at, size}; }
@@ -134,6 +137,10 @@ std::string set_up(const std::string& arguments, const std::string* weights, con
     fresh.test_name = options.test_name;
     fresh.seed = options.seeded ? options.seed : 1;
     fresh.origin = weights != nullptr ? "loaded " + display_name(weights_name) : "seed " + std::to_string(fresh.seed);
+    // A loaded net that shuffles names the seed of its order, as the console's report does.
+    if (weights != nullptr && fresh.net.choices.shuffle) {
+        fresh.origin += ", seed " + std::to_string(fresh.seed);
+    }
     if (!patterns_fit(fresh.patterns, fresh.net.shape)) {
         return "nothing to train on: " + misfit_text(fresh.patterns, fresh.net.shape);
     }
@@ -193,6 +200,9 @@ const char* web_load(const char* weights, std::size_t weights_size, const char* 
         return handed(problem);
     }
     page = std::move(fresh);
+    if (page.net.choices.shuffle) {
+        seed_random(page.seed);  // the order's seed alone: the weights are loaded
+    }
     restart_curve();
     return handed("");
 }
@@ -206,9 +216,11 @@ WEB_EXPORT("web_train") const char* web_train() {
     TrainingRuns runs{page.net, page.patterns, page.settings, true, &page.curve, page.tested ? &page.test : nullptr};
     runs.done = page.runs;
     runs.end = page.end;
+    runs.order = std::move(page.order);
     train_one_run(runs);
     page.runs = runs.done;
     page.end = runs.end;
+    page.order = std::move(runs.order);
     ReportTexts texts;  // one run a call: nothing kept from the last
     return handed(run_report_line(runs, texts));
 }
@@ -268,7 +280,8 @@ WEB_EXPORT("web_problem") const char* web_problem() { return page.problem.c_str(
 WEB_EXPORT("web_picture") const char* web_picture() {
     std::string svg;
     network_picture_text(page.net, &page.patterns,
-                         "figurenet " + shape_text(page.net.shape) + ", " + page.origin +
+                         "figurenet " + shape_text(page.net.shape) + choices_part(page.net.choices) + ", " +
+                             page.origin +
                              ", after " + std::to_string(page.runs) + " training runs",
                          never_stop, svg);
     return handed(svg);
@@ -276,7 +289,8 @@ WEB_EXPORT("web_picture") const char* web_picture() {
 
 // The learning curve's picture.
 WEB_EXPORT("web_curve") const char* web_curve() {
-    return handed(curve_svg(page.curve, page.origin, pattern_count(page.patterns),
+    return handed(curve_svg(page.curve, page.origin + choices_part(page.net.choices),
+                            pattern_count(page.patterns),
                             page.patterns_name, page.test_name));
 }
 
@@ -293,5 +307,9 @@ WEB_EXPORT("web_trace") const char* web_trace() {
                       std::to_string(TRACE_WEIGHT_LIMIT) + " a trace takes.\n");
     }
     Network copy = page.net;
-    return handed(traced_step(copy, page.patterns.values.data(), 1, pattern_count(page.patterns), page.settings.rate));
+    const std::size_t count = pattern_count(page.patterns);
+    const std::size_t first = page.net.choices.shuffle ? next_first_pattern(page.order, count) : 0;
+    const auto width = static_cast<std::size_t>(page.patterns.input_count + page.patterns.output_count);
+    return handed(traced_step(copy, page.patterns.values.data() + first * width, first + 1, count,
+                              page.settings.rate));
 }
