@@ -30,6 +30,34 @@ std::string disagreement(const Options& options, const Network& net) {
     return "";
 }
 
+// A file of patterns as the loader names it: its kind, what its patterns
+// are called, what is done with them, and whether a warning is said.
+struct PatternsKind {
+    StartFile kind;
+    const char* noun;  // "held-out patterns"
+    const char* use;   // "measured", as given
+    bool warned;
+};
+
+// Reads the patterns file `name` for the net into `set`: "" or the message;
+// a line in `warnings` for targets the outputs cannot reach.
+std::string read_patterns(const FileSource& source, const PatternsKind& what, const std::string& name,
+                          const Network& net, PatternSet& set, std::vector<std::string>& warnings) {
+    std::string warning;
+    std::string problem;
+    const ReadFile read = [&](std::streambuf& file, std::string& why) {
+        return read_pattern_file(file, net.shape, set, why, warning, net.choices.output);
+    };
+    if (!source(what.kind, name, read, problem)) {
+        return std::string("cannot read ") + what.noun + " from " + quote_name(name) + ": " + problem;
+    }
+    if (!warning.empty() && what.warned) {
+        warnings.push_back(std::string("warning: ") + what.noun + " from " + quote_name(name) + ", " + warning +
+                           "; " + what.use + " as given");
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string load_start_files(const Options& options, const FileSource& source, StartFiles& files,
@@ -54,17 +82,11 @@ std::string load_start_files(const Options& options, const FileSource& source, S
         }
     }
     if (!options.patterns_name.empty()) {
-        std::string warning;
-        const ReadFile read = [&](std::streambuf& file, std::string& why) {
-            return read_pattern_file(file, net.shape, files.patterns, why, warning, net.choices.output);
-        };
-        if (!source(StartFile::patterns, options.patterns_name, read, problem)) {
-            return "cannot read patterns from " + quote_name(options.patterns_name) + ": " + problem;
-        }
-        // Only where they are trained on: --print-patterns writes them as they are.
-        if (!warning.empty() && !options.print_patterns) {
-            warnings.push_back("warning: patterns from " + quote_name(options.patterns_name) + ", " + warning +
-                               "; trained on as given");
+        // Warned of only where they are trained on: --print-patterns writes them as they are.
+        problem = read_patterns(source, {StartFile::patterns, "patterns", "trained on", !options.print_patterns},
+                                options.patterns_name, net, files.patterns, warnings);
+        if (!problem.empty()) {
+            return problem;
         }
     }
     if (!options.trace_name.empty() && net.weights.size() > TRACE_WEIGHT_LIMIT) {
@@ -73,16 +95,10 @@ std::string load_start_files(const Options& options, const FileSource& source, S
                " a trace takes";
     }
     if (!options.test_name.empty()) {
-        std::string warning;
-        const ReadFile read = [&](std::streambuf& file, std::string& why) {
-            return read_pattern_file(file, net.shape, files.test_patterns, why, warning, net.choices.output);
-        };
-        if (!source(StartFile::test, options.test_name, read, problem)) {
-            return "cannot read held-out patterns from " + quote_name(options.test_name) + ": " + problem;
-        }
-        if (!warning.empty()) {
-            warnings.push_back("warning: held-out patterns from " + quote_name(options.test_name) + ", " + warning +
-                               "; measured as given");
+        problem = read_patterns(source, {StartFile::test, "held-out patterns", "measured", true}, options.test_name,
+                                net, files.test_patterns, warnings);
+        if (!problem.empty()) {
+            return problem;
         }
     }
     if (!options.query_name.empty()) {

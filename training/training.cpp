@@ -57,6 +57,15 @@ struct StopQuestions {
         return pass_work >= room ? 1 : room / pass_work;
     }
     bool stopped() const { return stop != nullptr && stop(); }
+    // The work that fits before the next question is due: 0 where it is due.
+    std::size_t room() const { return work < UPDATES_BETWEEN_QUESTIONS ? UPDATES_BETWEEN_QUESTIONS - work : 0; }
+    // Counts work that `room` said fits.
+    void count_within_room(std::size_t more) { work += more; }
+    // The question asked now, the count started again: whether to stop.
+    bool ask_now() {
+        work = 0;
+        return stopped();
+    }
 };
 
 // The mean squared error over the patterns as mean_squared_error measures
@@ -73,16 +82,14 @@ bool measured(Network& net, const PatternSet& patterns, StopQuestions& questions
     double sum = 0.0;
     for (std::size_t left = count; left > 0;) {
         // The patterns before the one whose work makes the question due.
-        const std::size_t room =
-            questions.work < UPDATES_BETWEEN_QUESTIONS ? UPDATES_BETWEEN_QUESTIONS - questions.work : 0;
+        const std::size_t room = questions.room();
         const std::size_t quiet = std::min(room == 0 ? 0 : (room - 1) / weights, left);
         sum = add_squared_errors(net, pattern, quiet, sum);
-        questions.work += quiet * weights;
+        questions.count_within_room(quiet * weights);
         pattern += quiet * width;
         left -= quiet;
         if (left > 0) {
-            questions.work = 0;
-            if (questions.stopped()) {
+            if (questions.ask_now()) {
                 return false;
             }
             sum = add_squared_errors(net, pattern, 1, sum);
