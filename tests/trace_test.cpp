@@ -31,9 +31,9 @@ Shape shape_of(const char* text) {
     return shape;
 }
 
-// A net of the shape with the generator's weights from `seed`.
-Network seeded_net(const Shape& shape, std::uint32_t seed) {
-    Network net = make_network(shape);
+// A net of the shape (and the choices) with the generator's weights from `seed`.
+Network seeded_net(const Shape& shape, std::uint32_t seed, const Choices& choices = Choices{}) {
+    Network net = make_network(shape, choices);
     seed_random(seed);
     init_weights(net);
     return net;
@@ -352,6 +352,7 @@ std::size_t check_every_operation(const std::string& text) {
     bool in_sum = false;
     double sum = 0.0;
     double last_sum = 0.0;
+    double last_value = 0.0;  // the value of the operation before
     Values pending;  // an operation whose value is on the next line
     bool has_pending = false;
     int line_number = 0;
@@ -379,12 +380,15 @@ std::size_t check_every_operation(const std::string& text) {
                 case '-': result = a - b; break;
                 case '/': result = a / b; break;
                 case 'e':
-                    EXPECT_EQ(bits_of(a), bits_of(-last_sum)) << "e^ of what is not the sum's negation";
+                    // The sigmoid's e^-sum, or tanh's e^-(2 * sum) right after 2 * sum.
+                    EXPECT_TRUE(bits_of(a) == bits_of(-last_sum) || bits_of(a) == bits_of(-last_value))
+                        << "e^ of what is not the sum's negation, nor the doubled sum's";
                     result = exponential(a);
                     break;
                 default: ADD_FAILURE() << "no operation"; break;
             }
             EXPECT_EQ(bits_of(values.numbers[0]), bits_of(result));
+            last_value = result;
             ++checks;
             has_pending = false;
             continue;
@@ -444,6 +448,118 @@ TEST(TracedStep, EveryLinesNumbersGiveItsValue) {
         const PatternSet patterns = patterns_for(shape);
         const std::string trace = first_trace(seeded_net(shape, 41U), patterns, 0.2);
         EXPECT_EQ(check_every_operation(trace), values_in_trace(shape));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The training choices: each activation's operations and the momentum's.
+
+struct ChoiceCase {
+    const char* shape;
+    Activation hidden;
+    Activation output;
+    double momentum;
+};
+
+const ChoiceCase CHOICE_CASES[] = {
+    {"2-3-1", Activation::tanh, Activation::tanh, 0.0},
+    {"3-4-2", Activation::relu, Activation::linear, 0.0},
+    {"3-5-4-2", Activation::linear, Activation::sigmoid, 0.5},
+    {"2-3-1", Activation::sigmoid, Activation::relu, 0.9},
+    {"6-10-10-2", Activation::tanh, Activation::sigmoid, 0.25},
+    {"2-1", Activation::sigmoid, Activation::tanh, 0.75},
+};
+
+std::string choice_name(const ChoiceCase& c) {
+    return std::string(c.shape) + " " + activation_name(c.hidden) + "-" + activation_name(c.output) + " momentum " +
+           format_number(c.momentum);
+}
+
+// The checks of a trace of this shape and these choices, as
+// values_in_trace counts them: a relu or linear unit's output and slope
+// are choices, not operations; tanh has two operations more a unit; with
+// momentum each weight has its product, what it carries, its change and
+// its value after, and each bias the last three.
+std::size_t values_in_choice_trace(const Shape& shape, const Choices& choices) {
+    std::size_t values = 0;
+    for (int l = 1; l < shape.layer_count; ++l) {
+        const Activation a = l == shape.layer_count - 1 ? choices.output : choices.hidden;
+        const bool exponential = a == Activation::sigmoid || a == Activation::tanh;
+        const auto units = static_cast<std::size_t>(shape.sizes[l]);
+        values += units * (a == Activation::tanh ? 6 : exponential ? 4 : 1);  // the forward pass
+        values += units * (exponential ? 4 : 2);                             // the terms
+        values += units;                                                      // the steps
+        const std::size_t per_weight = choices.momentum != 0.0 ? 4 : 2;
+        const std::size_t per_bias = choices.momentum != 0.0 ? 3 : 1;
+        values += per_weight * units * static_cast<std::size_t>(shape.sizes[l - 1]) + per_bias * units;
+    }
+    return values;
+}
+
+// The step traced from a net that has trained a step already, so that the
+// momentum carries a last change: the net it leaves is every build's, and
+// every line's numbers give its value.
+TEST(TracedStep, EachChoiceIsTracedAsTheStepTakesIt) {
+    for (const ChoiceCase& c : CHOICE_CASES) {
+        SCOPED_TRACE(choice_name(c));
+        const Shape shape = shape_of(c.shape);
+        const PatternSet patterns = patterns_for(shape);
+        Choices choices;
+        choices.hidden = c.hidden;
+        choices.output = c.output;
+        choices.momentum = c.momentum;
+        Network start = seeded_net(shape, 61U, choices);
+        const std::size_t width = static_cast<std::size_t>(input_count(shape) + output_count(shape));
+        run_training(start, patterns, TrainingSettings{0.7, 1});
+
+        Network traced = start;
+        const std::string trace = traced_step(traced, patterns.values.data() + width, 2, 3, 0.7);
+        EXPECT_EQ(check_every_operation(trace), values_in_choice_trace(shape, choices));
+        EXPECT_NE(trace.find(c.momentum != 0.0 ? "carried = momentum * last change" : "change = step"),
+                  std::string::npos);
+        for (const Propagation build : EVERY_PROPAGATION) {
+            const ForcedPropagation forced(build);
+            if (!forced.present()) {
+                continue;
+            }
+            SCOPED_TRACE(propagation_name(build));
+            Network stepped = start;
+            forward_pass(stepped, patterns.values.data() + width);
+            backpropagate(stepped, patterns.values.data() + width + input_count(shape), 0.7);
+            EXPECT_EQ(first_difference(traced.weights, stepped.weights), "") << "the weights";
+            EXPECT_EQ(first_difference(traced.last_changes, stepped.last_changes), "") << "the last changes";
+            EXPECT_EQ(first_difference(traced.units, stepped.units), "") << "the activations";
+        }
+    }
+}
+
+// Each formula as it is used, in the text a person reads first.
+TEST(TracedStep, NamesTheFormulasOfTheChoices) {
+    struct Case {
+        Activation hidden;
+        Activation output;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {Activation::tanh, Activation::tanh,
+         {"then + the bias; output = 2 / (e^-(2 * sum) + 1) - 1.",
+          "The output error terms: term = (1 - o * o) * (t - o), the slope first,",
+          "term = (1 - h * h) * back sum, the slope first, h the unit's output."}},
+        {Activation::relu, Activation::linear,
+         {"then + the bias; output = sum if sum > 0, else 0 in the hidden", "layers, sum in the output layer.",
+          "The output error terms: term = (1) * (t - o), the slope first,",
+          "term = (1 if h > 0, else 0) * back sum, the slope first, h the unit's output."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(activation_name(c.hidden)) + "-" + activation_name(c.output));
+        Choices choices;
+        choices.hidden = c.hidden;
+        choices.output = c.output;
+        const Shape shape = shape_of("2-3-1");
+        const std::string trace = first_trace(seeded_net(shape, 62U, choices), patterns_for(shape), 0.2);
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(trace.find("\n" + line + "\n"), std::string::npos) << line;
+        }
     }
 }
 
