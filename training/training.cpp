@@ -143,12 +143,6 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
     return true;
 }
 
-// The run's steps from the first pattern by `train_rows` (rows, count, passes):
-// a pass at a time where a curve is offered a point at the end of every
-// pass and of the run, measured by `measure` (of a pattern set, the error
-// and the questions: the training set's, then any held-out set's);
-// otherwise every whole pass up to the next question in one call. False if
-// `settings.stop` ended it.
 // The order before the first pass over `count` patterns: file order.
 void start_order(PassOrder& order, std::size_t count) {
     if (order.order.size() != count) {
@@ -159,21 +153,39 @@ void start_order(PassOrder& order, std::size_t count) {
     }
 }
 
-// The patterns of the next pass, shuffled from the order of the last one:
-// the first `steps` of them gathered in `order.rows`.
-const double* shuffled_pass(const PatternSet& patterns, std::size_t steps, PassOrder& order) {
+// The most values gathered for shuffled passes at once (256 KiB, within
+// L2): enough passes of a small set that a call of the kernel, which sets
+// the net up, costs nothing beside them.
+constexpr std::size_t SHUFFLED_VALUES = std::size_t{1} << 11;
+
+// The patterns of the next `passes` passes, each shuffled from the order of
+// the one before, gathered in `order.rows` one pass after the other; of the
+// last pass only its first `steps` (all of them where `steps` is 0).
+const double* shuffled_passes(const PatternSet& patterns, std::size_t passes, std::size_t steps, PassOrder& order) {
     const std::size_t width =
         static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
-    start_order(order, pattern_count(patterns));
-    shuffle_order(order.order);
-    order.rows.resize(steps * width);
-    for (std::size_t k = 0; k < steps; ++k) {
-        const double* const row = patterns.values.data() + order.order[k] * width;
-        std::copy(row, row + width, order.rows.begin() + static_cast<std::ptrdiff_t>(k * width));
+    const std::size_t count = pattern_count(patterns);
+    start_order(order, count);
+    const std::size_t rows = (passes - 1) * count + (steps == 0 ? count : steps);
+    order.rows.resize(rows * width);
+    auto to = order.rows.begin();
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        shuffle_order(order.order);
+        const std::size_t taken = pass + 1 < passes || steps == 0 ? count : steps;
+        for (std::size_t k = 0; k < taken; ++k) {
+            const double* const row = patterns.values.data() + order.order[k] * width;
+            to = std::copy(row, row + width, to);
+        }
     }
     return order.rows.data();
 }
 
+// The run's steps from the first pattern by `train_rows` (rows, count, passes):
+// a pass at a time where a curve is offered a point at the end of every
+// pass and of the run, measured by `measure` (of a pattern set, the error
+// and the questions: the training set's, then any held-out set's);
+// otherwise every whole pass up to the next question in one call. False if
+// `settings.stop` ended it.
 template <class Train, class Measure>
 bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettings& settings, LearningCurve* curve,
            const Train& train_rows, const Measure& measure) {
@@ -184,11 +196,18 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
     const auto measure_asking = [&](const PatternSet& set, double& error) { return measure(set, questions, error); };
     auto left = static_cast<std::size_t>(settings.steps);
     while (left > 0) {
-        if (curve == nullptr && settings.order == nullptr && count > 0 && left >= count) {
+        if (curve == nullptr && count > 0 && left >= count) {
             // No point to offer after each pass: every whole pass up to the
-            // next question in one call, which sets the net up once.
-            const std::size_t whole = std::min(left / count, questions.passes_left(pass_updates));
-            train_rows(rows, count, whole);
+            // next question in one call, which sets the net up once; shuffled
+            // passes as many at once as their gathered values allow.
+            std::size_t whole = std::min(left / count, questions.passes_left(pass_updates));
+            if (settings.order == nullptr) {
+                train_rows(rows, count, whole);
+            } else {
+                const std::size_t width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+                whole = std::min(whole, std::max<std::size_t>(1, SHUFFLED_VALUES / (count * width)));
+                train_rows(shuffled_passes(patterns, whole, 0, *settings.order), whole * count, 1);
+            }
             left -= whole * count;
             if (questions.due(whole * pass_updates) && left > 0 && questions.stopped()) {
                 return false;
@@ -196,7 +215,7 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
             continue;
         }
         const std::size_t steps = left < count ? left : count;
-        train_rows(settings.order == nullptr ? rows : shuffled_pass(patterns, steps, *settings.order), steps, 1);
+        train_rows(settings.order == nullptr ? rows : shuffled_passes(patterns, 1, steps, *settings.order), steps, 1);
         left -= steps;
         if (curve != nullptr) {
             curve->steps_done += static_cast<long long>(steps);
@@ -216,7 +235,8 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
 std::size_t draw(std::size_t m) {
     const auto r = static_cast<std::uint64_t>(next_random());
     if (m <= 32768) {
-        return static_cast<std::size_t>(r % m);
+        // In 32 bits, whose division is the faster.
+        return static_cast<std::uint32_t>(r) % static_cast<std::uint32_t>(m);
     }
     const auto r2 = static_cast<std::uint64_t>(next_random());
     return static_cast<std::size_t>((r * 32768 + r2) % m);
