@@ -292,16 +292,58 @@ void draw_units(std::string& svg, const Network& net, const Layout& at, double d
         }
         std::string name = layer_name(shape, l);
         name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        // A net of other activations names each layer's.
+        const Activation activation = l == shape.layer_count - 1 ? net.choices.output : net.choices.hidden;
+        const bool named = l > 0 && (net.choices.hidden != Activation::sigmoid ||
+                                     net.choices.output != Activation::sigmoid);
+        const std::string kind = named ? std::string(" ") + activation_name(activation) : std::string();
         text_at(svg, at.x(l), NET_BOTTOM + 28, "middle", font + " font-size=\"12\"",
-                name + " (" + std::to_string(units) + (units == 1 ? " unit)" : " units)"));
+                name + " (" + std::to_string(units) + kind + (units == 1 ? " unit)" : " units)"));
     }
     svg += "</g>\n";
 }
 
 // The map of the first output and the patterns over it, with its axes and
 // its colour scale. False when `stop` said so.
+// The range of the map's colour scale: what the output's activation
+// reaches, 0 to 1 for a sigmoid and -1 to 1 for tanh; for relu and linear
+// outputs, which reach further, the first targets' range (0 to it for relu),
+// or 0 to 1 where that is no range.
+void scale_range(const Network& net, const PatternSet& patterns, double& low, double& high) {
+    low = 0.0;
+    high = 1.0;
+    const Activation output = net.choices.output;
+    if (output == Activation::tanh) {
+        low = -1.0;
+    }
+    if (output != Activation::relu && output != Activation::linear) {
+        return;
+    }
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
+    double least = HUGE_VAL;
+    double most = -HUGE_VAL;
+    for (std::size_t p = 0; p < pattern_count(patterns); ++p) {
+        const double t = patterns.values[p * width + static_cast<std::size_t>(patterns.input_count)];
+        if (std::isfinite(t)) {
+            least = std::min(least, t);
+            most = std::max(most, t);
+        }
+    }
+    if (output == Activation::relu) {
+        least = 0.0;  // all a relu output reaches from below
+    }
+    if (most > least && std::isfinite(most - least)) {
+        low = least;
+        high = most;
+    }
+}
+
 bool draw_map(std::string& svg, Network& net, const PatternSet& patterns, const std::function<bool()>& stop) {
     const std::string font = " font-family=\"sans-serif\"";
+    double scale_low = 0.0;
+    double scale_high = 1.0;
+    scale_range(net, patterns, scale_low, scale_high);
     double low[2];
     double high[2];
     if (!map_range(patterns, 0, low[0], high[0]) || !map_range(patterns, 1, low[1], high[1])) {
@@ -329,7 +371,7 @@ bool draw_map(std::string& svg, Network& net, const PatternSet& patterns, const 
             const double lower_overlap = row + 1 < side ? 0.5 : 0;
             svg += "<rect x=\"" + pixel(MAP_LEFT + k1 * cell) + "\" y=\"" + pixel(MAP_TOP + row * cell) +
                    "\" width=\"" + pixel(cell + right_overlap) + "\" height=\"" + pixel(cell + lower_overlap) +
-                   "\" fill=\"" + map_colour(output_units(net)[0]) + "\"/>\n";
+                   "\" fill=\"" + map_colour(output_units(net)[0], scale_low, scale_high) + "\"/>\n";
         }
     }
     svg += "</g>\n";
@@ -347,7 +389,8 @@ bool draw_map(std::string& svg, Network& net, const PatternSet& patterns, const 
         forward_pass(net, row);
         const double x = MAP_LEFT + (row[0] - low[0]) / (high[0] - low[0]) * MAP_SIZE;
         const double y = MAP_TOP + (high[1] - row[1]) / (high[1] - low[1]) * MAP_SIZE;
-        svg += "<circle cx=\"" + pixel(x) + "\" cy=\"" + pixel(y) + "\" r=\"5\" fill=\"" + map_colour(row[2]) +
+        svg += "<circle cx=\"" + pixel(x) + "\" cy=\"" + pixel(y) + "\" r=\"5\" fill=\"" +
+               map_colour(row[2], scale_low, scale_high) +
                "\"><title>pattern " + std::to_string(p + 1) + ": inputs " + exact(row[0]) + " and " +
                exact(row[1]) + ", target " + exact(row[2]) + ", output " + exact(output_units(net)[0]) +
                "</title></circle>\n";
@@ -366,14 +409,15 @@ bool draw_map(std::string& svg, Network& net, const PatternSet& patterns, const 
            " font-size=\"12\" transform=\"rotate(-90 " + pixel(MAP_LEFT - 10) + " " + pixel(middle) +
            ")\">input 2</text>\n";
 
-    // The colour scale, 0 to 1 in ten steps.
+    // The colour scale, its low end to its high one in ten steps.
     const double scale_top = below + 34;
     for (int k = 0; k < 10; ++k) {
         svg += "<rect x=\"" + pixel(MAP_LEFT + 30 * k) + "\" y=\"" + pixel(scale_top) + "\" width=\"30.5\" " +
                "height=\"12.0\" fill=\"" + map_colour(k / 9.0) + "\"/>\n";
     }
-    text_at(svg, MAP_LEFT, scale_top + 26, "start", font + " font-size=\"11\"", "0");
-    text_at(svg, MAP_LEFT + MAP_SIZE, scale_top + 26, "end", font + " font-size=\"11\"", "1");
+    text_at(svg, MAP_LEFT, scale_top + 26, "start", font + " font-size=\"11\"", format_number(scale_low, 4));
+    text_at(svg, MAP_LEFT + MAP_SIZE, scale_top + 26, "end", font + " font-size=\"11\"",
+            format_number(scale_high, 4));
     text_at(svg, MAP_LEFT + MAP_SIZE / 2, scale_top + 26, "middle", font + " font-size=\"11\"", "output 1");
     const std::string which = dots == count ? "dots: the patterns, filled by their first target"
                                             : "dots: the first " + std::to_string(dots) + " of " +
@@ -428,11 +472,12 @@ bool map_range(const PatternSet& patterns, int column, double& low, double& high
     return std::isfinite(high - low);
 }
 
-std::string map_colour(double output) {
+std::string map_colour(double output, double low, double high) {
     if (std::isnan(output)) {
         return hex(NEUTRAL);
     }
-    return hex(mix(MAP_LOW, MAP_HIGH, std::min(1.0, std::max(0.0, output))));
+    const double place = low == 0.0 && high == 1.0 ? output : (output - low) / (high - low);
+    return hex(mix(MAP_LOW, MAP_HIGH, std::min(1.0, std::max(0.0, place))));
 }
 
 bool network_picture_text(Network& net, const PatternSet* patterns, const std::string& title,

@@ -54,10 +54,11 @@ int map_grid_side(std::size_t weights);
 // low + (k + 0.5) * ((high - low) / side). False when a value is not finite.
 bool map_range(const PatternSet& patterns, int column, double& low, double& high);
 
-// The map's colour of an output: from a pale gold at 0 to a deep purple at
-// 1, each component rounded from the straight mix; outputs outside 0..1 are
-// held to it, not a number is grey. "#rrggbb".
-std::string map_colour(double output);
+// The map's colour of an output on a scale from `low` to `high` (0 to 1,
+// a sigmoid's, unless given): from a pale gold at `low` to a deep purple at
+// `high`, each component rounded from the straight mix; outputs outside the
+// scale are held to it, not a number is grey. "#rrggbb".
+std::string map_colour(double output, double low = 0.0, double high = 1.0);
 
 // The picture into `svg`, `title` its title line ("figurenet 2-3-1, seed 1,
 // xor.txt", say): any bytes, each that XML cannot hold shown as U+FFFD, so

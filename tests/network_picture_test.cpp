@@ -23,6 +23,7 @@
 #include "svg_text.h"
 
 #include "formats/network_picture.h"
+#include "formats/number_text.h"
 #include "formats/svg.h"
 #include "general_reference.h"
 #include "network/exponential.h"
@@ -458,6 +459,51 @@ TEST(NetworkPicture, TheMapShowsTheOutputTheReferenceComputes) {
 // A map only for a net of exactly two inputs given its patterns: not for
 // one input or three, whose patterns fit them; beside a map the net's
 // column ends at 570 pixels, without one at 930.
+// Outputs that reach beyond 0 to 1 are coloured on their own scale: tanh's
+// -1 to 1, a linear output's the targets' range; the layers name their
+// activations, and a sigmoid net's picture names none.
+TEST(NetworkPicture, TheMapsScaleIsWhatTheOutputsReach) {
+    struct Case {
+        Activation hidden;
+        Activation output;
+        double targets[4];
+        double low;
+        double high;
+        const char* hidden_label;
+        const char* output_label;
+    };
+    const Case cases[] = {
+        {Activation::tanh, Activation::tanh, {-1, 1, 1, -1}, -1, 1, "Hidden (3 tanh units)", "Output (1 tanh unit)"},
+        {Activation::relu, Activation::linear, {-2, 5, 3, 0.5}, -2, 5, "Hidden (3 relu units)", "Output (1 linear unit)"},
+        {Activation::sigmoid, Activation::relu, {-2, 5, 3, 0.5}, 0, 5, "Hidden (3 sigmoid units)",
+         "Output (1 relu unit)"},
+        {Activation::sigmoid, Activation::sigmoid, {0, 1, 1, 0}, 0, 1, "Hidden (3 units)", "Output (1 unit)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(activation_name(c.hidden)) + "-" + activation_name(c.output));
+        Choices choices;
+        choices.hidden = c.hidden;
+        choices.output = c.output;
+        Network net = make_network(shape_of("2-3-1"), choices);
+        seed_random(2);
+        init_weights(net);
+        const double rows[] = {0, 0, c.targets[0], 0, 1, c.targets[1], 1, 0, c.targets[2], 1, 1, c.targets[3]};
+        const PatternSet patterns = make_patterns(2, 1, rows, 12);
+        const std::string svg = picture(net, &patterns);
+        EXPECT_NE(svg.find(">" + format_number(c.low, 4) + "</text>"), std::string::npos) << "the scale's low end";
+        EXPECT_NE(svg.find(">" + format_number(c.high, 4) + "</text>"), std::string::npos) << "the scale's high end";
+        EXPECT_NE(svg.find(std::string(">") + c.hidden_label + "<"), std::string::npos) << c.hidden_label;
+        EXPECT_NE(svg.find(std::string(">") + c.output_label + "<"), std::string::npos) << c.output_label;
+        // Each dot is its first target's place on the scale.
+        const std::vector<std::string> dots = in_group(svg, "dots", "circle");
+        ASSERT_EQ(dots.size(), 4u);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double place = std::min(1.0, std::max(0.0, (c.targets[k] - c.low) / (c.high - c.low)));
+            EXPECT_EQ(attribute(dots[k], "fill"), expected_map_colour(place)) << "dot " << k + 1;
+        }
+    }
+}
+
 TEST(NetworkPicture, MapsOnlyTwoInputsWithPatterns) {
     const double rows[] = {0, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0};
     struct Case {
