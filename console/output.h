@@ -26,7 +26,9 @@ private:
     bool drain();
 
     StandardStream stream_;
-    char buffer_[4096];
+    // Room for about a thousand report lines, so that many short runs take
+    // few writes.
+    char buffer_[1 << 16];
 };
 
 // Puts std::cout and std::cerr on such buffers, for the rest of the run.

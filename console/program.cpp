@@ -161,6 +161,11 @@ constexpr auto BETWEEN_LOOKS = std::chrono::milliseconds(2);
 // writes, and a person watching still sees each line at once, by eye.
 constexpr auto REPORT_WAIT = std::chrono::milliseconds(100);
 
+// Even the clock costs as much as a tiny run: after runs it is read only
+// once they have made this many weight updates since the last reading, a
+// fraction of a millisecond's work.
+constexpr long long UPDATES_BETWEEN_CLOCKS = 1LL << 16;
+
 // The unattended training runs, ended early by a signal, or by reaching the
 // target error where one is given.
 void train_unattended(const ProgramStart& start, ConsoleRuns& console) {
@@ -169,16 +174,22 @@ void train_unattended(const ProgramStart& start, ConsoleRuns& console) {
     bool reached = false;
     auto last_look = std::chrono::steady_clock::now();
     auto last_write = last_look;
+    const long long run_updates = start.options.steps * static_cast<long long>(runs.net.weights.size());
+    long long updates = 0;
     for (long long k = 0; k < start.options.training_runs; ++k) {
         bool stopped = !train_at_console(console);
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_write >= REPORT_WAIT) {
-            last_write = now;
-            console.err.flush();
-        }
-        if (!stopped && now - last_look >= BETWEEN_LOOKS) {
-            last_look = now;
-            stopped = let_in_signal() != Caught::nothing;
+        updates += run_updates;
+        if (stopped || updates >= UPDATES_BETWEEN_CLOCKS) {
+            updates = 0;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last_write >= REPORT_WAIT) {
+                last_write = now;
+                console.err.flush();
+            }
+            if (!stopped && now - last_look >= BETWEEN_LOOKS) {
+                last_look = now;
+                stopped = let_in_signal() != Caught::nothing;
+            }
         }
         if (stopped) {
             progress.clear();
