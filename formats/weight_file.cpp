@@ -314,7 +314,9 @@ bool read_momentum(LineReader& lines, double& momentum, std::string& problem) {
     if (!ends_line(after)) {
         // Quoted as far as the line's end: what follows a number makes it none.
         const NumberRead why = result == NumberRead::value ? NumberRead::not_a_number : result;
-        problem = what + unreadable_value(file, text, why, ends_line);
+        const bool decimal_comma = after == ',' && text.find('.') == std::string::npos;
+        problem = what + unreadable_value(file, text, why, ends_line) +
+                  (decimal_comma ? std::string("; ") + DECIMAL_POINT_REMINDER : "");
         return false;
     }
     if (!(value >= 0.0 && value < 1.0)) {
