@@ -150,6 +150,78 @@ bool read_line_end(LineReader& lines, int width, CommaSigns& signs, std::string&
 
 namespace {
 
+// The words that open the lines of the net's choices, in the order the
+// lines stand in; the index of each is its place in that order.
+const char* const CHOICE_WORDS[] = {"hidden-activation", "output-activation", "momentum", "shuffle"};
+constexpr int CHOICE_LINES = 4;
+constexpr int HIDDEN_LINE = 0;
+constexpr int OUTPUT_LINE = 1;
+constexpr int MOMENTUM_LINE = 2;
+constexpr int SHUFFLE_LINE = 3;
+
+// The line between the weight rows and the last changes.
+const char LAST_CHANGES_LINE[] = "last changes";
+
+// What a message says may stand after the shape line.
+const char CHOICE_LINES_TEXT[] =
+    "after the shape line may stand, each at most once and in this order, the lines hidden-activation NAME, "
+    "output-activation NAME, momentum M and shuffle, then the weight rows";
+
+// How much of a line a message about the whole line quotes.
+constexpr std::size_t LINE_QUOTE_LIMIT = 64;
+
+bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A line for a message: its first LINE_QUOTE_LIMIT characters, quoted.
+std::string quoted_line(const std::string& text) {
+    return quote_text(text.substr(0, LINE_QUOTE_LIMIT), text.size() > LINE_QUOTE_LIMIT);
+}
+
+// Takes what is left of the line, as far as its end, onto `text`, keeping
+// one character more than a message quotes.
+void take_rest_onto(LineReader& lines, std::string& text) {
+    lines.take_rest([&text](int c) {
+        if (text.size() <= LINE_QUOTE_LIMIT) {
+            text.push_back(static_cast<char>(c));
+        }
+    });
+}
+
+// Takes the line's first word: its characters as far as a blank, a comma or
+// the line's end, which it leaves. Keeps one character more than a message
+// quotes of a value, so that a message made of it is the one a value gets.
+std::string take_word(LineReader& lines) {
+    std::string word;
+    std::streambuf& file = lines.buffer();
+    for (int c = file.sgetc(); c != ' ' && c != ',' && !ends_line(c); c = file.snextc()) {
+        if (word.size() <= LINE_QUOTE_LIMIT) {
+            word.push_back(static_cast<char>(c));
+        }
+    }
+    return word;
+}
+
+// The place of the choice line this word opens, or -1.
+int choice_line(const std::string& word) {
+    for (int k = 0; k < CHOICE_LINES; ++k) {
+        if (word == CHOICE_WORDS[k]) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+// The message for a line of the net's choices before the shape line.
+std::string choices_before_shape(const LineReader& lines) {
+    return lines.at_line() + ": the net's choices follow the shape line, such as \"shape 6-10-10-2\", which opens the file";
+}
+
+// The message for a weight row whose first value, `word` taken of it, is
+// not a number: the one read_value gives when it takes the whole value.
+std::string unreadable_row(LineReader& lines, const std::string& word) {
+    return lines.at_value(1) + unreadable_value(lines.buffer(), word, NumberRead::not_a_number, ends_value);
+}
+
 // Reads the line "shape I-H-O" that opens the file of a net of any shape
 // but the default, if it is there; false with `problem` set if it is there
 // and wrong.
@@ -160,16 +232,16 @@ bool read_shape_line(LineReader& lines, Shape& shape, bool& present, std::string
         return true;
     }
     std::string text;
-    lines.take_rest([&text](int c) {
-        if (text.size() <= 64) {
-            text.push_back(static_cast<char>(c));
-        }
-    });
+    take_rest_onto(lines, text);
     std::string why;
     const std::size_t word = sizeof SHAPE_WORD - 1;
     if (text.compare(0, word, SHAPE_WORD) != 0 || !parse_shape(text.substr(word), shape, why)) {
-        problem = lines.at_line() + ": " + quote_text(text.substr(0, 64), text.size() > 64) +
-                  " is not a shape line such as \"shape 2-3-1\"" + (why.empty() ? "" : ": " + why);
+        if (choice_line(text.substr(0, text.find(' '))) >= 0) {
+            problem = choices_before_shape(lines);
+            return false;
+        }
+        problem = lines.at_line() + ": " + quoted_line(text) + " is not a shape line such as \"shape 2-3-1\"" +
+                  (why.empty() ? "" : ": " + why);
         return false;
     }
     bool taken = false;
@@ -181,6 +253,217 @@ bool read_shape_line(LineReader& lines, Shape& shape, bool& present, std::string
     }
     problem = lines.at_line() + ": the file ends after its shape line";
     return false;
+}
+
+// Where a file has no shape line, its first line is a weight row: false
+// with `problem` set if it opens with a word, the message for a line of the
+// net's choices if it is one, otherwise the one the row's first value gets.
+bool refuse_words_without_shape(LineReader& lines, std::string& problem) {
+    if (!is_letter(lines.peek())) {
+        return true;
+    }
+    const std::string word = take_word(lines);
+    problem = choice_line(word) >= 0 ? choices_before_shape(lines) : unreadable_row(lines, word);
+    return false;
+}
+
+// The message for a line after the shape line that is neither a weight row
+// nor a choice line that may stand there, `text` taken of it so far.
+std::string not_a_choice_line(LineReader& lines, std::string text) {
+    take_rest_onto(lines, text);
+    return lines.at_line() + ": " + quoted_line(text) + " is neither a weight row nor a line of the net's choices; " +
+           CHOICE_LINES_TEXT;
+}
+
+// Reads the activation named after the word of line `line` into
+// `activation`. False with `problem` set.
+bool read_activation(LineReader& lines, int line, Activation& activation, std::string& problem) {
+    std::string name;
+    if (lines.peek() == ' ') {
+        lines.buffer().sbumpc();
+        take_rest_onto(lines, name);
+    }
+    if (!parse_activation(name, activation)) {
+        problem = lines.at_line() + ": the " + (line == HIDDEN_LINE ? "hidden" : "output") + " activation " +
+                  quoted_line(name) + " is not " + activation_names();
+        return false;
+    }
+    return true;
+}
+
+// Reads the momentum after the word "momentum" into `momentum`: a number in
+// the figure grammar, 0 <= M < 1, alone on the rest of the line. False with
+// `problem` set.
+bool read_momentum(LineReader& lines, double& momentum, std::string& problem) {
+    std::streambuf& file = lines.buffer();
+    const std::string what = lines.at_line() + ": the momentum ";
+    // A blank, then the value at once: read_number would look past the line's end for it.
+    if (file.sgetc() != ' ' || is_whitespace(file.snextc()) || ends_line(file.sgetc())) {
+        problem = what + "line has no value after a blank; the momentum M is a number, 0 <= M < 1";
+        return false;
+    }
+    double value = 0.0;
+    std::string text;
+    const NumberRead result = read_number(file, value, text);
+    // After a value, head() takes the carriage return of a CRLF to see its line feed.
+    const int after = result == NumberRead::value ? lines.head() : ' ';
+    if (after == '\r') {
+        problem = lines.bare_carriage_return();
+        return false;
+    }
+    if (!ends_line(after)) {
+        // Quoted as far as the line's end: what follows a number makes it none.
+        const NumberRead why = result == NumberRead::value ? NumberRead::not_a_number : result;
+        const bool decimal_comma = after == ',' && text.find('.') == std::string::npos;
+        problem = what + unreadable_value(file, text, why, ends_line) +
+                  (decimal_comma ? std::string("; ") + DECIMAL_POINT_REMINDER : "");
+        return false;
+    }
+    if (!(value >= 0.0 && value < 1.0)) {
+        problem = what + quote_text(text.substr(0, QUOTE_LIMIT), text.size() > QUOTE_LIMIT) +
+                  " is outside 0 <= M < 1";
+        return false;
+    }
+    momentum = value + 0.0;  // a momentum of -0 is the plain step's 0
+    return true;
+}
+
+// Reads the lines of the net's choices that may follow the shape line, as
+// far as the first line that opens with anything but a letter: each choice
+// line at most once, in their order. `any` tells whether there was one.
+// False with `problem` set.
+bool read_choice_lines(LineReader& lines, Choices& choices, bool& any, std::string& problem) {
+    bool seen[CHOICE_LINES] = {};
+    int last = -1;  // the last choice line read
+    while (is_letter(lines.peek())) {
+        const std::string word = take_word(lines);
+        const int line = choice_line(word);
+        if (line < 0) {
+            // A word and a comma: a row of weights that begins with a word.
+            problem = lines.peek() == ',' ? unreadable_row(lines, word) : not_a_choice_line(lines, word);
+            return false;
+        }
+        if (line <= last) {
+            problem = lines.at_line() + ": " +
+                      (seen[line] ? "a second " + word + " line"
+                                  : "the " + word + " line stands after the " + CHOICE_WORDS[last] + " line") +
+                      "; " + CHOICE_LINES_TEXT;
+            return false;
+        }
+        seen[line] = true;
+        last = line;
+        any = true;
+        switch (line) {
+        case HIDDEN_LINE:
+            if (!read_activation(lines, line, choices.hidden, problem)) {
+                return false;
+            }
+            break;
+        case OUTPUT_LINE:
+            if (!read_activation(lines, line, choices.output, problem)) {
+                return false;
+            }
+            break;
+        case MOMENTUM_LINE:
+            if (!read_momentum(lines, choices.momentum, problem)) {
+                return false;
+            }
+            break;
+        default:  // SHUFFLE_LINE
+            if (!ends_line(lines.peek())) {
+                problem = not_a_choice_line(lines, word);
+                return false;
+            }
+            choices.shuffle = true;
+            break;
+        }
+        bool taken = false;
+        if (!lines.take_line_end(taken, problem)) {
+            return false;
+        }
+        if (!taken) {
+            problem = lines.at_line() + ": the file ends after its " + word + " line";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the rows of one block of the file, the weights or the last
+// changes, into `value` on: as many rows as the shape has, each as wide as
+// its destination layer. `length` says how long the block is, for the
+// message of a file that ends inside it. False with `problem` set.
+bool read_rows(LineReader& lines, const Shape& shape, double* value, const std::string& length,
+               std::string& problem) {
+    const long long rows = row_count(shape);
+    for (long long row = 0; row < rows; ++row) {
+        if (lines.peek() == END_OF_INPUT) {
+            problem = lines.at_line() + ": the file ends here; " + length;
+            return false;
+        }
+        const int width = row_width(shape, row);
+        CommaSigns signs;
+        for (int index = 1; index <= width; ++index) {
+            if (!read_value(lines, index, width, *value++, signs, problem)) {
+                return false;
+            }
+        }
+        if (!read_line_end(lines, width, signs, problem)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the file's length is where it names choices: its weight rows.
+std::string rows_after_choices(const Shape& shape) {
+    return "a weight file of the shape " + shape_text(shape) + " has " + std::to_string(row_count(shape)) +
+           " lines of weights after its choices";
+}
+
+// Reads what may follow the weight rows: nothing, or with a nonzero
+// momentum the line "last changes" and the last changes in the rows' form.
+// False with `problem` set.
+bool read_after_rows(LineReader& lines, Network& loaded, bool shape_line, std::string& problem) {
+    if (lines.peek() == END_OF_INPUT) {
+        return true;
+    }
+    const Shape& shape = loaded.shape;
+    const std::string rows = std::to_string(row_count(shape));
+    const std::string only_weights =
+        is_default_shape(shape) && !shape_line ? std::string("a weight file has only 29 lines")
+                                               : "the shape " + shape_text(shape) + " has only " + rows + " lines of weights";
+    std::string text;
+    if (lines.peek() == 'l') {
+        take_rest_onto(lines, text);
+    }
+    const bool momentum = loaded.choices.momentum != 0.0;
+    if (text != LAST_CHANGES_LINE) {
+        problem = lines.at_line() + ": " + only_weights +
+                  (momentum ? "; only the line \"last changes\" and the last changes may follow them" : "");
+        return false;
+    }
+    if (!momentum) {
+        problem = lines.at_line() + ": only the file of a net with a nonzero momentum line holds last changes";
+        return false;
+    }
+    bool taken = false;
+    if (!lines.take_line_end(taken, problem)) {
+        return false;
+    }
+    const std::string length = "the last changes have " + rows + " lines, as the weights do";
+    if (!taken) {
+        problem = lines.at_line() + ": the file ends after the line \"last changes\"; " + length;
+        return false;
+    }
+    if (!read_rows(lines, shape, loaded.last_changes.data(), length, problem)) {
+        return false;
+    }
+    if (lines.peek() != END_OF_INPUT) {
+        problem = lines.at_line() + ": the shape " + shape_text(shape) + " has only " + rows + " lines of last changes";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -196,30 +479,16 @@ bool read_weight_file(std::streambuf& file, Network& net, std::string& problem) 
     if (!read_shape_line(lines, shape, shape_line, problem)) {
         return false;
     }
-    Network loaded = make_network(shape);
-    double* value = loaded.weights.data();
-    const long long rows = row_count(shape);
-    for (long long row = 0; row < rows; ++row) {
-        if (lines.peek() == END_OF_INPUT) {
-            problem = lines.at_line() + ": the file ends here; " + length_text(shape);
-            return false;
-        }
-        const int width = row_width(shape, row);
-        CommaSigns signs;
-        for (int index = 1; index <= width; ++index) {
-            if (!read_value(lines, index, width, *value++, signs, problem)) {
-                return false;
-            }
-        }
-        if (!read_line_end(lines, width, signs, problem)) {
-            return false;
-        }
+    Choices choices;
+    bool choice_lines = false;
+    if (shape_line ? !read_choice_lines(lines, choices, choice_lines, problem)
+                   : !refuse_words_without_shape(lines, problem)) {
+        return false;
     }
-    if (lines.peek() != END_OF_INPUT) {
-        problem = lines.at_line() + ": " + (is_default_shape(shape) && !shape_line
-                                                ? std::string("a weight file has only 29 lines")
-                                                : "the shape " + shape_text(shape) + " has only " +
-                                                      std::to_string(rows) + " lines of weights");
+    Network loaded = make_network(shape, choices);
+    const std::string length = choice_lines ? rows_after_choices(shape) : length_text(shape);
+    if (!read_rows(lines, shape, loaded.weights.data(), length, problem) ||
+        !read_after_rows(lines, loaded, shape_line, problem)) {
         return false;
     }
     net = std::move(loaded);
@@ -231,22 +500,64 @@ bool load_weight_file(const std::string& name, Network& net, std::string& proble
         name, [&net](std::streambuf& file, std::string& why) { return read_weight_file(file, net, why); }, problem);
 }
 
+namespace {
+
+// The lines that open the file: the shape line where the shape or any
+// choice is not the default, then a line for each choice that is not.
+std::string head_lines(const Network& net) {
+    const Choices& choices = net.choices;
+    const Choices plain;
+    std::string head;
+    if (is_default_shape(net.shape) && is_default_choices(choices)) {
+        return head;
+    }
+    head += SHAPE_WORD + shape_text(net.shape) + '\n';
+    if (choices.hidden != plain.hidden) {
+        head += std::string(CHOICE_WORDS[HIDDEN_LINE]) + ' ' + activation_name(choices.hidden) + '\n';
+    }
+    if (choices.output != plain.output) {
+        head += std::string(CHOICE_WORDS[OUTPUT_LINE]) + ' ' + activation_name(choices.output) + '\n';
+    }
+    if (choices.momentum != plain.momentum) {
+        // Always every digit, so that a file of six-digit weights gives the same steps.
+        head += std::string(CHOICE_WORDS[MOMENTUM_LINE]) + ' ' + format_number(choices.momentum, EXACT_DIGITS) + '\n';
+    }
+    if (choices.shuffle != plain.shuffle) {
+        head += std::string(CHOICE_WORDS[SHUFFLE_LINE]) + '\n';
+    }
+    return head;
+}
+
+// Whether the file holds the last changes too: only in the exact form,
+// which alone gives them back, and only where there are any.
+bool writes_last_changes(const Network& net, int digits) {
+    return digits == EXACT_DIGITS && net.choices.momentum != 0.0 && net.last_changes.size() == net.weights.size();
+}
+
+}  // namespace
+
 bool WeightFileSlices::operator()(std::string& slice) {
     const Shape& shape = net_->shape;
     const long long rows = row_count(shape);
     slice.clear();
     if (row_ < 0) {
-        if (!is_default_shape(shape)) {
-            slice += SHAPE_WORD + shape_text(shape) + '\n';
-        }
+        slice += head_lines(*net_);
         row_ = 0;
+    }
+    if (row_ == rows && block_ == Block::weights && writes_last_changes(*net_, digits_)) {
+        slice += LAST_CHANGES_LINE;
+        slice += '\n';
+        block_ = Block::last_changes;
+        row_ = 0;
+        value_ = 0;
     }
     if (row_ == rows && slice.empty()) {
         return false;
     }
+    const double* values = block_ == Block::weights ? net_->weights.data() : net_->last_changes.data();
     // Cut anywhere, even inside a row: a row may be a million values wide.
     while (row_ < rows && slice.size() < WEIGHT_SLICE_BYTES) {
-        slice += format_number(net_->weights[value_++], digits_);
+        slice += format_number(values[value_++], digits_);
         slice += ',';
         if (++column_ == row_width(shape, row_)) {
             slice += '\n';

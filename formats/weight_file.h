@@ -1,7 +1,16 @@
 // The weight file "result.txt": one matrix row a line, every value followed
-// by a comma, the matrices in storage order. A 6-10-10-2 net's file is its
-// 29 lines alone; the file of any other shape opens with a line naming the
-// shape, such as "shape 2-3-1".
+// by a comma, the matrices in storage order. A 6-10-10-2 net of the default
+// choices has its 29 lines alone; the file of any other shape, or of a net
+// with any choice that is not the default, opens with a line naming the
+// shape, such as "shape 2-3-1", then a line for each such choice, in this
+// order:
+//   hidden-activation NAME   tanh, relu or linear (choices.h)
+//   output-activation NAME
+//   momentum M               M with 17 significant digits, its bits whole
+//   shuffle
+// After the weight rows, the file of a net with momentum written with 17
+// digits holds its last changes: a line "last changes", then the changes in
+// the very layout of the weight rows.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +23,8 @@
 // The file the weights are saved to unless the person names another.
 const char* const WEIGHT_FILE_NAME = "result.txt";
 
-// Writes the net's weights, each value with `digits` significant digits.
+// Writes the net's file, each weight with `digits` significant digits; with
+// EXACT_DIGITS and a nonzero momentum, its last changes too.
 void write_weight_file(std::ostream& weight_file, const Network& net, int digits = 6);
 
 // The text of the weight file, each value with `digits` significant digits.
@@ -33,9 +43,11 @@ public:
 private:
     const Network* net_;
     int digits_;
-    long long row_ = -1;     // the row being written; -1: the shape line first
-    int column_ = 0;         // the row's values written
-    std::size_t value_ = 0;  // the next value's index in the weights
+    enum class Block { weights, last_changes };
+    Block block_ = Block::weights;  // the block of rows being written
+    long long row_ = -1;            // the block's row being written; -1: the opening lines first
+    int column_ = 0;                // the row's values written
+    std::size_t value_ = 0;         // the next value's index in the block
 };
 
 // About a few milliseconds of formatting at the most: short enough that a
@@ -44,15 +56,19 @@ private:
 constexpr std::size_t WEIGHT_SLICE_BYTES = std::size_t{1} << 16;
 
 // Reads weights in the form write_weight_file writes them: the shape line if
-// there is one (none is 6-10-10-2), then a line per matrix row of as many
-// values as its destination layer has units, each value in the figure
-// grammar and followed by a comma, each line ended by LF or CRLF. Only a
-// whole file without a fault is taken into `net`, shape and all; otherwise
-// it is left as it was, and `problem` names the line and the value's place
-// in it and says what is wrong there, with the reminder that the decimal
-// separator is a point where a decimal comma is the likely cause (a line
-// with too many values, the extra one a digit; semicolons after values
-// split at a comma).
+// there is one (none is 6-10-10-2), the lines of the net's choices if there
+// are any (each at most once, in their order, only after a shape line; a
+// line naming a default choice is taken too), then a line per matrix row of
+// as many values as its destination layer has units, each value in the
+// figure grammar and followed by a comma, each line ended by LF or CRLF;
+// then, only after a nonzero momentum, the line "last changes" and the last
+// changes in the rows' form, if they are there (otherwise they start at 0).
+// Only a whole file without a fault is taken into `net`, shape, choices and
+// all; otherwise it is left as it was, and `problem` names the line and the
+// value's place in it and says what is wrong there, with the reminder that
+// the decimal separator is a point where a decimal comma is the likely
+// cause (a line with too many values, the extra one a digit; semicolons
+// after values split at a comma).
 bool read_weight_file(std::streambuf& file, Network& net, std::string& problem);
 
 // read_weight_file on the file of that name; `problem` also tells when the

@@ -273,6 +273,343 @@ TEST(WeightFile, AFileOfAnotherShapeWithAFaultIsRefusedWithWhereAndWhy) {
     }
 }
 
+// A net of the shape `text` and these choices, every weight and last change 0.
+Network net_of(const std::string& text, const Choices& choices) {
+    Shape shape;
+    std::string problem;
+    EXPECT_TRUE(parse_shape(text, shape, problem)) << text << ": " << problem;
+    return make_network(shape, choices);
+}
+
+constexpr Activation SIGMOID = Activation::sigmoid;
+constexpr Activation TANH = Activation::tanh;
+constexpr Activation RELU = Activation::relu;
+constexpr Activation LINEAR = Activation::linear;
+
+TEST(WeightFile, EveryChoiceHasItsLineAfterTheShapeLineAndTheLastChangesFollowTheRows) {
+    // 1-2-1: the input's row and the hidden biases, two values each, then
+    // the two hidden units' rows and the output's bias, one each.
+    Network net = net_of("1-2-1", Choices{TANH, LINEAR, 0.9, true});
+    const double weights[] = {0.5, -0.25, 0.1, 1.0, -2.0, 1.0 / 3.0, 3.0};
+    const double changes[] = {-0.0, 0.125, 0.2, -1e-5, 0.0, 2.0 / 3.0, -0.7};
+    ASSERT_EQ(net.weights.size(), std::size(weights));
+    ASSERT_EQ(net.last_changes.size(), std::size(changes));
+    std::copy(std::begin(weights), std::end(weights), net.weights.begin());
+    std::copy(std::begin(changes), std::end(changes), net.last_changes.begin());
+    const std::string head =
+        "shape 1-2-1\n"
+        "hidden-activation tanh\n"
+        "output-activation linear\n"
+        "momentum 0.90000000000000002\n"
+        "shuffle\n";
+    EXPECT_EQ(weight_file_text(net, EXACT_DIGITS), head +
+                                                       "0.5,-0.25,\n"
+                                                       "0.10000000000000001,1,\n"
+                                                       "-2,\n"
+                                                       "0.33333333333333331,\n"
+                                                       "3,\n"
+                                                       "last changes\n"
+                                                       "-0,0.125,\n"
+                                                       "0.20000000000000001,-1.0000000000000001e-005,\n"
+                                                       "0,\n"
+                                                       "0.66666666666666663,\n"
+                                                       "-0.69999999999999996,\n");
+    // Six digits: the momentum still whole, and no last changes.
+    EXPECT_EQ(weight_file_text(net, 6), head + "0.5,-0.25,\n0.1,1,\n-2,\n0.333333,\n3,\n");
+    // Each choice alone, the default shape too; the default choices name none.
+    struct Case {
+        const char* shape;
+        Choices choices;
+        const char* head;
+    };
+    const Case cases[] = {
+        {"1-2-1", Choices{RELU, SIGMOID, 0.0, false}, "shape 1-2-1\nhidden-activation relu\n"},
+        {"1-2-1", Choices{SIGMOID, TANH, 0.0, false}, "shape 1-2-1\noutput-activation tanh\n"},
+        {"1-2-1", Choices{SIGMOID, SIGMOID, 0.25, false}, "shape 1-2-1\nmomentum 0.25\n"},
+        {"1-2-1", Choices{SIGMOID, SIGMOID, 0.0, true}, "shape 1-2-1\nshuffle\n"},
+        {"1-2-1", Choices{}, "shape 1-2-1\n"},
+        {"6-10-10-2", Choices{LINEAR, SIGMOID, 0.0, false}, "shape 6-10-10-2\nhidden-activation linear\n"},
+        {"6-10-10-2", Choices{SIGMOID, RELU, 0.0, false}, "shape 6-10-10-2\noutput-activation relu\n"},
+        {"6-10-10-2", Choices{SIGMOID, SIGMOID, 1e-7, false}, "shape 6-10-10-2\nmomentum 9.9999999999999995e-008\n"},
+        {"6-10-10-2", Choices{SIGMOID, SIGMOID, 0.0, true}, "shape 6-10-10-2\nshuffle\n"},
+        {"6-10-10-2", Choices{}, ""},
+    };
+    for (const Case& c : cases) {
+        const Network plain = net_of(c.shape, Choices{});
+        const std::string rows = weight_file_text(plain, 6).substr(is_default_shape(plain.shape) ? 0 : 12);
+        for (const int digits : {6, EXACT_DIGITS}) {
+            // A zero of 17 digits is "0" as of 6; the last changes alone differ.
+            const std::string changes = digits == EXACT_DIGITS && c.choices.momentum != 0.0 ? "last changes\n" + rows : "";
+            EXPECT_EQ(weight_file_text(net_of(c.shape, c.choices), digits), c.head + rows + changes)
+                << c.shape << ", " << c.head << digits << " digits";
+        }
+    }
+}
+
+// `count` values unlike each other and unlike round decimals, from `start`
+// on, with signed zeros, extremes and values near 1 among them; with
+// `six_digits`, values that six significant digits give back whole.
+std::vector<double> some_values(std::size_t count, int start, bool six_digits) {
+    const double odd[] = {-0.0,
+                          0.0,
+                          std::numeric_limits<double>::denorm_min(),
+                          -std::numeric_limits<double>::max(),
+                          std::nextafter(1.0, 0.0),
+                          -1e-300};
+    std::vector<double> values;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double n = static_cast<double>(k) + static_cast<double>(start);
+        if (six_digits) {
+            values.push_back((std::fmod(n, 17.0) - 8.0) / 8.0);  // multiples of 1/8 in -1 to 1
+        } else if (k % 11 == 5) {
+            values.push_back(odd[(k / 11) % std::size(odd)]);
+        } else {
+            values.push_back((k % 2 == 0 ? 1.0 : -1.0) * std::sqrt(n + 2.0) / 7.0);
+        }
+    }
+    return values;
+}
+
+std::vector<std::uint64_t> bits_of_all(const AlignedVector<double>& values) {
+    std::vector<std::uint64_t> bits;
+    for (const double v : values) {
+        bits.push_back(bits_of(v));
+    }
+    return bits;
+}
+
+std::vector<std::uint64_t> bits_of_all(const std::vector<double>& values) {
+    std::vector<std::uint64_t> bits;
+    for (const double v : values) {
+        bits.push_back(bits_of(v));
+    }
+    return bits;
+}
+
+TEST(WeightFile, TheChoicesAndWithEveryDigitTheLastChangesReadBackBitForBit) {
+    struct Case {
+        const char* shape;
+        Choices choices;
+        int digits;
+    };
+    const Case cases[] = {
+        {"6-10-10-2", Choices{TANH, SIGMOID, 0.0, false}, EXACT_DIGITS},
+        {"6-10-10-2", Choices{SIGMOID, LINEAR, 0.0, false}, 6},
+        {"6-10-10-2", Choices{SIGMOID, SIGMOID, 0.9, false}, EXACT_DIGITS},
+        {"6-10-10-2", Choices{SIGMOID, SIGMOID, 1.0 / 3.0, false}, 6},
+        {"6-10-10-2", Choices{SIGMOID, SIGMOID, 0.0, true}, 6},
+        {"6-10-10-2", Choices{TANH, RELU, std::nextafter(1.0, 0.0), true}, EXACT_DIGITS},
+        {"2-3-1", Choices{RELU, RELU, 0.0, false}, EXACT_DIGITS},
+        {"2-3-1", Choices{TANH, LINEAR, 0.1, true}, EXACT_DIGITS},
+        {"2-3-1", Choices{TANH, LINEAR, 0.1, true}, 6},
+        {"3-2", Choices{LINEAR, TANH, 0.25, false}, 6},
+        {"1-2-3-4-5-6", Choices{TANH, SIGMOID, 1e-7, false}, EXACT_DIGITS},
+        {"1-2-3-4-5-6", Choices{SIGMOID, SIGMOID, std::numeric_limits<double>::denorm_min(), true}, EXACT_DIGITS},
+        // A file of many slices, the last changes starting in one of their own.
+        {"100-300-10", Choices{RELU, LINEAR, 0.5, true}, EXACT_DIGITS},
+    };
+    for (const Case& c : cases) {
+        const bool exact = c.digits == EXACT_DIGITS;
+        Network net = net_of(c.shape, c.choices);
+        const std::vector<double> weights = some_values(net.weights.size(), 1, !exact);
+        const std::vector<double> changes = some_values(net.last_changes.size(), 7, false);
+        std::copy(weights.begin(), weights.end(), net.weights.begin());
+        std::copy(changes.begin(), changes.end(), net.last_changes.begin());
+        const std::string text = weight_file_text(net, c.digits);
+        // Without every digit the last changes are not written, and start at 0.
+        const bool block = exact && c.choices.momentum != 0.0;
+        const std::vector<double> changes_read = block ? changes : std::vector<double>(changes.size(), 0.0);
+        const std::size_t choice_lines = (c.choices.hidden != SIGMOID ? 1 : 0) + (c.choices.output != SIGMOID ? 1 : 0) +
+                                         (c.choices.momentum != 0.0 ? 1 : 0) + (c.choices.shuffle ? 1 : 0);
+        const std::vector<std::string> lines = split_lines(text);
+        std::size_t rows = 0;
+        for (int l = 0; l + 1 < net.shape.layer_count; ++l) {
+            rows += static_cast<std::size_t>(net.shape.sizes[l]) + 1;
+        }
+        const std::string what = std::string(c.shape) + ", " + text.substr(0, 80) + "...";
+        ASSERT_EQ(lines.size(), 1 + choice_lines + rows + (block ? 1 + rows : 0)) << what;
+        EXPECT_EQ(lines[0], std::string("shape ") + c.shape) << what;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "last changes"), block ? 1 : 0) << what;
+        for (const std::string& file : {text, with_crlf(text)}) {
+            Network loaded = net_of("3-2", Choices{});  // shape and choices come from the file
+            std::stringbuf buffer(file);
+            std::string problem;
+            ASSERT_TRUE(read_weight_file(buffer, loaded, problem)) << what << ": " << problem;
+            EXPECT_EQ(shape_text(loaded.shape), c.shape) << what;
+            EXPECT_TRUE(loaded.choices == c.choices) << what;
+            EXPECT_EQ(bits_of(loaded.choices.momentum), bits_of(c.choices.momentum)) << what;
+            EXPECT_EQ(bits_of_all(loaded.weights), bits_of_all(weights)) << what;
+            EXPECT_EQ(bits_of_all(loaded.last_changes), bits_of_all(changes_read)) << what;
+            EXPECT_EQ(weight_file_text(loaded, c.digits), block ? text : weight_file_text(net, c.digits)) << what;
+        }
+    }
+}
+
+TEST(WeightFile, AFileWithAFaultInItsChoicesOrLastChangesIsRefusedWithWhereAndWhy) {
+    const std::string rows[] = {"0.5,0.25,0.125,", "0.5,0.25,0.125,", "0.5,0.25,0.125,", "0.5,", "0.25,",
+                                "0.125,", "0.5,"};
+    const std::string allowed =
+        "; after the shape line may stand, each at most once and in this order, the lines hidden-activation NAME, "
+        "output-activation NAME, momentum M and shuffle, then the weight rows";
+    const std::string names = " is not sigmoid, tanh, relu or linear";
+    const std::string range = " is outside 0 <= M < 1";
+    const std::string no_changes = ": only the file of a net with a nonzero momentum line holds last changes";
+    const std::string changes_length = "the last changes have 7 lines, as the weights do";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string problem;
+    };
+    for (const std::string& end : {std::string("\n"), std::string("\r\n")}) {
+        // The lines `head` after the shape line, then the rows, row `changed`
+        // (from 1) replaced by `row`.
+        auto file = [&rows, &end](const std::vector<std::string>& head, int changed = 0, const std::string& row = "") {
+            std::string text = "shape 2-3-1" + end;
+            for (const std::string& line : head) {
+                text += line + end;
+            }
+            for (int k = 1; k <= 7; ++k) {
+                text += (k == changed ? row : rows[k - 1]) + end;
+            }
+            return text;
+        };
+        const std::string momentum = file({"momentum 0.5"});
+        const std::string shuffled = file({"shuffle"});
+        const std::string block = momentum + "last changes" + end;
+        const std::string changes = file({}).substr(13 + end.size() - 1);  // the rows alone
+        const std::string default_rows = [&end] {
+            std::string text;
+            for (int line = 1; line <= WEIGHT_FILE_LINES; ++line) {
+                for (int v = 0; v < values_on_line(line); ++v) {
+                    text += "0.5,";
+                }
+                text += end;
+            }
+            return text;
+        }();
+        const Case cases[] = {
+            {"an unknown activation", file({"hidden-activation softmax"}),
+             "line 2: the hidden activation \"softmax\"" + names},
+            {"an activation in capitals", file({"output-activation Tanh"}),
+             "line 2: the output activation \"Tanh\"" + names},
+            {"no activation", file({"hidden-activation tanh", "output-activation"}), "line 3: the output activation \"\"" + names},
+            {"two blanks before the activation", file({"hidden-activation  relu"}),
+             "line 2: the hidden activation \" relu\"" + names},
+            {"a momentum of 1", file({"momentum 1"}), "line 2: the momentum \"1\"" + range},
+            {"a negative momentum", file({"hidden-activation tanh", "momentum -0.1"}),
+             "line 3: the momentum \"-0.1\"" + range},
+            {"a momentum that is not a number", file({"momentum nan"}), "line 2: the momentum \"nan\" is not a number"},
+            {"a momentum with more after it", file({"momentum 0.5 0.5"}),
+             "line 2: the momentum \"0.5 0.5\" is not a number"},
+            {"a momentum with a decimal comma", file({"momentum 0,9"}),
+             "line 2: the momentum \"0,9\" is not a number; the decimal separator is a point"},
+            {"a momentum too large", file({"momentum 1e999"}),
+             "line 2: the momentum \"1e999\" is too large or too small for a double"},
+            {"no momentum", file({"momentum"}),
+             "line 2: the momentum line has no value after a blank; the momentum M is a number, 0 <= M < 1"},
+            {"two blanks before the momentum", file({"momentum  0.5"}),
+             "line 2: the momentum line has no value after a blank; the momentum M is a number, 0 <= M < 1"},
+            {"a bare carriage return after the momentum", file({"momentum 0.5\rx"}),
+             "line 2: a carriage return must be followed by a line feed"},
+            {"a bare carriage return after the activation", file({"hidden-activation tanh\rx"}),
+             "line 2: a carriage return must be followed by a line feed"},
+            {"out of order", file({"shuffle", "momentum 0.5"}),
+             "line 3: the momentum line stands after the shuffle line" + allowed},
+            {"the output's before the hidden layers'", file({"output-activation tanh", "hidden-activation tanh"}),
+             "line 3: the hidden-activation line stands after the output-activation line" + allowed},
+            {"twice", file({"shuffle", "shuffle"}), "line 3: a second shuffle line" + allowed},
+            {"twice, another between", file({"hidden-activation tanh", "momentum 0.5", "hidden-activation relu"}),
+             "line 4: a second hidden-activation line" + allowed},
+            {"an unknown line", file({"dropout 0.5"}),
+             "line 2: \"dropout 0.5\" is neither a weight row nor a line of the net's choices" + allowed},
+            {"a shuffle line with more", file({"shuffle yes"}),
+             "line 2: \"shuffle yes\" is neither a weight row nor a line of the net's choices" + allowed},
+            {"the last changes before the rows", file({"momentum 0.5", "last changes"}),
+             "line 3: \"last changes\" is neither a weight row nor a line of the net's choices" + allowed},
+            // A word and its comma read as a row, as a file without choices always did.
+            {"a row of words", file({"shuffle"}, 1, "abc,def,ghi,"), "line 3, value 1: \"abc\" is not a number"},
+            {"choices without a shape line", "shuffle" + end + default_rows,
+             "line 1: the net's choices follow the shape line, such as \"shape 6-10-10-2\", which opens the file"},
+            {"an activation without a shape line", "hidden-activation tanh" + end + default_rows,
+             "line 1: the net's choices follow the shape line, such as \"shape 6-10-10-2\", which opens the file"},
+            {"choices before the shape line", "momentum 0.5" + end + file({}),
+             "line 1: the net's choices follow the shape line, such as \"shape 6-10-10-2\", which opens the file"},
+            {"the file ends after a choice, unended", "shape 2-3-1" + end + "shuffle",
+             "line 2: the file ends after its shuffle line"},
+            {"the file ends after the choices", "shape 2-3-1" + end + "shuffle" + end,
+             "line 3: the file ends here; a weight file of the shape 2-3-1 has 7 lines of weights after its choices"},
+            {"a line too few after choices", shuffled.substr(0, shuffled.size() - rows[6].size() - end.size()),
+             "line 9: the file ends here; a weight file of the shape 2-3-1 has 7 lines of weights after its choices"},
+            {"a line too many after choices", file({"shuffle"}) + rows[6] + end,
+             "line 10: the shape 2-3-1 has only 7 lines of weights"},
+            {"last changes without momentum", file({"shuffle"}) + "last changes" + end + changes, "line 10" + no_changes},
+            {"last changes after a momentum of 0", file({"momentum 0"}) + "last changes" + end + changes,
+             "line 10" + no_changes},
+            {"last changes in a file without choices", file({}) + "last changes" + end + changes, "line 9" + no_changes},
+            {"last changes in the file of 29 lines", default_rows + "last changes" + end + default_rows,
+             "line 30" + no_changes},
+            {"another line after the rows", momentum + "changes" + end + changes,
+             "line 10: the shape 2-3-1 has only 7 lines of weights; only the line \"last changes\" and the last changes "
+             "may follow them"},
+            {"the file ends after \"last changes\", unended", momentum + "last changes",
+             "line 10: the file ends after the line \"last changes\"; " + changes_length},
+            {"the file ends after \"last changes\"", block, "line 11: the file ends here; " + changes_length},
+            {"a line of last changes too few", block + changes.substr(0, changes.size() - 4 - end.size()),
+             "line 17: the file ends here; " + changes_length},
+            {"a line of last changes too many", block + changes + rows[6] + end,
+             "line 18: the shape 2-3-1 has only 7 lines of last changes"},
+            {"a row of last changes short", block + "0.5,0.25," + end,
+             "line 11, value 3: the line ends after 2 values; this line needs 3"},
+            {"a last change that is not a number", block + rows[0] + end + "nan,0,0," + end,
+             "line 12, value 1: \"nan\" is not a number"},
+            {"last changes cut in a value", block + changes.substr(0, changes.size() - 2 - end.size()),
+             "line 17, value 1: a comma must follow the value, but the file ends"},
+        };
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (end == "\n" ? " (LF)" : " (CRLF)");
+            // A net of yet another shape and other choices, which a refused file leaves alone.
+            Network net = net_of("3-2", Choices{RELU, TANH, 0.75, true});
+            std::fill(net.weights.begin(), net.weights.end(), 0.75);
+            std::fill(net.last_changes.begin(), net.last_changes.end(), -0.75);
+            std::stringbuf buffer(c.text);
+            std::string problem;
+            EXPECT_FALSE(read_weight_file(buffer, net, problem)) << what;
+            EXPECT_EQ(problem, c.problem) << what;
+            EXPECT_EQ(shape_text(net.shape), "3-2") << what;
+            EXPECT_TRUE(net.choices == (Choices{RELU, TANH, 0.75, true})) << what;
+            EXPECT_EQ(net.weights, AlignedVector<double>(8, 0.75)) << what;
+            EXPECT_EQ(net.last_changes, AlignedVector<double>(8, -0.75)) << what;
+        }
+        // The good files themselves are read: choices named as the default
+        // are taken too, a momentum of -0 is the plain step's 0.
+        struct Good {
+            std::string text;
+            Choices choices;
+            std::vector<double> changes;
+        };
+        const Good goods[] = {
+            {file({"hidden-activation sigmoid", "output-activation sigmoid", "momentum -0"}), Choices{}, {}},
+            {file({"momentum 0.5"}), Choices{SIGMOID, SIGMOID, 0.5, false}, std::vector<double>(13, 0.0)},
+            {block + changes, Choices{SIGMOID, SIGMOID, 0.5, false},
+             {0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5}},
+            {file({"hidden-activation linear", "output-activation relu", "momentum 0.0625", "shuffle"}),
+             Choices{LINEAR, RELU, 0.0625, true}, std::vector<double>(13, 0.0)},
+        };
+        for (const Good& g : goods) {
+            Network net = make_network(Shape{});
+            std::stringbuf buffer(g.text);
+            std::string problem;
+            ASSERT_TRUE(read_weight_file(buffer, net, problem)) << g.text << ": " << problem;
+            EXPECT_TRUE(net.choices == g.choices) << g.text;
+            EXPECT_EQ(bits_of(net.choices.momentum), bits_of(g.choices.momentum)) << g.text;
+            EXPECT_EQ(net.weights, (AlignedVector<double>{0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5, 0.25, 0.125, 0.5,
+                                                          0.25, 0.125, 0.5}))
+                << g.text;
+            EXPECT_EQ(std::vector<double>(net.last_changes.begin(), net.last_changes.end()), g.changes) << g.text;
+        }
+    }
+}
+
 TEST_F(Saving, ReplacesTheEarlierFileWholeAndLeavesNothingElse) {
     write_file("result.txt", "the earlier weights\n");
     std::string err;
