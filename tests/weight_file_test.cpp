@@ -475,6 +475,7 @@ TEST(WeightFile, AFileWithAFaultInItsChoicesOrLastChangesIsRefusedWithWhereAndWh
         };
         const std::string momentum = file({"momentum 0.5"});
         const std::string shuffled = file({"shuffle"});
+        const std::string long_word(70, 'w');
         const std::string block = momentum + "last changes" + end;
         const std::string changes = file({}).substr(13 + end.size() - 1);  // the rows alone
         const std::string default_rows = [&end] {
@@ -528,6 +529,14 @@ TEST(WeightFile, AFileWithAFaultInItsChoicesOrLastChangesIsRefusedWithWhereAndWh
              "line 3: \"last changes\" is neither a weight row nor a line of the net's choices" + allowed},
             // A word and its comma read as a row, as a file without choices always did.
             {"a row of words", file({"shuffle"}, 1, "abc,def,ghi,"), "line 3, value 1: \"abc\" is not a number"},
+            {"a row of words without a shape line", "nan," + default_rows.substr(4),
+             "line 1, value 1: \"nan\" is not a number"},
+            {"a row of long words", long_word + "," + default_rows.substr(4),
+             "line 1, value 1: \"" + long_word.substr(0, 40) + "...\" is not a number"},
+            {"a row of long words after a shape line", file({}, 1, long_word + ",0.5,0.5,"),
+             "line 2, value 1: \"" + long_word.substr(0, 40) + "...\" is not a number"},
+            {"a row of words with a blank", "hello world," + default_rows.substr(4),
+             "line 1, value 1: \"hello world\" is not a number"},
             {"choices without a shape line", "shuffle" + end + default_rows,
              "line 1: the net's choices follow the shape line, such as \"shape 6-10-10-2\", which opens the file"},
             {"an activation without a shape line", "hidden-activation tanh" + end + default_rows,
