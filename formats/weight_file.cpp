@@ -213,7 +213,8 @@ int choice_line(const std::string& word) {
 
 // The message for a line of the net's choices before the shape line.
 std::string choices_before_shape(const LineReader& lines) {
-    return lines.at_line() + ": the net's choices follow the shape line, such as \"shape 6-10-10-2\", which opens the file";
+    return lines.at_line() +
+           ": the net's choices follow the shape line, such as \"shape 6-10-10-2\", which opens the file";
 }
 
 // The message for a weight row whose first value, `word` taken of it, is
@@ -430,9 +431,9 @@ bool read_after_rows(LineReader& lines, Network& loaded, bool shape_line, std::s
     }
     const Shape& shape = loaded.shape;
     const std::string rows = std::to_string(row_count(shape));
-    const std::string only_weights =
-        is_default_shape(shape) && !shape_line ? std::string("a weight file has only 29 lines")
-                                               : "the shape " + shape_text(shape) + " has only " + rows + " lines of weights";
+    const std::string only_weights = is_default_shape(shape) && !shape_line
+                                         ? std::string("a weight file has only 29 lines")
+                                         : "the shape " + shape_text(shape) + " has only " + rows + " lines of weights";
     std::string text;
     if (lines.peek() == 'l') {
         take_rest_onto(lines, text);

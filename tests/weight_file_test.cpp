@@ -335,11 +335,20 @@ TEST(WeightFile, EveryChoiceHasItsLineAfterTheShapeLineAndTheLastChangesFollowTh
         {"6-10-10-2", Choices{}, ""},
     };
     for (const Case& c : cases) {
-        const Network plain = net_of(c.shape, Choices{});
-        const std::string rows = weight_file_text(plain, 6).substr(is_default_shape(plain.shape) ? 0 : 12);
+        // The rows of zeros: 1-2-1's two of two values, three of one;
+        // 6-10-10-2's eighteen of ten, eleven of two.
+        const bool small = std::string(c.shape) == "1-2-1";
+        std::string rows;
+        for (int row = 0; row < (small ? 5 : 29); ++row) {
+            for (int v = 0; v < (small ? (row < 2 ? 2 : 1) : (row < 18 ? 10 : 2)); ++v) {
+                rows += "0,";
+            }
+            rows += '\n';
+        }
         for (const int digits : {6, EXACT_DIGITS}) {
             // A zero of 17 digits is "0" as of 6; the last changes alone differ.
-            const std::string changes = digits == EXACT_DIGITS && c.choices.momentum != 0.0 ? "last changes\n" + rows : "";
+            const bool block = digits == EXACT_DIGITS && c.choices.momentum != 0.0;
+            const std::string changes = block ? "last changes\n" + rows : "";
             EXPECT_EQ(weight_file_text(net_of(c.shape, c.choices), digits), c.head + rows + changes)
                 << c.shape << ", " << c.head << digits << " digits";
         }
@@ -475,6 +484,7 @@ TEST(WeightFile, AFileWithAFaultInItsChoicesOrLastChangesIsRefusedWithWhereAndWh
         };
         const std::string momentum = file({"momentum 0.5"});
         const std::string shuffled = file({"shuffle"});
+        const std::string long_word(70, 'w');
         const std::string block = momentum + "last changes" + end;
         const std::string changes = file({}).substr(13 + end.size() - 1);  // the rows alone
         const std::string default_rows = [&end] {
@@ -492,7 +502,8 @@ TEST(WeightFile, AFileWithAFaultInItsChoicesOrLastChangesIsRefusedWithWhereAndWh
              "line 2: the hidden activation \"softmax\"" + names},
             {"an activation in capitals", file({"output-activation Tanh"}),
              "line 2: the output activation \"Tanh\"" + names},
-            {"no activation", file({"hidden-activation tanh", "output-activation"}), "line 3: the output activation \"\"" + names},
+            {"no activation", file({"hidden-activation tanh", "output-activation"}),
+             "line 3: the output activation \"\"" + names},
             {"two blanks before the activation", file({"hidden-activation  relu"}),
              "line 2: the hidden activation \" relu\"" + names},
             {"a momentum of 1", file({"momentum 1"}), "line 2: the momentum \"1\"" + range},
@@ -528,6 +539,14 @@ TEST(WeightFile, AFileWithAFaultInItsChoicesOrLastChangesIsRefusedWithWhereAndWh
              "line 3: \"last changes\" is neither a weight row nor a line of the net's choices" + allowed},
             // A word and its comma read as a row, as a file without choices always did.
             {"a row of words", file({"shuffle"}, 1, "abc,def,ghi,"), "line 3, value 1: \"abc\" is not a number"},
+            {"a row of words without a shape line", "nan," + default_rows.substr(4),
+             "line 1, value 1: \"nan\" is not a number"},
+            {"a row of long words", long_word + "," + default_rows.substr(4),
+             "line 1, value 1: \"" + long_word.substr(0, 40) + "...\" is not a number"},
+            {"a row of long words after a shape line", file({}, 1, long_word + ",0.5,0.5,"),
+             "line 2, value 1: \"" + long_word.substr(0, 40) + "...\" is not a number"},
+            {"a row of words with a blank", "hello world," + default_rows.substr(4),
+             "line 1, value 1: \"hello world\" is not a number"},
             {"choices without a shape line", "shuffle" + end + default_rows,
              "line 1: the net's choices follow the shape line, such as \"shape 6-10-10-2\", which opens the file"},
             {"an activation without a shape line", "hidden-activation tanh" + end + default_rows,
@@ -542,15 +561,17 @@ TEST(WeightFile, AFileWithAFaultInItsChoicesOrLastChangesIsRefusedWithWhereAndWh
              "line 9: the file ends here; a weight file of the shape 2-3-1 has 7 lines of weights after its choices"},
             {"a line too many after choices", file({"shuffle"}) + rows[6] + end,
              "line 10: the shape 2-3-1 has only 7 lines of weights"},
-            {"last changes without momentum", file({"shuffle"}) + "last changes" + end + changes, "line 10" + no_changes},
+            {"last changes without momentum", file({"shuffle"}) + "last changes" + end + changes,
+             "line 10" + no_changes},
             {"last changes after a momentum of 0", file({"momentum 0"}) + "last changes" + end + changes,
              "line 10" + no_changes},
-            {"last changes in a file without choices", file({}) + "last changes" + end + changes, "line 9" + no_changes},
+            {"last changes in a file without choices", file({}) + "last changes" + end + changes,
+             "line 9" + no_changes},
             {"last changes in the file of 29 lines", default_rows + "last changes" + end + default_rows,
              "line 30" + no_changes},
             {"another line after the rows", momentum + "changes" + end + changes,
-             "line 10: the shape 2-3-1 has only 7 lines of weights; only the line \"last changes\" and the last changes "
-             "may follow them"},
+             "line 10: the shape 2-3-1 has only 7 lines of weights; only the line \"last changes\" and the last "
+             "changes may follow them"},
             {"the file ends after \"last changes\", unended", momentum + "last changes",
              "line 10: the file ends after the line \"last changes\"; " + changes_length},
             {"the file ends after \"last changes\"", block, "line 11: the file ends here; " + changes_length},
