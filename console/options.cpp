@@ -1,8 +1,10 @@
 #include "console/options.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 #include "formats/curve_file.h"
 #include "formats/number_text.h"
@@ -305,6 +307,55 @@ const Row& row(std::size_t option) { return OPTION_TABLE[option]; }
 
 std::string name(std::size_t option) { return row(option).name; }
 
+// The edits (a character put in, left out, changed, or two neighbours
+// swapped) that make one name the other.
+std::size_t edits_between(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t changed = d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, changed});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The option a mistyped name most likely meant: the one fewest edits away,
+// at most two (one for a name of up to four characters), where no other is
+// as near; "" for none.
+std::string nearest_option(const std::string& name) {
+    if (name.size() > 64) {
+        return "";
+    }
+    const std::size_t most = name.size() <= 4 ? 1 : 2;
+    std::string nearest;
+    std::size_t fewest = most + 1;
+    bool tied = false;
+    for (const Row& r : OPTION_TABLE) {
+        if (r.reading == Reading::end_of_options) {
+            continue;
+        }
+        const std::size_t edits = edits_between(name, r.name);
+        if (edits < fewest) {
+            fewest = edits;
+            nearest = r.name;
+            tied = false;
+        } else if (edits == fewest) {
+            tied = true;
+        }
+    }
+    return tied ? "" : nearest;
+}
+
 // The row of an option by either of its names, or nullptr for no option.
 const Row* find_row(const std::string& name) {
     for (const Row& r : OPTION_TABLE) {
@@ -574,7 +625,8 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             value = arguments[++k];
         }
         if (r == nullptr) {
-            problem = "unknown option " + quoted(name);
+            const std::string nearest = nearest_option(name);
+            problem = "unknown option " + quoted(name) + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
             return false;
         }
         if (r->reading == Reading::end_of_options) {

@@ -177,6 +177,17 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         {{"--=1"}, "option \"--\" takes no value"},
         {{"--seed", "4294967295", "-h", "--print-patterns"},
          "--print-patterns and --seed cannot be used together: --print-patterns only writes the patterns"},
+        // A mistyped option: the nearest one is suggested, where one is near.
+        {{"--trian", "5"}, "unknown option \"--trian\"; did you mean --train?"},
+        {{"--reprot"}, "unknown option \"--reprot\"; did you mean --report?"},
+        {{"--shufle"}, "unknown option \"--shufle\"; did you mean --shuffle?"},
+        {{"--hidden-activations", "tanh"}, "unknown option \"--hidden-activations\"; did you mean --hidden-activation?"},
+        {{"--rat=2"}, "option \"--rat\" takes no value"},
+        {{"--sed"}, "unknown option \"--sed\"; did you mean --seed?"},
+        {{"--xyzzy"}, "unknown option \"--xyzzy\""},
+        {{"-x"}, "unknown option \"-x\""},
+        // Two options as near: neither is suggested.
+        {{"--sate"}, "unknown option \"--sate\""},
         // The training choices.
         {{"--momentum", "1"},
          "--momentum needs a number from 0 to below 1 such as 0.9, with a point as the decimal separator, not \"1\""},
