@@ -460,6 +460,10 @@ constexpr std::size_t QUERY = row_of("--query");
 constexpr std::size_t PRINT_PATTERNS = row_of("--print-patterns");
 constexpr std::size_t SELF_TEST = row_of("--self-test");
 constexpr std::size_t SHUFFLE = row_of("--shuffle");
+constexpr std::size_t PATTERNS = row_of("--patterns");
+constexpr std::size_t TEST = row_of("--test");
+// What shows or uses the held-out patterns of --test.
+constexpr auto USING_TEST = rows_of("--report", "--curve");
 
 // The options that make no sense with --print-patterns, and with
 // --self-test, in the order in which the first one given is named.
@@ -509,6 +513,16 @@ bool check_pairs(const Options& options, std::string& problem) {
                       name(TRAIN) + ": " + name(QUERY) + " alone trains and saves nothing";
             return false;
         }
+    }
+    if (given(options, QUERY) && given(options, PATTERNS) && !given(options, TRAIN) && !given(options, LOAD)) {
+        problem = name(QUERY) + " and " + name(PATTERNS) + " without " + name(TRAIN) + " or " + name(LOAD) +
+                  " would answer from untrained weights: " + name(TRAIN) + " N trains on the patterns first";
+        return false;
+    }
+    if (given(options, TEST) &&
+        std::none_of(USING_TEST.begin(), USING_TEST.end(), [&](std::size_t k) { return given(options, k); })) {
+        problem = name(TEST) + " needs --report or --curve, which show the held-out error: nothing else measures it";
+        return false;
     }
     for (const std::size_t one : OUTPUT_NAMES) {
         for (const std::size_t other : OUTPUT_NAMES) {

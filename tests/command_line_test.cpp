@@ -188,6 +188,14 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         {{"-x"}, "unknown option \"-x\""},
         // Two options as near: neither is suggested.
         {{"--sate"}, "unknown option \"--sate\""},
+        // Answers from weights nobody trained, and held-out patterns nothing measures.
+        {{"--patterns", "p.txt", "--query", "q.txt"},
+         "--query and --patterns without --train or --load would answer from untrained weights: --train N trains on "
+         "the patterns first"},
+        {{"--train", "1", "--test", "t.txt"},
+         "--test needs --report or --curve, which show the held-out error: nothing else measures it"},
+        {{"--test", "t.txt", "--save", "w.txt", "--train", "3", "--exact"},
+         "--test needs --report or --curve, which show the held-out error: nothing else measures it"},
         // The training choices.
         {{"--momentum", "1"},
          "--momentum needs a number from 0 to below 1 such as 0.9, with a point as the decimal separator, not \"1\""},

@@ -188,7 +188,7 @@ TEST_F(ProgramSeeInside, TheHeldOutErrorIsReportedAfterTheTrainingErrorOfEachRun
 
     // Held-out patterns of another shape are refused before anything happens.
     write_file("wide.txt", "0 0 0 0\n");
-    const ProcessResult wide = run({"--shape", "2-3-1", "--patterns", "p.txt", "--test", "wide.txt", "--train", "1"});
+    const ProcessResult wide = run({"--shape", "2-3-1", "--patterns", "p.txt", "--test", "wide.txt", "--report", "--train", "1"});
     EXPECT_EQ(wide.status, 2);
     EXPECT_EQ(wide.err, "figurenet: cannot read held-out patterns from \"wide.txt\": line 1: 4 values, but the shape "
                         "2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape)\n");
