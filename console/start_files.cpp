@@ -30,6 +30,18 @@ std::string disagreement(const Options& options, const Network& net) {
     return "";
 }
 
+// `problem` told for a loaded net, whose shape the weight file gives: the
+// hint to choose another with --shape would mislead.
+std::string with_shape_source(std::string problem, const Options& options) {
+    const std::size_t at = problem.find(SHAPE_HINT);
+    if (!options.load_name.empty() && at != std::string::npos) {
+        problem.replace(at, std::string(SHAPE_HINT).size(),
+                        " (the net has the shape of the weights in " + quote_name(options.load_name) +
+                            ", which --load gives)");
+    }
+    return problem;
+}
+
 // A file of patterns as the loader names it: its kind, what its patterns
 // are called, what is done with them, and whether a warning is said.
 struct PatternsKind {
@@ -42,14 +54,16 @@ struct PatternsKind {
 // Reads the patterns file `name` for the net into `set`: "" or the message;
 // a line in `warnings` for targets the outputs cannot reach.
 std::string read_patterns(const FileSource& source, const PatternsKind& what, const std::string& name,
-                          const Network& net, PatternSet& set, std::vector<std::string>& warnings) {
+                          const Options& options, const Network& net, PatternSet& set,
+                          std::vector<std::string>& warnings) {
     std::string warning;
     std::string problem;
     const ReadFile read = [&](std::streambuf& file, std::string& why) {
         return read_pattern_file(file, net.shape, set, why, warning, net.choices.output);
     };
     if (!source(what.kind, name, read, problem)) {
-        return std::string("cannot read ") + what.noun + " from " + quote_name(name) + ": " + problem;
+        return std::string("cannot read ") + what.noun + " from " + quote_name(name) + ": " +
+               with_shape_source(problem, options);
     }
     if (!warning.empty() && what.warned) {
         warnings.push_back(std::string("warning: ") + what.noun + " from " + quote_name(name) + ", " + warning +
@@ -84,7 +98,7 @@ std::string load_start_files(const Options& options, const FileSource& source, S
     if (!options.patterns_name.empty()) {
         // Warned of only where they are trained on: --print-patterns writes them as they are.
         problem = read_patterns(source, {StartFile::patterns, "patterns", "trained on", !options.print_patterns},
-                                options.patterns_name, net, files.patterns, warnings);
+                                options.patterns_name, options, net, files.patterns, warnings);
         if (!problem.empty()) {
             return problem;
         }
@@ -96,7 +110,7 @@ std::string load_start_files(const Options& options, const FileSource& source, S
     }
     if (!options.test_name.empty()) {
         problem = read_patterns(source, {StartFile::test, "held-out patterns", "measured", true}, options.test_name,
-                                net, files.test_patterns, warnings);
+                                options, net, files.test_patterns, warnings);
         if (!problem.empty()) {
             return problem;
         }
@@ -106,7 +120,8 @@ std::string load_start_files(const Options& options, const FileSource& source, S
             return read_query_file(file, net.shape, files.queries, why);
         };
         if (!source(StartFile::queries, options.query_name, read, problem)) {
-            return "cannot read figures from " + quote_name(options.query_name) + ": " + problem;
+            return "cannot read figures from " + quote_name(options.query_name) + ": " +
+                   with_shape_source(problem, options);
         }
     }
     if (options.print_patterns && !patterns_fit(files.patterns, net.shape)) {

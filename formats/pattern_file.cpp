@@ -49,7 +49,7 @@ std::string count_problem(const LineReader& lines, int count, const Shape& shape
     return lines.at_line() + ": " + counted(count, one, many) + ", but the shape " + shape_text(shape) + " needs " +
            std::to_string(input_count(shape) + output_count(shape)) + ", " +
            counted(input_count(shape), "input", "inputs") + " then " +
-           counted(output_count(shape), "target", "targets") + " (--shape chooses the shape)";
+           counted(output_count(shape), "target", "targets") + SHAPE_HINT;
 }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -622,9 +622,6 @@ bool take_names(LineReader& lines, const Shape& shape, int names, std::string& p
     return take_line_end(lines, problem);
 }
 
-// What the person is told to mend a count that is not the shape's.
-const char* const SHAPE_HINT = " (--shape chooses the shape)";
-
 // What is wrong with counts of pairs that are not the shape's: "4 pairs of
 // 5 inputs and 1 output, but the shape 2-3-1 needs 2 inputs and 1 output".
 std::string counts_misfit(const FirstLine& first, const Shape& shape) {
@@ -781,7 +778,7 @@ std::string query_count_problem(const LineReader& lines, int count, const Shape&
     const int out = output_count(shape);
     return lines.at_line() + ": " + counted(count, one, many) + ", but the shape " + shape_text(shape) + " needs " +
            counted(in, "input", "inputs") + ", or " + std::to_string(in + out) + ", its inputs then " +
-           counted(out, "target", "targets") + " (--shape chooses the shape)";
+           counted(out, "target", "targets") + SHAPE_HINT;
 }
 
 // Reads one figure a line, with its targets or without, to the end of the

@@ -10,6 +10,11 @@
 
 #include "training/training.h"
 
+// What a message on counts that are not the shape's ends with, to say how
+// to mend it; the loader puts another in its place where the shape is a
+// loaded net's.
+constexpr const char* SHAPE_HINT = " (--shape chooses the shape)";
+
 // Reads patterns for a net of `shape`, I inputs and O targets, in one of
 // three forms, told apart by the file's first line that holds anything:
 // - plain: on each line a pattern, its I inputs then its O targets;

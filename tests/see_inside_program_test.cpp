@@ -192,6 +192,21 @@ TEST_F(ProgramSeeInside, TheHeldOutErrorIsReportedAfterTheTrainingErrorOfEachRun
     EXPECT_EQ(wide.status, 2);
     EXPECT_EQ(wide.err, "figurenet: cannot read held-out patterns from \"wide.txt\": line 1: 4 values, but the shape "
                         "2-3-1 needs 3, 2 inputs then 1 target (--shape chooses the shape)\n");
+    // A loaded net's shape is the file's: the hint says so, not to choose one.
+    ASSERT_EQ(run({"--shape", "2-3-1", "--train", "0", "--save", "net.txt"}).status, 0);
+    for (const std::vector<std::string>& files :
+         {std::vector<std::string>{"--patterns", "wide.txt"},
+          std::vector<std::string>{"--patterns", "p.txt", "--test", "wide.txt"}}) {
+        std::vector<std::string> arguments{"--load", "net.txt", "--report", "--train", "1"};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        const std::string option = files[files.size() - 2];
+        const ProcessResult loaded = run(arguments);
+        EXPECT_EQ(loaded.status, 2) << option;
+        EXPECT_NE(loaded.err.find("line 1: 4 values, but the shape 2-3-1 needs 3, 2 inputs then 1 target (the net has "
+                                  "the shape of the weights in \"net.txt\", which --load gives)\n"),
+                  std::string::npos)
+            << loaded.err;
+    }
 }
 
 TEST_F(ProgramSeeInside, AnUnattendedRunEndsAfterTheFirstRunThatReachesTheTargetError) {
