@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
         std::cerr << "figurenet: " << problem << std::endl;
         return USAGE_ERROR;
     }
+    // A run of one pass has as many steps as there are patterns.
+    if (options.steps_per_pass) {
+        start.options.steps = static_cast<long long>(pattern_count(start.files.patterns));
+    }
     if (options.print_patterns) {
         std::ostringstream text;
         write_patterns(text, start.files.patterns);

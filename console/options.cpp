@@ -111,6 +111,7 @@ bool draw_name_writable(const std::string& name, std::string& problem) {
 enum class Reading {
     flag,            // no value: `given` is set
     whole_number,    // N, a decimal from `smallest` to `largest`: `store` keeps it, `given` is set
+    steps,           // as whole_number, or "pass": Options::steps_per_pass is set
     rate,            // R, a positive finite number in the figure's form: kept in Options::rate, `given` is set
     target_error,    // E, as R but 0 allowed: kept in Options::until, `given` is set
     shape,           // I-H-O, layer sizes: kept in Options::shape, `given` is set
@@ -142,6 +143,11 @@ constexpr Row flag(const char* short_name, const char* name, bool Options::*give
 constexpr Row whole_number(const char* name, std::uint64_t smallest, std::uint64_t largest,
                            bool Options::*given, void (*store)(Options&, std::uint64_t), const char* help) {
     return {Reading::whole_number, nullptr, name, "N", given, smallest, largest, store, nullptr, nullptr, help};
+}
+
+constexpr Row steps(const char* name, std::uint64_t smallest, std::uint64_t largest, bool Options::*given,
+                    void (*store)(Options&, std::uint64_t), const char* help) {
+    return {Reading::steps, nullptr, name, "N", given, smallest, largest, store, nullptr, nullptr, help};
 }
 
 constexpr Row rate(const char* name, bool Options::*given, const char* help) {
@@ -197,10 +203,11 @@ constexpr Row OPTION_TABLE[] = {
                  [](Options& options, std::uint64_t runs) { options.training_runs = static_cast<long long>(runs); },
                  "no dialogue: N training runs, 0 to 1000000000, then save\n"
                  "the weights; standard input is not read"),
-    whole_number("--steps", 1, static_cast<std::uint64_t>(TRAINING_STEP_LIMIT), &Options::stepped,
-                 [](Options& options, std::uint64_t steps) { options.steps = static_cast<long long>(steps); },
-                 "make every training run N steps, 1 to 1000000000, instead\n"
-                 "of 10000 (a step trains on one pattern)"),
+    steps("--steps", 1, static_cast<std::uint64_t>(TRAINING_STEP_LIMIT), &Options::stepped,
+          [](Options& options, std::uint64_t steps) { options.steps = static_cast<long long>(steps); },
+          "make every training run N steps, 1 to 1000000000, instead\n"
+          "of 10000 (a step trains on one pattern); 'pass' makes\n"
+          "every run one pass over the patterns, whatever their count"),
     rate("--rate", &Options::rated,
          "train at the learning rate R, a positive number such as\n"
          "0.5, instead of 0.2"),
@@ -375,6 +382,7 @@ bool given(const Options& options, const Row& r) {
         return false;
     case Reading::flag:
     case Reading::whole_number:
+    case Reading::steps:
     case Reading::rate:
     case Reading::target_error:
     case Reading::shape:
@@ -390,11 +398,14 @@ bool given(const Options& options, std::size_t option) { return given(options, r
 // Puts the option and its value in `options`. False, with `problem` naming
 // the option, for a value it does not take.
 bool take_option(const Row& r, const std::string& value, Options& options, std::string& problem) {
-    if (r.reading == Reading::whole_number) {
+    if (r.reading == Reading::steps && value == "pass") {
+        options.steps_per_pass = true;
+    } else if (r.reading == Reading::whole_number || r.reading == Reading::steps) {
         std::uint64_t number = 0;
         if (!parse_whole(value, r.largest, number) || number < r.smallest) {
             problem = std::string(r.name) + " needs a whole number from " + std::to_string(r.smallest) + " to " +
-                      std::to_string(r.largest) + ", not " + quoted(value);
+                      std::to_string(r.largest) + (r.reading == Reading::steps ? ", or pass" : "") + ", not " +
+                      quoted(value);
             return false;
         }
         r.store(options, number);

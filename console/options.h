@@ -22,6 +22,7 @@ struct Options {
     Shape shape;
     bool stepped = false;         // --steps N: the steps of a training run
     long long steps = TRAINING_STEPS;
+    bool steps_per_pass = false;  // --steps pass: a run is one pass; `steps` the count, once the patterns are read
     bool rated = false;           // --rate R: the learning rate
     double rate = LEARNING_RATE;
     std::string save_name;        // --save FILE: save there, not to result.txt

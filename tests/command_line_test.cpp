@@ -83,13 +83,13 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         {{"--train", "1000000001"}, "--train needs a whole number from 0 to 1000000000, not \"1000000001\""},
         {{"--train=", "1"}, "--train needs a whole number from 0 to 1000000000, not \"\""},
         {{"--train", "1", "--train", "1"}, "option \"--train\" is given twice"},
-        {{"--steps", "x"}, "--steps needs a whole number from 1 to 1000000000, not \"x\""},
-        {{"--steps", "0"}, "--steps needs a whole number from 1 to 1000000000, not \"0\""},
-        {{"--steps", "00"}, "--steps needs a whole number from 1 to 1000000000, not \"00\""},
-        {{"--steps", "1000000001"}, "--steps needs a whole number from 1 to 1000000000, not \"1000000001\""},
-        {{"--steps", "-1"}, "--steps needs a whole number from 1 to 1000000000, not \"-1\""},
-        {{"--steps", " 1"}, "--steps needs a whole number from 1 to 1000000000, not \" 1\""},
-        {{"--steps", ""}, "--steps needs a whole number from 1 to 1000000000, not \"\""},
+        {{"--steps", "x"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"x\""},
+        {{"--steps", "0"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"0\""},
+        {{"--steps", "00"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"00\""},
+        {{"--steps", "1000000001"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"1000000001\""},
+        {{"--steps", "-1"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"-1\""},
+        {{"--steps", " 1"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \" 1\""},
+        {{"--steps", ""}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"\""},
         {{"--rate", "0"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"0\""},
         {{"--rate", "-0.5"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"-0.5\""},
         {{"--rate", "+0"}, "--rate needs a positive number such as 0.5, with a point as the decimal separator, not \"+0\""},
@@ -196,6 +196,9 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
          "--test needs --report or --curve, which show the held-out error: nothing else measures it"},
         {{"--test", "t.txt", "--save", "w.txt", "--train", "3", "--exact"},
          "--test needs --report or --curve, which show the held-out error: nothing else measures it"},
+        {{"--steps", "passes"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"passes\""},
+        {{"--steps", "0"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"0\""},
+        {{"--steps", "pass", "--steps", "3"}, "option \"--steps\" is given twice"},
         // The training choices.
         {{"--momentum", "1"},
          "--momentum needs a number from 0 to below 1 such as 0.9, with a point as the decimal separator, not \"1\""},
@@ -482,7 +485,8 @@ const std::string HELP_TEXT =
     "      --train N    no dialogue: N training runs, 0 to 1000000000, then save\n"
     "                   the weights; standard input is not read\n"
     "      --steps N    make every training run N steps, 1 to 1000000000, instead\n"
-    "                   of 10000 (a step trains on one pattern)\n"
+    "                   of 10000 (a step trains on one pattern); 'pass' makes\n"
+    "                   every run one pass over the patterns, whatever their count\n"
     "      --rate R     train at the learning rate R, a positive number such as\n"
     "                   0.5, instead of 0.2\n"
     "      --hidden-activation NAME  the hidden units' activation:\n"
@@ -724,6 +728,30 @@ TEST_F(CommandLine, TheUsersReadmeListsTheOptionsOfTheHelp) {
     ASSERT_NE(options.find(own), std::string::npos);
     options.replace(options.find(own), own.size(), "print the help");
     EXPECT_EQ(listed, options);
+}
+
+// `--steps pass` makes a run as many steps as the patterns: the built-in
+// twenty, or a file's three, whose curve then has a point at each run's end
+// alone.
+TEST_F(CommandLine, AStepsOfPassIsOnePassOverThePatterns) {
+    write_file("three.txt", "0 0 0\n0 1 1\n1 0 1\n");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--seed", "4", "--train", "3", "--exact"}, "20"},
+        {{"--seed", "4", "--train", "3", "--exact", "--shape", "2-3-1", "--patterns", "three.txt"}, "3"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> pass = c.first;
+        pass.insert(pass.end(), {"--steps", "pass", "--save", "pass.txt", "--curve", "pass.csv"});
+        std::vector<std::string> counted = c.first;
+        counted.insert(counted.end(), {"--steps", c.second, "--save", "counted.txt", "--curve", "counted.csv"});
+        ASSERT_EQ(run(pass).status, 0) << c.second;
+        ASSERT_EQ(run(counted).status, 0) << c.second;
+        EXPECT_EQ(read_file("pass.txt"), read_file("counted.txt")) << c.second;
+        EXPECT_EQ(read_file("pass.csv"), read_file("counted.csv")) << c.second;
+        EXPECT_NE(read_file("pass.csv").find("\n" + std::to_string(3 * std::stoi(c.second)) + ","),
+                  std::string::npos)
+            << "the third run's end is a point of the curve";
+    }
 }
 
 TEST_F(CommandLine, TheSeedDecidesTheStartingWeights) {

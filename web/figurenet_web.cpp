@@ -145,7 +145,8 @@ std::string set_up(const std::string& arguments, const std::string* weights, con
         return "nothing to train on: " + misfit_text(fresh.patterns, fresh.net.shape);
     }
     fresh.settings.rate = options.rate;
-    fresh.settings.steps = options.steps;
+    fresh.settings.steps =
+        options.steps_per_pass ? static_cast<long long>(pattern_count(fresh.patterns)) : options.steps;
     return "";
 }
 
