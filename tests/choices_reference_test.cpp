@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "checks/known_answers/choices_runs.h"
+#include "checks/known_answers/fingerprint.h"
 #include "choices_reference.h"
 #include "forced_propagation.h"
 #include "network/bits.h"
@@ -310,6 +312,34 @@ TEST(ChoicesReference, AShuffledPassOverMoreThan32768Patterns) {
     EXPECT_TRUE(order.order == reference.order) << "the order of the last pass";
     EXPECT_EQ(first_difference(net.weights, choices_weights(reference)), "");
     EXPECT_EQ(first_difference(net.last_changes, choices_lasts(reference)), "");
+}
+
+std::string hex(std::uint64_t value) {
+    std::ostringstream text;
+    text << "0x" << std::hex << value;
+    return text.str();
+}
+
+// The self-test's runs with the training choices: the pins it holds are the
+// reference's, and each run learns its patterns.
+TEST(ChoicesReference, TheSelfTestsRunsWithChoicesAreTheReferences) {
+    for (const ChoicesRun& run : CHOICES_RUNS) {
+        SCOPED_TRACE(run.name);
+        ChoicesNet reference = choices_net({run.sizes[0], run.sizes[1], run.sizes[2]}, run.choices, run.seed);
+        // Copied in another file, as the self-test copies them: g++ 12 for
+        // AVX-512 folds a copy made here into wrong values.
+        const std::vector<double> patterns = make_patterns(run.sizes[0], run.sizes[2], run.patterns, run.values).values;
+        for (int k = 0; k < run.runs; ++k) {
+            choices_run(reference, patterns, run.rate, run.steps, REFERENCE_EXPONENTIAL);
+        }
+        const std::vector<double> weights = choices_weights(reference);
+        EXPECT_EQ(hex(add_to_hash(HASH_START, weights.data(), weights.size())), hex(run.fingerprint));
+        for (const PinnedWeight& pin : run.pins) {
+            EXPECT_EQ(bits_of(weights.at(pin.index)), bits_of(pin.expected))
+                << std::hexfloat << pin.name << ": " << weights.at(pin.index) << ", pinned " << pin.expected;
+        }
+        EXPECT_LT(choices_error(reference, patterns, REFERENCE_EXPONENTIAL), 0.01);
+    }
 }
 
 }  // namespace
