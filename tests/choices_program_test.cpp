@@ -416,6 +416,39 @@ TEST_F(ProgramChoices, ALoadedShuffledNetsOrderIsSeededAndReported) {
     EXPECT_EQ(read_file("v.txt"), expected_after(seed)) << seed;
 }
 
+// With the shuffle the curve and the report still measure the patterns in
+// file order: a point after every pass and at each run's end, the steps
+// counted across runs, each error the reference's over the rows in file order.
+TEST_F(ProgramChoices, TheCurveAndTheReportOfShuffledRunsMeasureInFileOrder) {
+    const Choices choices{Activation::tanh, Activation::sigmoid, 0.5, true};
+    const std::vector<double> values = {0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 0, 0.5, 0.25, 0.75};
+    write_file("p.txt", pattern_text(values, 2, 1, Form::plain));
+    const ProcessResult r = run({"--shape", "2-3-1", "--patterns", "p.txt", "--seed", "3", "--train", "3", "--steps",
+                                 "7", "--rate", "0.5", "--report", "--curve", "c.csv", "--exact", "--save", "w.txt",
+                                 "--hidden-activation", "tanh", "--momentum", "0.5", "--shuffle"});
+    ChoicesNet net = choices_net({2, 3, 1}, choices, 3);
+    auto error = [&] { return choices_error(net, values, REFERENCE_EXPONENTIAL); };
+    std::string csv = "step,mean_squared_error\n0," + format_number(error(), EXACT_DIGITS) + "\n";
+    std::string report = "seed 3\n";
+    long long step = 0;
+    for (int k = 1; k <= 3; ++k) {
+        const double before = error();
+        // A pass of five, then one of two: each call of the reference shuffles once.
+        for (const long long part : {5, 2}) {
+            choices_run(net, values, 0.5, part, REFERENCE_EXPONENTIAL);
+            step += part;
+            csv += std::to_string(step) + "," + format_number(error(), EXACT_DIGITS) + "\n";
+        }
+        report += "training run " + std::to_string(k) + ": mean squared error " + format_number(before) + " -> " +
+                  format_number(error()) + "\n";
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, report);
+    EXPECT_EQ(read_file("c.csv"), csv);
+    EXPECT_EQ(first_difference(saved_values(read_file("w.txt")).weights, choices_weights(net)), "");
+}
+
 // The dialogue with choices: a figure's answers before and after a
 // training run are the reference's, each output on a line of its own.
 TEST_F(ProgramChoices, TheDialogueAnswersWithTheChoicesAfterATrainingRun) {
