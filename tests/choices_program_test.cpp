@@ -449,9 +449,10 @@ TEST_F(ProgramChoices, TheCurveAndTheReportOfShuffledRunsMeasureInFileOrder) {
     EXPECT_EQ(first_difference(saved_values(read_file("w.txt")).weights, choices_weights(net)), "");
 }
 
-// The dialogue with choices: a figure's answers before and after a
-// training run are the reference's, each output on a line of its own.
-TEST_F(ProgramChoices, TheDialogueAnswersWithTheChoicesAfterATrainingRun) {
+// The dialogue with choices: a figure's answers before a training run and
+// after each of two are the reference's, each output on a line of its own;
+// the second run goes on from the first one's order and last changes.
+TEST_F(ProgramChoices, TheDialogueAnswersWithTheChoicesAfterEachTrainingRun) {
     struct Case {
         const char* shape;
         Choices choices;
@@ -470,7 +471,8 @@ TEST_F(ProgramChoices, TheDialogueAnswersWithTheChoicesAfterATrainingRun) {
                                               "29", "--rate", "0.1"};
         const std::vector<std::string> choices = choice_options(c.choices);
         arguments.insert(arguments.end(), choices.begin(), choices.end());
-        const ProcessResult r = run(arguments, "0\n" + c.figure + "\n1\n0\n" + c.figure + "\n0\n1\n");
+        const std::string query = "0\n" + c.figure + "\n";
+        const ProcessResult r = run(arguments, query + "1\n" + query + "1\n" + query + "0\n1\n");
         EXPECT_EQ(r.status, 0) << c.shape;
         EXPECT_EQ(r.err, "") << c.shape;
 
@@ -488,11 +490,16 @@ TEST_F(ProgramChoices, TheDialogueAnswersWithTheChoicesAfterATrainingRun) {
             }
             return text;
         };
-        const std::string before = answer();
-        choices_run(net, c.patterns, 0.1, 29, REFERENCE_EXPONENTIAL);
-        const std::string after = answer();
-        EXPECT_NE(before, after) << c.shape;
-        EXPECT_EQ(r.out, EXIT + FIGURE + before + LEARN + EXIT + FIGURE + after + LEARN + EXIT) << c.shape;
+        std::string expected;
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0) {
+                choices_run(net, c.patterns, 0.1, 29, REFERENCE_EXPONENTIAL);
+            }
+            const std::string answers = answer();
+            EXPECT_EQ(expected.find(answers), std::string::npos) << "the runs move the outputs: " << c.shape;
+            expected += EXIT + FIGURE + answers + LEARN;
+        }
+        EXPECT_EQ(r.out, expected + EXIT) << c.shape;
     }
 }
 
