@@ -80,8 +80,9 @@ std::string rows_text(const std::vector<int>& sizes, const std::vector<std::vect
     return text;
 }
 
-// The weight file of the net: the shape line (none for 6-10-10-2); a line
-// for each choice that is not the default, in this order; the weights a row
+// The weight file of the net: the shape line (none for a 6-10-10-2 net of
+// the default choices, whose file is the plain one); a line for each
+// choice that is not the default, in this order; the weights a row
 // a line; and with 17 digits and momentum, a line "last changes" and the
 // last changes laid out as the weights.
 std::string choices_file(const ChoicesNet& net, int digits) {
@@ -89,8 +90,10 @@ std::string choices_file(const ChoicesNet& net, int digits) {
     for (const int size : net.sizes) {
         shape += (shape.empty() ? "" : "-") + std::to_string(size);
     }
-    std::string text = shape == "6-10-10-2" ? "" : "shape " + shape + "\n";
     const Choices& c = net.choices;
+    const bool plain = c.hidden == Activation::sigmoid && c.output == Activation::sigmoid && c.momentum == 0.0 &&
+                       !c.shuffle;
+    std::string text = shape == "6-10-10-2" && plain ? "" : "shape " + shape + "\n";
     if (c.hidden != Activation::sigmoid) {
         text += std::string("hidden-activation ") + unit_name(c.hidden) + "\n";
     }
