@@ -232,7 +232,8 @@ std::string choices_run_difference(const ChoicesRun& run) {
     // With the shuffle, the order is kept from run to run, as the program's runs keep it.
     PassOrder order;
     for (int k = 0; k < run.runs; ++k) {
-        run_training(net, patterns, TrainingSettings{run.rate, run.steps, nullptr, run.choices.shuffle ? &order : nullptr});
+        run_training(net, patterns,
+                     TrainingSettings{run.rate, run.steps, nullptr, run.choices.shuffle ? &order : nullptr});
     }
     for (const PinnedWeight& p : run.pins) {
         if (bits_of(net.weights[p.index]) != bits_of(p.expected)) {

@@ -181,7 +181,8 @@ std::string pattern_text(const std::vector<double>& values, int inputs, int outp
         text += "\n";
     }
     if (form == Form::fann) {
-        text += std::to_string(values.size() / width) + " " + std::to_string(inputs) + " " + std::to_string(outputs) + "\n";
+        text += std::to_string(values.size() / width) + " " + std::to_string(inputs) + " " +
+                std::to_string(outputs) + "\n";
     }
     for (std::size_t at = 0; at < values.size(); ++at) {
         const std::size_t column = at % width;
@@ -218,7 +219,8 @@ protected:
     bool files_name_choices() {
         const ProcessResult r = run({"--shape", "2-2-1", "--output-activation", "tanh", "--train", "0", "--save",
                                      "probe.txt"});
-        const bool named = r.status == 0 && read_file("probe.txt").find("\noutput-activation tanh\n") != std::string::npos;
+        const bool named =
+            r.status == 0 && read_file("probe.txt").find("\noutput-activation tanh\n") != std::string::npos;
         std::remove((directory_ + "/probe.txt").c_str());
         return named;
     }
@@ -362,7 +364,8 @@ TEST_F(ProgramChoices, AnOptionThatDisagreesWithTheLoadedNetIsRefused) {
         {{"--shuffle"}, "--shuffle", "file order"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> arguments = {"--load", "w.txt", "--patterns", "p.txt", "--train", "1", "--save", "v.txt"};
+        std::vector<std::string> arguments = {"--load",  "w.txt", "--patterns", "p.txt",
+                                              "--train", "1",     "--save",     "v.txt"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ProcessResult r = run(arguments);
         EXPECT_EQ(r.status, 2) << c.given;

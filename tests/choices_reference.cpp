@@ -158,7 +158,8 @@ void choices_run(ChoicesNet& net, const std::vector<double>& patterns, double ra
         }
         const long long pass = left < static_cast<long long>(rows) ? left : static_cast<long long>(rows);
         for (long long k = 0; k < pass; ++k) {
-            const std::size_t p = net.choices.shuffle ? net.order[static_cast<std::size_t>(k)] : static_cast<std::size_t>(k);
+            const auto place = static_cast<std::size_t>(k);
+            const std::size_t p = net.choices.shuffle ? net.order[place] : place;
             const double* const row = patterns.data() + p * width(net);
             step(net, choices_layers(net, row, exp_of), row + net.sizes.front(), rate);
         }
