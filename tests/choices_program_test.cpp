@@ -5,6 +5,7 @@
 // dialogue. Every weight, last change and answer is checked against the
 // tests' own plain net with the choices (choices_reference.h), never
 // against the program's output.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -420,6 +421,68 @@ TEST_F(ProgramChoices, ALoadedShuffledNetsOrderIsSeededAndReported) {
     ASSERT_EQ(ticked.err.rfind(head, 0), 0U) << ticked.err;
     const auto seed = static_cast<std::uint32_t>(std::stoul(ticked.err.substr(head.size())));
     EXPECT_EQ(read_file("v.txt"), expected_after(seed)) << seed;
+}
+
+// Without --exact the file holds six digits and no last changes, and a net
+// loaded from it starts its last changes at 0: a run after --load is the
+// reference's from the weights as the file gives them.
+TEST_F(ProgramChoices, ASixDigitMomentumFileStartsTheLastChangesAtZero) {
+    if (!files_name_choices()) {
+        GTEST_SKIP() << SKIP_REASON;
+    }
+    const Choices choices{Activation::relu, Activation::tanh, 0.9, false};
+    write_file("p.txt", pattern_text(XOR_SYMMETRIC, 2, 1, Form::plain));
+    const std::vector<std::string> settings = {"--patterns", "p.txt", "--steps", "9", "--rate", "0.1"};
+    auto with = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+        return arguments;
+    };
+    std::vector<std::string> first = with({"--shape", "2-3-1", "--seed", "4", "--train", "2", "--save", "w.txt"});
+    const std::vector<std::string> options = choice_options(choices);
+    first.insert(first.end(), options.begin(), options.end());
+    ASSERT_EQ(run(first).status, 0);
+    ChoicesNet net = choices_net({2, 3, 1}, choices, 4);
+    for (int k = 0; k < 2; ++k) {
+        choices_run(net, XOR_SYMMETRIC, 0.1, 9, REFERENCE_EXPONENTIAL);
+    }
+    const std::string saved = read_file("w.txt");
+    ASSERT_EQ(saved, choices_file(net, 6));
+
+    const ProcessResult r = run(with({"--load", "w.txt", "--train", "1", "--exact", "--save", "v.txt"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<double> read = saved_values(saved).weights;
+    std::size_t at = 0;
+    for (std::size_t l = 0; l < net.matrices.size(); ++l) {
+        for (std::size_t k = 0; k < net.matrices[l].size(); ++k) {
+            net.matrices[l][k] = read.at(at++);
+            net.lasts[l][k] = 0.0;
+        }
+    }
+    choices_run(net, XOR_SYMMETRIC, 0.1, 9, REFERENCE_EXPONENTIAL);
+    EXPECT_EQ(read_file("v.txt"), choices_file(net, EXACT_DIGITS));
+}
+
+// A shuffled run's trace is of the step it takes first: the first pattern
+// of the first shuffled pass, which the generator draws after the weights.
+TEST_F(ProgramChoices, TheTraceOfAShuffledRunIsOfItsFirstPassesFirstPattern) {
+    const std::vector<double> values = {0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 0, 0.5, 0.5, 0.5, 0.25, 0.75, 1};
+    write_file("p.txt", pattern_text(values, 2, 1, Form::plain));
+    std::vector<std::size_t> firsts;
+    for (const std::uint32_t seed : {1U, 2U, 3U, 4U, 5U, 6U, 7U, 8U}) {
+        const ProcessResult r = run({"--shape", "2-3-1", "--seed", std::to_string(seed), "--patterns", "p.txt",
+                                     "--train", "2", "--steps", "8", "--shuffle", "--trace", "t.txt", "--save",
+                                     "w.txt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ChoicesNet net = choices_net({2, 3, 1}, Choices{Activation::sigmoid, Activation::sigmoid, 0.0, true}, seed);
+        choices_run(net, values, 0.2, 1, REFERENCE_EXPONENTIAL);
+        const std::string trace = read_file("t.txt");
+        EXPECT_EQ(trace.substr(0, trace.find('\n')), "One training step, traced: the net 2-3-1, pattern " +
+                                                         std::to_string(net.order[0] + 1) + " of 6.")
+            << seed;
+        firsts.push_back(net.order[0]);
+    }
+    // The seeds start from different patterns, so that the test tells them apart.
+    EXPECT_NE(std::count(firsts.begin(), firsts.end(), firsts[0]), static_cast<long>(firsts.size()));
 }
 
 // With the shuffle the curve and the report still measure the patterns in
