@@ -1,8 +1,11 @@
 // The training choices through the real binary: exact runs of several
 // shapes with every kind of unit, momentum and the shuffle, from plain, CSV
-// and FANN-format pattern files; a resumed momentum run; loaded nets whose
-// choices an option contradicts; the seed of a loaded net's order; and the
-// dialogue. Every weight, last change and answer is checked against the
+// and FANN-format pattern files; resumed momentum runs; loaded nets whose
+// choices an option contradicts; the seed of a loaded net's order; the
+// trace, the curve, the report and --query of shuffled runs; and the
+// dialogue, of a new net and of a loaded one. The tests that load a weight
+// file with choices skip, saying so, where the program's files do not yet
+// name them. Every weight, last change and answer is checked against the
 // tests' own plain net with the choices (choices_reference.h), never
 // against the program's output.
 #include <algorithm>
@@ -518,6 +521,44 @@ TEST_F(ProgramChoices, TheCurveAndTheReportOfShuffledRunsMeasureInFileOrder) {
     EXPECT_EQ(first_difference(saved_values(read_file("w.txt")).weights, choices_weights(net)), "");
 }
 
+// --query after training with choices: each figure's outputs with every
+// digit, and where the line has targets the sum of (target - output)^2,
+// output 0 first, all the reference's.
+TEST_F(ProgramChoices, QueriedFiguresAreAnsweredWithTheChoices) {
+    const Choices choices{Activation::relu, Activation::tanh, 0.5, true};
+    write_file("p.txt", pattern_text(THREE, 3, 2, Form::plain));
+    write_file("q.txt", "0.2 0.4 0.9\n0.7 0.1 0.3 0.5 -0.5\n1 1 1 0 1\n");
+    std::vector<std::string> arguments = {"--shape", "3-4-2", "--seed", "6", "--patterns", "p.txt", "--train", "2",
+                                          "--steps", "7", "--rate", "0.3", "--exact", "--query", "q.txt", "--save",
+                                          "w.txt"};
+    const std::vector<std::string> options = choice_options(choices);
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProcessResult r = run(arguments);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    ChoicesNet net = choices_net({3, 4, 2}, choices, 6);
+    for (int k = 0; k < 2; ++k) {
+        choices_run(net, THREE, 0.3, 7, REFERENCE_EXPONENTIAL);
+    }
+    const std::vector<std::vector<double>> lines = {{0.2, 0.4, 0.9}, {0.7, 0.1, 0.3, 0.5, -0.5}, {1, 1, 1, 0, 1}};
+    std::string expected;
+    for (const std::vector<double>& line : lines) {
+        const std::vector<std::vector<double>> layers = choices_layers(net, line.data(), REFERENCE_EXPONENTIAL);
+        const std::vector<double>& outputs = layers.back();
+        double sum = 0.0;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            expected += (i == 0 ? "" : ",") + format_number(outputs[i], EXACT_DIGITS);
+            if (line.size() > 3) {
+                const double error = line[3 + i] - outputs[i];
+                sum = sum + error * error;
+            }
+        }
+        expected += (line.size() > 3 ? "," + format_number(sum, EXACT_DIGITS) : "") + "\n";
+    }
+    EXPECT_EQ(r.out, expected);
+}
+
 // The dialogue with choices: a figure's answers before a training run and
 // after each of two are the reference's, each output on a line of its own;
 // the second run goes on from the first one's order and last changes.
@@ -570,6 +611,31 @@ TEST_F(ProgramChoices, TheDialogueAnswersWithTheChoicesAfterEachTrainingRun) {
         }
         EXPECT_EQ(r.out, expected + EXIT) << c.shape;
     }
+}
+
+// A loaded net in the dialogue answers with its file's choices, and its
+// training run goes on from the file's last changes.
+TEST_F(ProgramChoices, TheDialogueOfALoadedNetTakesItsChoicesFromTheFile) {
+    if (!files_name_choices()) {
+        GTEST_SKIP() << SKIP_REASON;
+    }
+    ChoicesNet net = choices_net({2, 3, 1}, Choices{Activation::tanh, Activation::linear, 0.5, false}, 9);
+    choices_run(net, PLANE, 0.1, 10, REFERENCE_EXPONENTIAL);
+    write_file("w.txt", choices_file(net, EXACT_DIGITS));
+    write_file("p.txt", pattern_text(PLANE, 2, 1, Form::plain));
+    const std::vector<double> figure = {0.5, -0.25};
+    auto answer = [&] {
+        const std::vector<std::vector<double>> layers = choices_layers(net, figure.data(), REFERENCE_EXPONENTIAL);
+        return "\n" + format_number(layers.back()[0]) + "\n\n";
+    };
+    std::string expected = EXIT + FIGURE + answer() + LEARN;
+    choices_run(net, PLANE, 0.1, 6, REFERENCE_EXPONENTIAL);
+    expected += EXIT + FIGURE + answer() + LEARN + EXIT;
+    const ProcessResult r = run({"--load", "w.txt", "--patterns", "p.txt", "--steps", "6", "--rate", "0.1"},
+                                "0\n0.5 -0.25\n1\n0\n0.5 -0.25\n0\n1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected);
 }
 
 }  // namespace
