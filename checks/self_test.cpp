@@ -123,6 +123,11 @@ std::string small_shape_run() {
     return "";
 }
 
+// The self-test's runs with the training choices, one check each.
+std::string tanh_run() { return choices_run_difference(CHOICES_RUNS[0]); }
+std::string relu_linear_run() { return choices_run_difference(CHOICES_RUNS[1]); }
+std::string momentum_shuffle_run() { return choices_run_difference(CHOICES_RUNS[2]); }
+
 // Numbers written and read back in the dialogue's text form, through the
 // platform's own conversions: the cases include rounding at the sixth
 // digit, exponents carried by the rounding, subnormals and exact halfway
@@ -184,6 +189,9 @@ const SelfCheck CHECKS[] = {
     {"exponential over a million sample arguments", sample_fingerprint},
     {"training run from the seed 1", seed_one_run},
     {"training run of a 2-3-1 net from the seed 1", small_shape_run},
+    {CHOICES_RUNS[0].name, tanh_run},
+    {CHOICES_RUNS[1].name, relu_linear_run},
+    {CHOICES_RUNS[2].name, momentum_shuffle_run},
     {"number text form", number_text},
 };
 
@@ -213,6 +221,30 @@ std::string hex_text(double value) {
         text += digits;
     }
     return text + "p" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+}
+
+std::string choices_run_difference(const ChoicesRun& run) {
+    const Shape shape{3, {run.sizes[0], run.sizes[1], run.sizes[2], 0, 0, 0}};
+    Network net = make_network(shape, run.choices);
+    seed_random(run.seed);
+    init_weights(net);
+    const PatternSet patterns = make_patterns(run.sizes[0], run.sizes[2], run.patterns, run.values);
+    // With the shuffle, the order is kept from run to run, as the program's runs keep it.
+    PassOrder order;
+    for (int k = 0; k < run.runs; ++k) {
+        run_training(net, patterns,
+                     TrainingSettings{run.rate, run.steps, nullptr, run.choices.shuffle ? &order : nullptr});
+    }
+    for (const PinnedWeight& p : run.pins) {
+        if (bits_of(net.weights[p.index]) != bits_of(p.expected)) {
+            return differs(p.name, hex_text(p.expected), hex_text(net.weights[p.index]));
+        }
+    }
+    const std::uint64_t fingerprint = add_to_hash(HASH_START, net.weights.data(), net.weights.size());
+    if (fingerprint != run.fingerprint) {
+        return differs("fingerprint of all weights", hex_bits(run.fingerprint), hex_bits(fingerprint));
+    }
+    return "";
 }
 
 std::string exponential_difference(const KnownExponential* cases, std::size_t count) {

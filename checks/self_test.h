@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "checks/known_answers/choices_runs.h"
 #include "checks/known_answers/known_exponential.h"
 
 // One known-answer check: its name, and a function that computes the known
@@ -24,13 +25,18 @@ int run_checks(const SelfCheck* checks, std::size_t count, std::ostream& out, st
 
 // The built-in checks: the exponential at the edges of its range, at its
 // hardest-to-round arguments and over a fingerprinted sample; a training run
-// from the seed 1, and one of a 2-3-1 net; the number text form. Writes no
+// from the seed 1, and one of a 2-3-1 net; runs with the training choices
+// (CHOICES_RUNS); the number text form. Writes no
 // file; of the program's state it changes the generator's alone.
 int run_self_test(std::ostream& out, std::ostream& err);
 
 // "" when exponential() gives each case's expected bits, otherwise the
 // first argument where it does not, and how many do not.
 std::string exponential_difference(const KnownExponential* cases, std::size_t count);
+
+// "" when the run's weights after training hold its pins and its
+// fingerprint, otherwise the first that does not, with both values.
+std::string choices_run_difference(const ChoicesRun& run);
 
 // A double in hex, the same on every platform: 0x1.8p-1, -0x1p+0,
 // 0x0.0000000000001p-1022 for subnormals, 0x0p+0, -0x0p+0, inf, -inf, nan.

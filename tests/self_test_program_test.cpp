@@ -29,8 +29,11 @@ TEST_F(SelfTestProgram, EveryCheckPassesAndNoFileIsWritten) {
               "exponential over a million sample arguments: ok\n"
               "training run from the seed 1: ok\n"
               "training run of a 2-3-1 net from the seed 1: ok\n"
+              "training run of a 2-3-1 net of tanh units: ok\n"
+              "training run of a 2-4-1 net of relu hidden units and a linear output: ok\n"
+              "training runs of a 2-3-1 net with momentum and shuffled passes: ok\n"
               "number text form: ok\n"
-              "6 of 6 checks passed\n");
+              "9 of 9 checks passed\n");
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(list_directory(".").empty());
 }

@@ -45,6 +45,26 @@ TEST(SelfTest, AWrongPinNamesTheArgumentAndBothValues) {
               "e^0x0p+0: expected 0x1.0000000000001p+0, computed 0x1p+0 (2 of 3 arguments differ)");
 }
 
+// Each run with the training choices holds its pins; a pin or the
+// fingerprint one bit off is named with both values.
+TEST(SelfTest, AWrongPinOfARunWithChoicesIsNamedWithBothValues) {
+    for (const ChoicesRun& pinned : CHOICES_RUNS) {
+        SCOPED_TRACE(pinned.name);
+        EXPECT_EQ(choices_run_difference(pinned), "");
+        for (std::size_t k = 0; k < 3; ++k) {
+            ChoicesRun run = pinned;
+            run.pins[k].expected = std::nextafter(run.pins[k].expected, INFINITY);
+            EXPECT_EQ(choices_run_difference(run), std::string(run.pins[k].name) + ": expected " +
+                                                       hex_text(run.pins[k].expected) + ", computed " +
+                                                       hex_text(pinned.pins[k].expected));
+        }
+        ChoicesRun run = pinned;
+        run.fingerprint ^= 1U;
+        const std::string difference = choices_run_difference(run);
+        EXPECT_EQ(difference.rfind("fingerprint of all weights: expected 0x", 0), 0U) << difference;
+    }
+}
+
 std::string passes() { return ""; }
 std::string fails() { return "x: expected 0x1p+0, computed 0x1.0000000000001p+0"; }
 
