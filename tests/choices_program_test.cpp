@@ -218,20 +218,9 @@ protected:
         options.arguments = arguments;
         return run_figurenet(input, options);
     }
-    // Whether the program's weight files name the choices: a net of tanh
-    // outputs saved untrained.
-    bool files_name_choices() {
-        const ProcessResult r = run({"--shape", "2-2-1", "--output-activation", "tanh", "--train", "0", "--save",
-                                     "probe.txt"});
-        const bool named =
-            r.status == 0 && read_file("probe.txt").find("\noutput-activation tanh\n") != std::string::npos;
-        std::remove((directory_ + "/probe.txt").c_str());
-        return named;
-    }
     void exact_run(const ExactCase& c, std::string& saved, ChoicesNet& net);
 };
 
-const std::string SKIP_REASON = "the weight file does not yet name the training choices";
 
 
 // FANN's exclusive or, with targets of -1 and 1; a plane y = x1 - 2 * x2 +
@@ -296,9 +285,6 @@ TEST_F(ProgramChoices, ExactRunsWithChoicesAreThePlainNetsBitForBit) {
 // The file names each choice that is not the default and, with momentum,
 // keeps the last changes.
 TEST_F(ProgramChoices, AnExactFileNamesTheChoicesAndKeepsTheLastChanges) {
-    if (!files_name_choices()) {
-        GTEST_SKIP() << SKIP_REASON;
-    }
     for (const ExactCase& c : EXACT_CASES) {
         SCOPED_TRACE(std::string(c.shape) + ", seed " + std::to_string(c.seed));
         std::string saved;
@@ -314,9 +300,6 @@ TEST_F(ProgramChoices, AnExactFileNamesTheChoicesAndKeepsTheLastChanges) {
 // With --exact the file keeps the last changes: three runs saved and a
 // fourth after --load are one unbroken run of four, the reference's.
 TEST_F(ProgramChoices, AnExactMomentumRunResumesAsOneUnbrokenRun) {
-    if (!files_name_choices()) {
-        GTEST_SKIP() << SKIP_REASON;
-    }
     const Choices choices{Activation::tanh, Activation::linear, 0.9, false};
     write_file("p.txt", pattern_text(PLANE, 2, 1, Form::plain));
     const std::vector<std::string> settings = {"--patterns", "p.txt", "--steps", "13", "--rate", "0.03", "--exact"};
@@ -349,9 +332,6 @@ TEST_F(ProgramChoices, AnExactMomentumRunResumesAsOneUnbrokenRun) {
 // A loaded net's choices come from its file: an option that says otherwise
 // is refused before anything is trained or written, naming both.
 TEST_F(ProgramChoices, AnOptionThatDisagreesWithTheLoadedNetIsRefused) {
-    if (!files_name_choices()) {
-        GTEST_SKIP() << SKIP_REASON;
-    }
     const ChoicesNet net = choices_net({2, 3, 1}, Choices{Activation::tanh, Activation::relu, 0.5, false}, 1);
     write_file("w.txt", choices_file(net, EXACT_DIGITS));
     write_file("p.txt", pattern_text(XOR_SYMMETRIC, 2, 1, Form::plain));
@@ -390,9 +370,6 @@ TEST_F(ProgramChoices, AnOptionThatDisagreesWithTheLoadedNetIsRefused) {
 // --seed alone, from file order; the report names that seed, and without
 // --seed names the tick count's, which then gives the order.
 TEST_F(ProgramChoices, ALoadedShuffledNetsOrderIsSeededAndReported) {
-    if (!files_name_choices()) {
-        GTEST_SKIP() << SKIP_REASON;
-    }
     const Choices choices{Activation::sigmoid, Activation::sigmoid, 0.0, true};
     ChoicesNet net = choices_net({2, 3, 1}, choices, 1);
     const std::vector<double> xor_values = {0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 0};
@@ -430,9 +407,6 @@ TEST_F(ProgramChoices, ALoadedShuffledNetsOrderIsSeededAndReported) {
 // loaded from it starts its last changes at 0: a run after --load is the
 // reference's from the weights as the file gives them.
 TEST_F(ProgramChoices, ASixDigitMomentumFileStartsTheLastChangesAtZero) {
-    if (!files_name_choices()) {
-        GTEST_SKIP() << SKIP_REASON;
-    }
     const Choices choices{Activation::relu, Activation::tanh, 0.9, false};
     write_file("p.txt", pattern_text(XOR_SYMMETRIC, 2, 1, Form::plain));
     const std::vector<std::string> settings = {"--patterns", "p.txt", "--steps", "9", "--rate", "0.1"};
@@ -616,9 +590,6 @@ TEST_F(ProgramChoices, TheDialogueAnswersWithTheChoicesAfterEachTrainingRun) {
 // A loaded net in the dialogue answers with its file's choices, and its
 // training run goes on from the file's last changes.
 TEST_F(ProgramChoices, TheDialogueOfALoadedNetTakesItsChoicesFromTheFile) {
-    if (!files_name_choices()) {
-        GTEST_SKIP() << SKIP_REASON;
-    }
     ChoicesNet net = choices_net({2, 3, 1}, Choices{Activation::tanh, Activation::linear, 0.5, false}, 9);
     choices_run(net, PLANE, 0.1, 10, REFERENCE_EXPONENTIAL);
     write_file("w.txt", choices_file(net, EXACT_DIGITS));

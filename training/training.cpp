@@ -153,8 +153,8 @@ void start_order(PassOrder& order, std::size_t count) {
     }
 }
 
-// The most values gathered for shuffled passes at once (256 KiB, within
-// L2): enough passes of a small set that a call of the kernel, which sets
+// The most values gathered for shuffled passes at once (16 KiB, within
+// L1): enough passes of a small set that a call of the kernel, which sets
 // the net up, costs nothing beside them.
 constexpr std::size_t SHUFFLED_VALUES = std::size_t{1} << 11;
 
