@@ -113,7 +113,7 @@ enum class Reading {
     whole_number,    // N, a decimal from `smallest` to `largest`: `store` keeps it, `given` is set
     steps,           // as whole_number, or "pass": Options::steps_per_pass is set
     rate,            // R, a positive finite number in the figure's form: kept in Options::rate, `given` is set
-    target_error,    // E, as R but 0 allowed: kept in Options::until, `given` is set
+    target_error,    // E, as R but 0 allowed: kept in `error`, `given` is set
     shape,           // I-H-O, layer sizes: kept in Options::shape, `given` is set
     activation,      // NAME, an activation: kept in Options::choices.*`activation`, `given` is set
     momentum,        // M, 0 <= M < 1: kept in Options::choices.momentum, `given` is set
@@ -134,6 +134,7 @@ struct Row {
     bool (*check)(const std::string& value, std::string& problem);
     const char* help;  // its lines in --help, after the column of the names
     Activation Choices::*activation = nullptr;
+    double Options::*error = nullptr;
 };
 
 constexpr Row flag(const char* short_name, const char* name, bool Options::*given, const char* help) {
@@ -154,8 +155,8 @@ constexpr Row rate(const char* name, bool Options::*given, const char* help) {
     return {Reading::rate, nullptr, name, "R", given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
-constexpr Row target_error(const char* name, bool Options::*given, const char* help) {
-    return {Reading::target_error, nullptr, name, "E", given, 0, 0, nullptr, nullptr, nullptr, help};
+constexpr Row target_error(const char* name, bool Options::*given, double Options::*error, const char* help) {
+    return {Reading::target_error, nullptr, name, "E", given, 0, 0, nullptr, nullptr, nullptr, help, nullptr, error};
 }
 
 constexpr Row shape(const char* name, bool Options::*given, const char* help) {
@@ -263,11 +264,18 @@ constexpr Row OPTION_TABLE[] = {
               "held-out patterns in FILE, in any form --patterns reads:\n"
               "never trained on, their mean squared error is measured\n"
               "wherever the training error is (the --report lines, and\n"
-              "a second line or column in the --curve file)"),
-    target_error("--until", &Options::until_given,
+              "a second line or column in the --curve file); only with\n"
+              "--report, --curve, --keep-best or --until-test"),
+    target_error("--until", &Options::until_given, &Options::until,
                  "with --train N: stop after the first run whose training\n"
                  "error at its end is at most E (0 or more, such as 0.001);\n"
                  "a line on standard error says whether it was reached"),
+    target_error("--until-test", &Options::until_test_given, &Options::until_test,
+                 "the same with the held-out error of --test"),
+    flag(nullptr, "--keep-best", &Options::keep_best,
+         "with --test: save the net of the run whose held-out error\n"
+         "was the lowest (the first such run), not the last run's;\n"
+         "--report says which run that was"),
     file_name("--query", &Options::query_name, nullptr,
               "no dialogue: for each line of FILE (a figure's inputs, or\n"
               "its inputs then its targets) write the outputs to standard\n"
@@ -415,7 +423,7 @@ bool take_option(const Row& r, const std::string& value, Options& options, std::
                   quoted(value);
         return false;
     }
-    if (r.reading == Reading::target_error && !parse_target_error(value, options.until)) {
+    if (r.reading == Reading::target_error && !parse_target_error(value, options.*r.error)) {
         problem = std::string(r.name) + " needs a number of 0 or more such as 0.001, with a point as the decimal separator, not " +
                   quoted(value);
         return false;
@@ -474,18 +482,21 @@ constexpr std::size_t SHUFFLE = row_of("--shuffle");
 constexpr std::size_t PATTERNS = row_of("--patterns");
 constexpr std::size_t TEST = row_of("--test");
 // What shows or uses the held-out patterns of --test.
-constexpr auto USING_TEST = rows_of("--report", "--curve");
+constexpr auto USING_TEST = rows_of("--report", "--curve", "--keep-best", "--until-test");
+constexpr auto NEEDING_TEST = rows_of("--keep-best", "--until-test");
+constexpr std::size_t UNTIL_TEST = row_of("--until-test");
 
 // The options that make no sense with --print-patterns, and with
 // --self-test, in the order in which the first one given is named.
 constexpr auto NOT_WITH_PRINT_PATTERNS =
     rows_of("--train", "--save", "--exact", "--curve", "--report", "--load", "--seed", "--steps", "--rate",
-            "--hidden-activation", "--output-activation", "--momentum", "--shuffle", "--test", "--until", "--query",
-            "--trace", "--draw");
+            "--hidden-activation", "--output-activation", "--momentum", "--shuffle", "--test", "--until",
+            "--until-test", "--keep-best", "--query", "--trace", "--draw");
 constexpr auto NOT_WITH_SELF_TEST =
     rows_of("--help", "--version", "--print-patterns", "--train", "--save", "--exact", "--curve", "--report",
             "--load", "--patterns", "--seed", "--steps", "--rate", "--hidden-activation", "--output-activation",
-            "--momentum", "--shuffle", "--shape", "--test", "--until", "--query", "--trace", "--draw");
+            "--momentum", "--shuffle", "--shape", "--test", "--until", "--until-test", "--keep-best", "--query",
+            "--trace", "--draw");
 // What --query without --train makes no sense with: it trains and saves
 // nothing.
 constexpr auto NOT_WITH_QUERY_ALONE = rows_of("--save", "--curve", "--trace", "--draw", "--test");
@@ -532,7 +543,19 @@ bool check_pairs(const Options& options, std::string& problem) {
     }
     if (given(options, TEST) &&
         std::none_of(USING_TEST.begin(), USING_TEST.end(), [&](std::size_t k) { return given(options, k); })) {
-        problem = name(TEST) + " needs --report or --curve, which show the held-out error: nothing else measures it";
+        problem = name(TEST) +
+                  " needs --report or --curve, which show the held-out error, or --keep-best or --until-test, "
+                  "which use it: nothing else measures it";
+        return false;
+    }
+    for (const std::size_t option : NEEDING_TEST) {
+        if (given(options, option) && !given(options, TEST)) {
+            problem = name(option) + " needs " + name(TEST) + " FILE: it goes by the held-out error";
+            return false;
+        }
+    }
+    if (given(options, UNTIL_TEST) && !given(options, TRAIN)) {
+        problem = name(UNTIL_TEST) + " needs " + name(TRAIN) + " N: it ends unattended training runs early";
         return false;
     }
     for (const std::size_t one : OUTPUT_NAMES) {

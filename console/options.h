@@ -33,6 +33,9 @@ struct Options {
     std::string test_name;        // --test FILE: held-out patterns, measured beside the training ones
     bool until_given = false;     // --until E: the runs stop after one that ends at most E
     double until = 0.0;
+    bool until_test_given = false;  // --until-test E: the same of the held-out error
+    double until_test = 0.0;
+    bool keep_best = false;       // --keep-best: the net of the lowest held-out error is kept
     std::string query_name;       // --query FILE: answer each line of FILE, no dialogue
     std::string trace_name;       // --trace FILE: the first training step written out
     std::string draw_name;        // --draw FILE: the network drawn, an SVG picture

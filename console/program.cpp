@@ -171,7 +171,8 @@ constexpr long long UPDATES_BETWEEN_CLOCKS = 1LL << 16;
 void train_unattended(const ProgramStart& start, ConsoleRuns& console) {
     const TrainingRuns& runs = console.runs;
     ProgressLine progress(console.err, start.options.training_runs, start.progress);
-    bool reached = false;
+    bool reached_error = false;
+    bool reached_test = false;
     auto last_look = std::chrono::steady_clock::now();
     auto last_write = last_look;
     const long long run_updates = start.options.steps * static_cast<long long>(runs.net.weights.size());
@@ -196,17 +197,26 @@ void train_unattended(const ProgramStart& start, ConsoleRuns& console) {
             return;
         }
         progress.update(k + 1);
-        if (start.options.until_given && runs.end.error <= start.options.until) {
-            reached = true;
+        reached_error = reached_error || (start.options.until_given && runs.end.error <= start.options.until);
+        reached_test = reached_test ||
+                       (start.options.until_test_given && runs.end.test_error <= start.options.until_test);
+        if (reached_error || reached_test) {
             break;
         }
     }
     progress.clear();
-    if (start.options.until_given) {
-        console.err << "target mean squared error " << format_number(start.options.until)
+    // A line for each target: reached in the last run, or not in any.
+    const auto tell = [&](const char* what, double target, bool reached) {
+        console.err << what << format_number(target)
                     << (reached ? " reached in training run " + std::to_string(runs.done)
                                 : " not reached in " + counted_runs(runs.done))
                     << std::endl;
+    };
+    if (start.options.until_given) {
+        tell("target mean squared error ", start.options.until, reached_error);
+    }
+    if (start.options.until_test_given) {
+        tell("target held-out mean squared error ", start.options.until_test, reached_test);
     }
 }
 
@@ -412,6 +422,8 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     runs.trace = options.trace_name.empty() ? nullptr : &trace;
     runs.trace_step = first_step_trace;
     runs.measure_end = options.until_given;
+    runs.measure_test_end = options.until_test_given;
+    runs.keep_best = options.keep_best;
     console.report_waits = options.unattended;
     if (runs.curve != nullptr) {
         start_curve(curve, net, files.patterns, options.steps, tested(start) ? &files.test_patterns : nullptr);
@@ -431,6 +443,15 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
             err << "figurenet: the input could not be read: " << failure.what() << std::endl;
             status = 1;
         }
+    }
+    // The net of the lowest held-out error is the one that goes on: saved,
+    // drawn and asked.
+    if (options.keep_best && runs.best_run > 0) {
+        if (options.report) {
+            err << "lowest held-out mean squared error " << format_number(runs.best_error) << " after training run "
+                << runs.best_run << "; that run's net is kept" << std::endl;
+        }
+        net = runs.best;
     }
     std::vector<bool> saved;
     Caught signal = let_in_signal();

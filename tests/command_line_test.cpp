@@ -193,12 +193,22 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
          "--query and --patterns without --train or --load would answer from untrained weights: --train N trains on "
          "the patterns first"},
         {{"--train", "1", "--test", "t.txt"},
-         "--test needs --report or --curve, which show the held-out error: nothing else measures it"},
+         "--test needs --report or --curve, which show the held-out error, or --keep-best or --until-test, which use "
+         "it: nothing else measures it"},
         {{"--test", "t.txt", "--save", "w.txt", "--train", "3", "--exact"},
-         "--test needs --report or --curve, which show the held-out error: nothing else measures it"},
+         "--test needs --report or --curve, which show the held-out error, or --keep-best or --until-test, which use "
+         "it: nothing else measures it"},
         {{"--steps", "passes"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"passes\""},
         {{"--steps", "0"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"0\""},
         {{"--steps", "pass", "--steps", "3"}, "option \"--steps\" is given twice"},
+        {{"--keep-best", "--train", "3"}, "--keep-best needs --test FILE: it goes by the held-out error"},
+        {{"--until-test", "0.1", "--train", "3", "--report"},
+         "--until-test needs --test FILE: it goes by the held-out error"},
+        {{"--until-test", "0.1", "--test", "t.txt"},
+         "--until-test needs --train N: it ends unattended training runs early"},
+        {{"--until-test", "-1", "--test", "t.txt", "--train", "1"},
+         "--until-test needs a number of 0 or more such as 0.001, with a point as the decimal separator, not \"-1\""},
+        {{"--keep-best", "--keep-best"}, "option \"--keep-best\" is given twice"},
         // The training choices.
         {{"--momentum", "1"},
          "--momentum needs a number from 0 to below 1 such as 0.9, with a point as the decimal separator, not \"1\""},
@@ -531,10 +541,15 @@ const std::string HELP_TEXT =
     "      --test FILE  held-out patterns in FILE, in any form --patterns reads:\n"
     "                   never trained on, their mean squared error is measured\n"
     "                   wherever the training error is (the --report lines, and\n"
-    "                   a second line or column in the --curve file)\n"
+    "                   a second line or column in the --curve file); only with\n"
+    "                   --report, --curve, --keep-best or --until-test\n"
     "      --until E    with --train N: stop after the first run whose training\n"
     "                   error at its end is at most E (0 or more, such as 0.001);\n"
     "                   a line on standard error says whether it was reached\n"
+    "      --until-test E  the same with the held-out error of --test\n"
+    "      --keep-best  with --test: save the net of the run whose held-out error\n"
+    "                   was the lowest (the first such run), not the last run's;\n"
+    "                   --report says which run that was\n"
     "      --query FILE  no dialogue: for each line of FILE (a figure's inputs, or\n"
     "                   its inputs then its targets) write the outputs to standard\n"
     "                   output, separated by commas, then, where the line has\n"

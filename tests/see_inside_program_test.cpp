@@ -163,6 +163,39 @@ TEST_F(ProgramSeeInside, AFileOfFiguresWithABadLineIsRefusedWholeAndNothingIsAns
     EXPECT_EQ(missing.err.rfind("figurenet: cannot read figures from \"none.txt\": ", 0), 0U) << missing.err;
 }
 
+// With --keep-best the net saved is the one after the run of the lowest
+// held-out error, byte for byte the file of that many runs alone; with
+// --until-test the runs end after the first whose held-out error is low
+// enough. XOR from seed 2 takes the net away from these held-out patterns
+// after its fourth run (0.248361, then 0.256258).
+TEST_F(ProgramSeeInside, TheBestNetIsKeptAndTheHeldOutErrorCanEndTheRuns) {
+    write_file("p.txt", "0 0 0\n0 1 1\n1 0 1\n1 1 0\n");
+    write_file("t.txt", "0.2 0.1 1\n0.9 0.9 1\n");
+    const std::vector<std::string> common = {"--shape", "2-3-1", "--patterns", "p.txt", "--seed", "2", "--rate", "2",
+                                             "--steps", "200", "--exact"};
+    std::vector<std::string> kept = common;
+    kept.insert(kept.end(), {"--test", "t.txt", "--keep-best", "--report", "--train", "6", "--save", "kept.txt",
+                             "--draw", "kept.svg"});
+    const ProcessResult r = run(kept);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("\nlowest held-out mean squared error 0.24836"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" after training run 4; that run's net is kept\n"), std::string::npos) << r.err;
+    std::vector<std::string> four = common;
+    four.insert(four.end(), {"--train", "4", "--save", "four.txt"});
+    ASSERT_EQ(run(four).status, 0);
+    EXPECT_EQ(read_file("kept.txt"), read_file("four.txt"));
+
+    std::vector<std::string> until = common;
+    until.insert(until.end(), {"--test", "t.txt", "--until-test", "0.2484", "--train", "50", "--save", "until.txt"});
+    const ProcessResult u = run(until);
+    ASSERT_EQ(u.status, 0) << u.err;
+    EXPECT_EQ(u.err, "target held-out mean squared error 0.2484 reached in training run 4\n");
+    EXPECT_EQ(read_file("until.txt"), read_file("four.txt"));
+    until[until.size() - 5] = "0.2";
+    const ProcessResult never = run(until);
+    EXPECT_EQ(never.err, "target held-out mean squared error 0.2 not reached in 50 training runs\n");
+}
+
 TEST_F(ProgramSeeInside, TheHeldOutErrorIsReportedAfterTheTrainingErrorOfEachRun) {
     write_file("p.txt", XOR);
     const std::string held_out = "x,y,z\n0.1 0.2 0\n0.9 0.1 1\n";

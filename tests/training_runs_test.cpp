@@ -83,3 +83,56 @@ TEST(TrainingRuns, EachRunStartsFromTheErrorTheLastOneEndedWithAndTheTraceSeesTh
 }
 
 }  // namespace
+
+namespace {
+
+// Held-out patterns that XOR's training takes the net away from: its
+// error falls, then rises.
+const double AWAY[] = {0.2, 0.1, 1, 0.9, 0.9, 1};
+
+}  // namespace
+
+// The best net is the one after the run of the lowest held-out error: each
+// run's error measured here apart, the best chosen here and compared.
+TEST(TrainingRuns, TheBestNetIsTheOneAfterTheRunOfTheLowestHeldOutError) {
+    const PatternSet patterns = make_patterns(2, 1, XOR, 12);
+    const PatternSet test = make_patterns(2, 1, AWAY, 6);
+    Network net = xor_net();
+    Network reference = net;
+    TrainingRuns runs{net, patterns, TrainingSettings{2.0, 200}};
+    runs.test = &test;
+    runs.keep_best = true;
+    long long best_run = 0;
+    double best_error = 0.0;
+    Network best = reference;
+    for (int run = 1; run <= 12; ++run) {
+        ASSERT_TRUE(train_one_run(runs));
+        ASSERT_TRUE(run_training(reference, patterns, runs.settings));
+        const double error = mean_squared_error(reference, test);
+        if (run == 1 || error < best_error) {
+            best_run = run;
+            best_error = error;
+            best = reference;
+        }
+        EXPECT_EQ(runs.best_run, best_run) << "after run " << run;
+        EXPECT_TRUE(same_bits(runs.best_error, best_error)) << "after run " << run;
+        EXPECT_EQ(runs.best.weights, best.weights) << "after run " << run;
+    }
+    EXPECT_GT(best_run, 1) << "the error fell at first";
+    EXPECT_LT(best_run, 12) << "and then rose: the best is not the last";
+}
+
+// On a tie the first run's net stays: a rate so small that no weight moves
+// gives every run the same error.
+TEST(TrainingRuns, OnATieTheFirstBestRunStays) {
+    const PatternSet patterns = make_patterns(2, 1, XOR, 12);
+    const PatternSet test = make_patterns(2, 1, AWAY, 6);
+    Network net = xor_net();
+    TrainingRuns runs{net, patterns, TrainingSettings{1e-300, 4}};
+    runs.test = &test;
+    runs.keep_best = true;
+    for (int run = 1; run <= 3; ++run) {
+        ASSERT_TRUE(train_one_run(runs));
+    }
+    EXPECT_EQ(runs.best_run, 1);
+}

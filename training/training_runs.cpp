@@ -1,8 +1,11 @@
 #include "training/training_runs.h"
 
+#include <cmath>
+
 bool train_one_run(TrainingRuns& runs) {
     bool (*const stop)() = runs.settings.stop;
     const bool tested = runs.report && runs.test != nullptr;
+    const bool test_after = runs.test != nullptr && (tested || runs.measure_test_end || runs.keep_best);
     runs.start = runs.end;
     if ((runs.report && !runs.end.measured && !measure_error(runs.net, runs.patterns, stop, runs.start.error)) ||
         (tested && !runs.end.test_measured && !measure_error(runs.net, *runs.test, stop, runs.start.test_error))) {
@@ -33,11 +36,21 @@ bool train_one_run(TrainingRuns& runs) {
         }
         runs.end.measured = true;
     }
-    if (tested) {
+    if (test_after) {
         if (!measure_error(runs.net, *runs.test, stop, runs.end.test_error)) {
             return false;
         }
         runs.end.test_measured = true;
+    }
+    // Only a lower error takes the place of the best: on ties the first run's
+    // net stays. Any number is lower than a best that is not a number.
+    const double error = runs.end.test_error;
+    const bool better = runs.best_run == 0 || error < runs.best_error ||
+                        (std::isnan(runs.best_error) && !std::isnan(error));
+    if (runs.keep_best && runs.test != nullptr && better) {
+        runs.best = runs.net;
+        runs.best_run = runs.done;
+        runs.best_error = runs.end.test_error;
     }
     return true;
 }

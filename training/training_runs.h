@@ -28,6 +28,14 @@ struct TrainingRuns {
     LearningCurve* curve = nullptr;    // measured along the runs, or not at all
     const PatternSet* test = nullptr;  // held-out patterns the report measures too, or none
     bool measure_end = false;          // `end.error` is wanted after every run
+    bool measure_test_end = false;     // `end.test_error` is wanted after every run (with `test`)
+    // With `keep_best` (and `test`), `best` is the net after the run of the
+    // lowest held-out error so far, the first such run on ties: run
+    // `best_run`, error `best_error`; best_run 0 until a run has ended.
+    bool keep_best = false;
+    Network best{};
+    long long best_run = 0;
+    double best_error = 0.0;
     // Where the first run's first step is written out, or nowhere; and what
     // writes it: the step on pattern `pattern` (from 0), taken on the copy
     // of the net it is given.
