@@ -92,6 +92,7 @@ void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, Con
     char exit_answer = '0';
     Network& net = console.runs.net;
     std::vector<double> figure(static_cast<std::size_t>(input_count(net.shape)));
+    std::vector<double> answer;
     for (;;) {
         if (learn_answer == '1') {
             train_at_console(console);
@@ -110,8 +111,8 @@ void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, Con
         if (!out || !read_figure(in, out, err, figure)) {
             return;
         }
-        forward_pass(net, figure.data());
-        const double* const answer = output_units(net);
+        answer.resize(static_cast<std::size_t>(output_count(net.shape)));
+        answer_figure(net, figure.data(), answer.data());
         for (int i = 0; i < output_count(net.shape); ++i) {
             write_line(out, "");
             write_line(out, format_number(answer[i]));

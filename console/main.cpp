@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     const FileSource named_files = [](StartFile, const std::string& name, const ReadFile& read, std::string& why) {
         return read_named_file(name, read, why);
     };
-    problem = load_start_files(options, named_files, start.files, warnings);
+    start.seed = options.seeded ? options.seed : tick_count();
+    problem = load_start_files(options, named_files, start.files, warnings, start.seed);
     for (const std::string& warning : warnings) {
         std::cerr << "figurenet: " << warning << std::endl;
     }
@@ -87,7 +88,6 @@ int main(int argc, char** argv) {
 
     StandardInput input;
     std::istream in(&input);
-    start.seed = options.seeded ? options.seed : tick_count();
     start.progress = options.unattended && standard_error_is_terminal();
     const int status = ended(run_program(in, std::cout, std::cerr, start));
     end_by_signal_if_caught();

@@ -117,6 +117,7 @@ enum class Reading {
     shape,           // I-H-O, layer sizes: kept in Options::shape, `given` is set
     activation,      // NAME, an activation: kept in Options::choices.*`activation`, `given` is set
     momentum,        // M, 0 <= M < 1: kept in Options::choices.momentum, `given` is set
+    share,           // P, 0 < P < 1: kept in Options::hold_out, `given` is set
     file_name,       // FILE, not empty, kept in `file` unless `check` refuses it
     end_of_options,  // what follows is no option
 };
@@ -169,6 +170,10 @@ constexpr Row activation(const char* name, bool Options::*given, Activation Choi
 
 constexpr Row momentum(const char* name, bool Options::*given, const char* help) {
     return {Reading::momentum, nullptr, name, "M", given, 0, 0, nullptr, nullptr, nullptr, help};
+}
+
+constexpr Row share(const char* name, bool Options::*given, const char* help) {
+    return {Reading::share, nullptr, name, "P", given, 0, 0, nullptr, nullptr, nullptr, help};
 }
 
 constexpr Row file_name(const char* name, std::string Options::*file,
@@ -244,6 +249,14 @@ constexpr Row OPTION_TABLE[] = {
          "error A -> B', A and B the mean of (target - output)^2\n"
          "over every output of every pattern, before and after it,\n"
          "and with --test ', held-out C -> D', the same of those"),
+    flag(nullptr, "--scale", &Options::scale,
+         "map every input and target column of the training patterns\n"
+         "to 0..1 by (x - low) / (high - low), low and high its least\n"
+         "and greatest value there (a column of one value gives 0);\n"
+         "the held-out patterns, the figures and the queries take the\n"
+         "same scale, which the weight file keeps, and answers come\n"
+         "back in the targets' units; the errors reported are of the\n"
+         "scaled values"),
     file_name("--patterns", &Options::patterns_name, nullptr,
               "train on the patterns in FILE instead of the built-in\n"
               "twenty: one a line, the net's inputs then its targets,\n"
@@ -266,6 +279,11 @@ constexpr Row OPTION_TABLE[] = {
               "wherever the training error is (the --report lines, and\n"
               "a second line or column in the --curve file); only with\n"
               "--report, --curve, --keep-best or --until-test"),
+    share("--hold-out", &Options::hold_out_given,
+          "hold out a share P (0 < P < 1, such as 0.2) of the patterns\n"
+          "as the held-out set, instead of --test: chosen by the seed\n"
+          "(--seed N, or the clock's, which --report names), each set\n"
+          "in file order"),
     target_error("--until", &Options::until_given, &Options::until,
                  "with --train N: stop after the first run whose training\n"
                  "error at its end is at most E (0 or more, such as 0.001);\n"
@@ -396,6 +414,7 @@ bool given(const Options& options, const Row& r) {
     case Reading::shape:
     case Reading::activation:
     case Reading::momentum:
+    case Reading::share:
         break;
     }
     return options.*r.given;
@@ -447,6 +466,16 @@ bool take_option(const Row& r, const std::string& value, Options& options, std::
                   quoted(value);
         return false;
     }
+    if (r.reading == Reading::share) {
+        double p = 0.0;
+        if (!parse_finite(value, p) || !(p > 0.0 && p < 1.0)) {
+            problem = std::string(r.name) +
+                      " needs a share above 0 and below 1 such as 0.2, with a point as the decimal separator, not " +
+                      quoted(value);
+            return false;
+        }
+        options.hold_out = p;
+    }
     if (r.reading == Reading::file_name) {
         if (value.empty()) {
             problem = std::string(r.name) + " needs the name of a file";
@@ -480,8 +509,9 @@ constexpr std::size_t PRINT_PATTERNS = row_of("--print-patterns");
 constexpr std::size_t SELF_TEST = row_of("--self-test");
 constexpr std::size_t SHUFFLE = row_of("--shuffle");
 constexpr std::size_t PATTERNS = row_of("--patterns");
+constexpr std::size_t HOLD_OUT = row_of("--hold-out");
 constexpr std::size_t TEST = row_of("--test");
-// What shows or uses the held-out patterns of --test.
+// What shows or uses the held-out patterns of --test (or --hold-out).
 constexpr auto USING_TEST = rows_of("--report", "--curve", "--keep-best", "--until-test");
 constexpr auto NEEDING_TEST = rows_of("--keep-best", "--until-test");
 constexpr std::size_t UNTIL_TEST = row_of("--until-test");
@@ -491,15 +521,16 @@ constexpr std::size_t UNTIL_TEST = row_of("--until-test");
 constexpr auto NOT_WITH_PRINT_PATTERNS =
     rows_of("--train", "--save", "--exact", "--curve", "--report", "--load", "--seed", "--steps", "--rate",
             "--hidden-activation", "--output-activation", "--momentum", "--shuffle", "--test", "--until",
-            "--until-test", "--keep-best", "--query", "--trace", "--draw");
+            "--until-test", "--keep-best", "--hold-out", "--query", "--trace", "--draw");
+// --print-patterns takes --scale: it writes the scaled patterns.
 constexpr auto NOT_WITH_SELF_TEST =
     rows_of("--help", "--version", "--print-patterns", "--train", "--save", "--exact", "--curve", "--report",
             "--load", "--patterns", "--seed", "--steps", "--rate", "--hidden-activation", "--output-activation",
-            "--momentum", "--shuffle", "--shape", "--test", "--until", "--until-test", "--keep-best", "--query",
-            "--trace", "--draw");
+            "--momentum", "--shuffle", "--scale", "--shape", "--test", "--hold-out", "--until", "--until-test",
+            "--keep-best", "--query", "--trace", "--draw");
 // What --query without --train makes no sense with: it trains and saves
 // nothing.
-constexpr auto NOT_WITH_QUERY_ALONE = rows_of("--save", "--curve", "--trace", "--draw", "--test");
+constexpr auto NOT_WITH_QUERY_ALONE = rows_of("--save", "--curve", "--trace", "--draw", "--test", "--hold-out");
 // The outputs, in the order in which two that name one file are told.
 constexpr auto OUTPUT_NAMES = rows_of("--save", "--curve", "--trace", "--draw");
 
@@ -509,7 +540,7 @@ std::string refused_pair(std::size_t first, std::size_t second, const std::strin
 
 // The pairs of options that make no sense together.
 bool check_pairs(const Options& options, std::string& problem) {
-    if (given(options, SEED) && given(options, LOAD) && !given(options, SHUFFLE)) {
+    if (given(options, SEED) && given(options, LOAD) && !given(options, SHUFFLE) && !given(options, HOLD_OUT)) {
         problem = refused_pair(SEED, LOAD, "loaded weights are not random");
         return false;
     }
@@ -541,16 +572,22 @@ bool check_pairs(const Options& options, std::string& problem) {
                   " would answer from untrained weights: " + name(TRAIN) + " N trains on the patterns first";
         return false;
     }
-    if (given(options, TEST) &&
+    if (given(options, HOLD_OUT) && given(options, TEST)) {
+        problem = refused_pair(HOLD_OUT, TEST, "each gives the held-out patterns");
+        return false;
+    }
+    const std::size_t held_out = given(options, TEST) ? TEST : HOLD_OUT;
+    if (given(options, held_out) &&
         std::none_of(USING_TEST.begin(), USING_TEST.end(), [&](std::size_t k) { return given(options, k); })) {
-        problem = name(TEST) +
+        problem = name(held_out) +
                   " needs --report or --curve, which show the held-out error, or --keep-best or --until-test, "
                   "which use it: nothing else measures it";
         return false;
     }
     for (const std::size_t option : NEEDING_TEST) {
-        if (given(options, option) && !given(options, TEST)) {
-            problem = name(option) + " needs " + name(TEST) + " FILE: it goes by the held-out error";
+        if (given(options, option) && !given(options, TEST) && !given(options, HOLD_OUT)) {
+            problem = name(option) + " needs " + name(TEST) + " FILE or " + name(HOLD_OUT) +
+                      " P: it goes by the held-out error";
             return false;
         }
     }

@@ -36,6 +36,9 @@ struct Options {
     bool until_test_given = false;  // --until-test E: the same of the held-out error
     double until_test = 0.0;
     bool keep_best = false;       // --keep-best: the net of the lowest held-out error is kept
+    bool scale = false;           // --scale: every column of the patterns scaled to 0..1
+    bool hold_out_given = false;  // --hold-out P: a share P of the patterns held out
+    double hold_out = 0.0;
     std::string query_name;       // --query FILE: answer each line of FILE, no dialogue
     std::string trace_name;       // --trace FILE: the first training step written out
     std::string draw_name;        // --draw FILE: the network drawn, an SVG picture

@@ -21,7 +21,7 @@
 namespace {
 
 bool loaded(const ProgramStart& start) { return !start.options.load_name.empty(); }
-bool tested(const ProgramStart& start) { return !start.options.test_name.empty(); }
+bool tested(const ProgramStart& start) { return !start.options.test_name.empty() || start.options.hold_out_given; }
 bool querying(const ProgramStart& start) { return !start.options.query_name.empty(); }
 
 std::string save_name(const ProgramStart& start) {
@@ -348,8 +348,10 @@ std::string saved_text(const ProgramStart& start, const std::vector<bool>& saved
 }
 
 // The answer to each query on `out`: its outputs, then where it has
-// targets the sum of its squared errors, separated by commas. False when
-// `out` failed or a signal came.
+// targets the sum of its squared errors, separated by commas. For a scaled
+// net the queries are on its scale already: the outputs are written in the
+// targets' units, the errors are of the scaled values, as all errors are.
+// False when `out` failed or a signal came.
 bool answer_queries(const QuerySet& queries, Network& net, int digits, std::ostream& out) {
     const int in = queries.input_count;
     const int out_count = queries.output_count;
@@ -362,7 +364,9 @@ bool answer_queries(const QuerySet& queries, Network& net, int digits, std::ostr
         line.clear();
         double sum = 0.0;
         for (int i = 0; i < out_count; ++i) {
-            line += (i == 0 ? "" : ",") + format_number(answer[i], digits);
+            const auto column = static_cast<std::size_t>(in + i);
+            const double shown = is_scaled(net.scaling) ? unscaled_value(net.scaling, column, answer[i]) : answer[i];
+            line += (i == 0 ? "" : ",") + format_number(shown, digits);
             const double error = row[in + i] - answer[i];
             sum = sum + error * error;
         }
@@ -400,6 +404,11 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     }
     if (options.report) {
         err << origin_of(start) << std::endl;
+        if (options.hold_out_given) {
+            err << "held out " << files.held_out << " of the "
+                << pattern_count(files.patterns) + files.held_out << " patterns, chosen by seed " << start.seed
+                << std::endl;
+        }
     }
     if (!options.unattended) {
         warn_of_files(start, err);

@@ -1,5 +1,7 @@
 #include "console/start_files.h"
 
+#include <cmath>
+
 #include "formats/choices_text.h"
 #include "formats/number_text.h"
 #include "formats/trace_file.h"
@@ -58,8 +60,11 @@ std::string read_patterns(const FileSource& source, const PatternsKind& what, co
                           std::vector<std::string>& warnings) {
     std::string warning;
     std::string problem;
+    // Scaled targets lie in 0..1, which every activation's outputs reach.
+    const bool scaled = options.scale || is_scaled(net.scaling);
+    const Activation reach = scaled ? Activation::linear : net.choices.output;
     const ReadFile read = [&](std::streambuf& file, std::string& why) {
-        return read_pattern_file(file, net.shape, set, why, warning, net.choices.output);
+        return read_pattern_file(file, net.shape, set, why, warning, reach);
     };
     if (!source(what.kind, name, read, problem)) {
         return std::string("cannot read ") + what.noun + " from " + quote_name(name) + ": " +
@@ -67,15 +72,28 @@ std::string read_patterns(const FileSource& source, const PatternsKind& what, co
     }
     if (!warning.empty() && what.warned) {
         warnings.push_back(std::string("warning: ") + what.noun + " from " + quote_name(name) + ", " + warning +
-                           "; " + what.use + " as given");
+                           "; " + what.use + " as given (--scale maps every column to 0..1)");
     }
     return "";
+}
+
+// The figures of queries on the net's scale: the inputs of every one, the
+// targets where it has them.
+void scale_queries(QuerySet& queries, const Scaling& scaling) {
+    const auto width = static_cast<std::size_t>(queries.input_count + queries.output_count);
+    for (std::size_t row = 0; row < queries.targeted.size(); ++row) {
+        const std::size_t columns = queries.targeted[row] != 0 ? width : static_cast<std::size_t>(queries.input_count);
+        for (std::size_t k = 0; k < columns; ++k) {
+            double& value = queries.values[row * width + k];
+            value = scaled_value(scaling, k, value);
+        }
+    }
 }
 
 }  // namespace
 
 std::string load_start_files(const Options& options, const FileSource& source, StartFiles& files,
-                             std::vector<std::string>& warnings) {
+                             std::vector<std::string>& warnings, std::uint32_t seed) {
     std::string problem;
     files.network = make_network(options.shaped ? options.shape : Shape{}, options.choices);
     Network& net = files.network;
@@ -103,6 +121,32 @@ std::string load_start_files(const Options& options, const FileSource& source, S
             return problem;
         }
     }
+    // A share held out, the nearest whole count of patterns, leaving one at
+    // least in each set.
+    if (options.hold_out_given) {
+        const std::size_t n = pattern_count(files.patterns);
+        const auto count = static_cast<std::size_t>(std::floor(options.hold_out * static_cast<double>(n) + 0.5));
+        if (count < 1 || count >= n) {
+            return "--hold-out " + format_shortest(options.hold_out) + " of " + counted(static_cast<long long>(n),
+                   "pattern", "patterns") + " holds out " + std::to_string(count) +
+                   ", but each set needs one pattern at least";
+        }
+        hold_out(files.patterns, count, seed, files.test_patterns);
+        files.held_out = count;
+    }
+    // The scale: a loaded net's, or with --scale the training patterns' own,
+    // the same for every set and figure from here on.
+    if (options.scale && !options.load_name.empty() && !is_scaled(net.scaling)) {
+        return "the weights in " + quote_name(options.load_name) +
+               " were trained on values not scaled, and --scale would give them scaled ones";
+    }
+    if (options.scale && options.load_name.empty() && patterns_fit(files.patterns, net.shape)) {
+        net.scaling = scaling_of(files.patterns);
+    }
+    if (is_scaled(net.scaling) && patterns_fit(files.patterns, net.shape)) {
+        scale_patterns(files.patterns, net.scaling);
+        scale_patterns(files.test_patterns, net.scaling);
+    }
     if (!options.trace_name.empty() && net.weights.size() > TRACE_WEIGHT_LIMIT) {
         return "--trace writes out every weight of a step, and the net " + shape_text(net.shape) + " has " +
                std::to_string(net.weights.size()) + ", more than the " + std::to_string(TRACE_WEIGHT_LIMIT) +
@@ -114,6 +158,9 @@ std::string load_start_files(const Options& options, const FileSource& source, S
         if (!problem.empty()) {
             return problem;
         }
+        if (is_scaled(net.scaling)) {
+            scale_patterns(files.test_patterns, net.scaling);
+        }
     }
     if (!options.query_name.empty()) {
         const ReadFile read = [&](std::streambuf& file, std::string& why) {
@@ -122,6 +169,9 @@ std::string load_start_files(const Options& options, const FileSource& source, S
         if (!source(StartFile::queries, options.query_name, read, problem)) {
             return "cannot read figures from " + quote_name(options.query_name) + ": " +
                    with_shape_source(problem, options);
+        }
+        if (is_scaled(net.scaling)) {
+            scale_queries(files.queries, net.scaling);
         }
     }
     if (options.print_patterns && !patterns_fit(files.patterns, net.shape)) {

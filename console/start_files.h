@@ -3,6 +3,7 @@
 // order and with one set of messages, for the console and the page alike.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <streambuf>
 #include <string>
@@ -19,6 +20,7 @@ struct StartFiles {
     PatternSet patterns = builtin_patterns();  // what training runs take
     PatternSet test_patterns;                  // held out: measured, never trained on
     QuerySet queries;                          // figures to answer instead of the dialogue
+    std::size_t held_out = 0;                  // with --hold-out, the patterns set aside of the file's
 };
 
 // The kind of file an option names.
@@ -43,5 +45,6 @@ using FileSource =
 // patterns that --print-patterns cannot write for the net, are refused too.
 // Returns "" or the message, to be shown after "figurenet: " as a usage
 // error; `warnings` gets a line for each file taken despite a fault.
+// With --hold-out, `seed` chooses the patterns held out.
 std::string load_start_files(const Options& options, const FileSource& source, StartFiles& files,
-                             std::vector<std::string>& warnings);
+                             std::vector<std::string>& warnings, std::uint32_t seed = 1);

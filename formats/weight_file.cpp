@@ -6,6 +6,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "formats/file_input.h"
 #include "formats/lines.h"
@@ -152,12 +153,13 @@ namespace {
 
 // The words that open the lines of the net's choices, in the order the
 // lines stand in; the index of each is its place in that order.
-const char* const CHOICE_WORDS[] = {"hidden-activation", "output-activation", "momentum", "shuffle"};
-constexpr int CHOICE_LINES = 4;
+const char* const CHOICE_WORDS[] = {"hidden-activation", "output-activation", "momentum", "shuffle", "scale"};
+constexpr int CHOICE_LINES = 5;
 constexpr int HIDDEN_LINE = 0;
 constexpr int OUTPUT_LINE = 1;
 constexpr int MOMENTUM_LINE = 2;
 constexpr int SHUFFLE_LINE = 3;
+constexpr int SCALE_LINE = 4;
 
 // The line between the weight rows and the last changes.
 const char LAST_CHANGES_LINE[] = "last changes";
@@ -165,7 +167,7 @@ const char LAST_CHANGES_LINE[] = "last changes";
 // What a message says may stand after the shape line.
 const char CHOICE_LINES_TEXT[] =
     "after the shape line may stand, each at most once and in this order, the lines hidden-activation NAME, "
-    "output-activation NAME, momentum M and shuffle, then the weight rows";
+    "output-activation NAME, momentum M, shuffle and scale LOW,HIGH,..., then the weight rows";
 
 // How much of a line a message about the whole line quotes.
 constexpr std::size_t LINE_QUOTE_LIMIT = 64;
@@ -329,11 +331,47 @@ bool read_momentum(LineReader& lines, double& momentum, std::string& problem) {
     return true;
 }
 
+// Reads the scaling after the word "scale": a blank, then for each input
+// and each target of the shape its low and its high, each followed by a
+// comma, as a weight row's values are. False with `problem` set.
+bool read_scale(LineReader& lines, const Shape& shape, Scaling& scaling, std::string& problem) {
+    std::streambuf& file = lines.buffer();
+    if (file.sgetc() != ' ') {
+        problem = lines.at_line() + ": the scale line needs a blank, then a low and a high for each input and target";
+        return false;
+    }
+    file.sbumpc();
+    const int width = 2 * (input_count(shape) + output_count(shape));
+    std::vector<double> values(static_cast<std::size_t>(width));
+    CommaSigns signs;
+    for (int index = 1; index <= width; ++index) {
+        if (!read_value(lines, index, width, values[static_cast<std::size_t>(index - 1)], signs, problem)) {
+            return false;
+        }
+    }
+    if (!ends_line(lines.peek())) {
+        read_line_end(lines, width, signs, problem);  // says what stands after the last value
+        return false;
+    }
+    scaling.low.clear();
+    scaling.high.clear();
+    for (std::size_t k = 0; k < values.size(); k += 2) {
+        if (!(values[k] <= values[k + 1])) {
+            problem = lines.at_line() + ", value " + std::to_string(k + 2) + ": a column's high is below its low";
+            return false;
+        }
+        scaling.low.push_back(values[k]);
+        scaling.high.push_back(values[k + 1]);
+    }
+    return true;
+}
+
 // Reads the lines of the net's choices that may follow the shape line, as
 // far as the first line that opens with anything but a letter: each choice
 // line at most once, in their order. `any` tells whether there was one.
 // False with `problem` set.
-bool read_choice_lines(LineReader& lines, Choices& choices, bool& any, std::string& problem) {
+bool read_choice_lines(LineReader& lines, const Shape& shape, Choices& choices, Scaling& scaling, bool& any,
+                       std::string& problem) {
     bool seen[CHOICE_LINES] = {};
     int last = -1;  // the last choice line read
     while (is_letter(lines.peek())) {
@@ -367,6 +405,11 @@ bool read_choice_lines(LineReader& lines, Choices& choices, bool& any, std::stri
             break;
         case MOMENTUM_LINE:
             if (!read_momentum(lines, choices.momentum, problem)) {
+                return false;
+            }
+            break;
+        case SCALE_LINE:
+            if (!read_scale(lines, shape, scaling, problem)) {
                 return false;
             }
             break;
@@ -481,12 +524,14 @@ bool read_weight_file(std::streambuf& file, Network& net, std::string& problem) 
         return false;
     }
     Choices choices;
+    Scaling scaling;
     bool choice_lines = false;
-    if (shape_line ? !read_choice_lines(lines, choices, choice_lines, problem)
+    if (shape_line ? !read_choice_lines(lines, shape, choices, scaling, choice_lines, problem)
                    : !refuse_words_without_shape(lines, problem)) {
         return false;
     }
     Network loaded = make_network(shape, choices);
+    loaded.scaling = std::move(scaling);
     const std::string length = choice_lines ? rows_after_choices(shape) : length_text(shape);
     if (!read_rows(lines, shape, loaded.weights.data(), length, problem) ||
         !read_after_rows(lines, loaded, shape_line, problem)) {
@@ -509,7 +554,7 @@ std::string head_lines(const Network& net) {
     const Choices& choices = net.choices;
     const Choices plain;
     std::string head;
-    if (is_default_shape(net.shape) && is_default_choices(choices)) {
+    if (is_default_shape(net.shape) && is_default_choices(choices) && !is_scaled(net.scaling)) {
         return head;
     }
     head += SHAPE_WORD + shape_text(net.shape) + '\n';
@@ -525,6 +570,15 @@ std::string head_lines(const Network& net) {
     }
     if (choices.shuffle != plain.shuffle) {
         head += std::string(CHOICE_WORDS[SHUFFLE_LINE]) + '\n';
+    }
+    if (is_scaled(net.scaling)) {
+        // Every digit, as the momentum's: the scaled values must be the trained ones.
+        head += std::string(CHOICE_WORDS[SCALE_LINE]) + ' ';
+        for (std::size_t k = 0; k < net.scaling.low.size(); ++k) {
+            head += format_number(net.scaling.low[k], EXACT_DIGITS) + ',' +
+                    format_number(net.scaling.high[k], EXACT_DIGITS) + ',';
+        }
+        head += '\n';
     }
     return head;
 }

@@ -73,6 +73,25 @@ const double* output_units(const Network& net) {
     return net.units.data() + layer_start(net.shape, net.shape.layer_count - 1);
 }
 
+void answer_figure(Network& net, const double* inputs, double* outputs) {
+    const auto in = static_cast<std::size_t>(input_count(net.shape));
+    const auto out = static_cast<std::size_t>(output_count(net.shape));
+    if (!is_scaled(net.scaling)) {
+        forward_pass(net, inputs);
+        std::copy(output_units(net), output_units(net) + out, outputs);
+        return;
+    }
+    // The scratch has room for twice the widest layer, the inputs' too.
+    double* const scaled = net.scratch.data();
+    for (std::size_t k = 0; k < in; ++k) {
+        scaled[k] = scaled_value(net.scaling, k, inputs[k]);
+    }
+    forward_pass(net, scaled);
+    for (std::size_t i = 0; i < out; ++i) {
+        outputs[i] = unscaled_value(net.scaling, in + i, output_units(net)[i]);
+    }
+}
+
 void backpropagate(Network& net, const double* targets, double rate) {
     in_kernel_for(
         net, [&] { reference::backpropagate(net, targets, rate); },

@@ -27,6 +27,7 @@
 // Where each part is defined:
 //   net.h, net.cpp                 this value, its entry points, and the one choice of kernel
 //   choices.h, choices.cpp         the activations, the momentum and the shuffle, with their formulas
+//   scaling.h                      the scaling of inputs and targets to 0..1
 //   network.cpp                    the generator, the sigmoid and its derivative
 //   kernels.h                      the kernels, with the shapes and builds each serves:
 //   reference.h, reference.cpp     the plain loops, the reference, with an observer for the trace
@@ -51,6 +52,7 @@
 
 #include "network/aligned.h"
 #include "network/choices.h"
+#include "network/scaling.h"
 #include "network/shape.h"
 
 constexpr int RANDOM_MAX = 32767;
@@ -66,6 +68,7 @@ struct Network {
     // With momentum, each weight's and bias's last change, in storage
     // order, 0 at the start; empty without.
     AlignedVector<double> last_changes;
+    Scaling scaling;  // of its inputs and targets, where it was trained on scaled values
 };
 
 // A network of this shape and these choices, every weight, unit and last change 0.
@@ -97,6 +100,11 @@ void forward_pass(Network& net, const double* inputs);
 
 // The output layer's activations, as the last forward pass left them.
 const double* output_units(const Network& net);
+
+// A figure's answer in its own units: its inputs (input_count values) put
+// on the net's scale where it has one, the forward pass, and the outputs
+// (output_count values) back in the targets' units.
+void answer_figure(Network& net, const double* inputs, double* outputs);
 
 // One on-line gradient step on 1/2 * sum (targets - outputs)^2 at `rate`,
 // towards `targets` (output_count values), from the activations of the

@@ -201,9 +201,9 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         {{"--steps", "passes"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"passes\""},
         {{"--steps", "0"}, "--steps needs a whole number from 1 to 1000000000, or pass, not \"0\""},
         {{"--steps", "pass", "--steps", "3"}, "option \"--steps\" is given twice"},
-        {{"--keep-best", "--train", "3"}, "--keep-best needs --test FILE: it goes by the held-out error"},
+        {{"--keep-best", "--train", "3"}, "--keep-best needs --test FILE or --hold-out P: it goes by the held-out error"},
         {{"--until-test", "0.1", "--train", "3", "--report"},
-         "--until-test needs --test FILE: it goes by the held-out error"},
+         "--until-test needs --test FILE or --hold-out P: it goes by the held-out error"},
         {{"--until-test", "0.1", "--test", "t.txt"},
          "--until-test needs --train N: it ends unattended training runs early"},
         {{"--until-test", "-1", "--test", "t.txt", "--train", "1"},
@@ -525,6 +525,13 @@ const std::string HELP_TEXT =
     "                   error A -> B', A and B the mean of (target - output)^2\n"
     "                   over every output of every pattern, before and after it,\n"
     "                   and with --test ', held-out C -> D', the same of those\n"
+    "      --scale      map every input and target column of the training patterns\n"
+    "                   to 0..1 by (x - low) / (high - low), low and high its least\n"
+    "                   and greatest value there (a column of one value gives 0);\n"
+    "                   the held-out patterns, the figures and the queries take the\n"
+    "                   same scale, which the weight file keeps, and answers come\n"
+    "                   back in the targets' units; the errors reported are of the\n"
+    "                   scaled values\n"
     "      --patterns FILE  train on the patterns in FILE instead of the built-in\n"
     "                   twenty: one a line, the net's inputs then its targets,\n"
     "                   separated by commas or blanks; '#' starts a comment line;\n"
@@ -543,6 +550,10 @@ const std::string HELP_TEXT =
     "                   wherever the training error is (the --report lines, and\n"
     "                   a second line or column in the --curve file); only with\n"
     "                   --report, --curve, --keep-best or --until-test\n"
+    "      --hold-out P  hold out a share P (0 < P < 1, such as 0.2) of the patterns\n"
+    "                   as the held-out set, instead of --test: chosen by the seed\n"
+    "                   (--seed N, or the clock's, which --report names), each set\n"
+    "                   in file order\n"
     "      --until E    with --train N: stop after the first run whose training\n"
     "                   error at its end is at most E (0 or more, such as 0.001);\n"
     "                   a line on standard error says whether it was reached\n"

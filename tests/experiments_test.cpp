@@ -563,7 +563,7 @@ TEST_F(Experiments, TargetsOutsideZeroToOneAreTrainedOnAndWarnedOfOnce) {
                "0.5 0 0.25 0.00001 -0.125 3 -0.25 2\n");
     const std::string warning = "figurenet: warning: patterns from \"targets.txt\", line 3, value 7: the target 1.5 "
                                 "lies outside 0 to 1, which a sigmoid output cannot reach (the first of 3 such "
-                                "targets); trained on as given\n";
+                                "targets); trained on as given (--scale maps every column to 0..1)\n";
     const ProcessResult unattended =
         run({"--patterns", "targets.txt", "--seed", "7", "--train", "2", "--exact", "--save", "w.txt"});
     EXPECT_EQ(unattended.status, 0);

@@ -175,11 +175,11 @@ TEST(StartFiles, TargetsNoSigmoidReachesAreWarnedOfUnlessThePatternsAreOnlyPrint
         ASSERT_EQ(warnings.size(), printing ? 1U : 2U);
         if (!printing) {
             EXPECT_EQ(warnings[0].rfind("warning: patterns from \"p.txt\", ", 0), 0U) << warnings[0];
-            EXPECT_TRUE(ends_with(warnings[0], "; trained on as given")) << warnings[0];
+            EXPECT_TRUE(ends_with(warnings[0], "; trained on as given (--scale maps every column to 0..1)")) << warnings[0];
         }
         const std::string& held_out = warnings.back();
         EXPECT_EQ(held_out.rfind("warning: held-out patterns from \"t.txt\", ", 0), 0U) << held_out;
-        EXPECT_TRUE(ends_with(held_out, "; measured as given")) << held_out;
+        EXPECT_TRUE(ends_with(held_out, "; measured as given (--scale maps every column to 0..1)")) << held_out;
     }
 }
 

@@ -280,6 +280,51 @@ bool patterns_fit(const PatternSet& patterns, const Shape& shape) {
     return patterns.input_count == input_count(shape) && patterns.output_count == output_count(shape);
 }
 
+void hold_out(PatternSet& patterns, std::size_t count, std::uint32_t seed, PatternSet& held) {
+    const std::size_t n = pattern_count(patterns);
+    const auto width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+    std::vector<std::size_t> order(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        order[k] = k;
+    }
+    const std::uint32_t state = random_state();
+    seed_random(seed);
+    shuffle_order(order);
+    seed_random(state);
+    std::vector<char> is_held(n, 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        is_held[order[k]] = 1;
+    }
+    held = PatternSet{patterns.input_count, patterns.output_count, {}};
+    std::vector<double> kept;
+    for (std::size_t p = 0; p < n; ++p) {
+        const auto row = patterns.values.begin() + static_cast<std::ptrdiff_t>(p * width);
+        std::vector<double>& to = is_held[p] != 0 ? held.values : kept;
+        to.insert(to.end(), row, row + static_cast<std::ptrdiff_t>(width));
+    }
+    patterns.values = std::move(kept);
+}
+
+Scaling scaling_of(const PatternSet& patterns) {
+    const auto width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+    Scaling scaling;
+    scaling.low.assign(patterns.values.begin(), patterns.values.begin() + static_cast<std::ptrdiff_t>(width));
+    scaling.high = scaling.low;
+    for (std::size_t k = width; k < patterns.values.size(); ++k) {
+        const double x = patterns.values[k];
+        scaling.low[k % width] = std::min(scaling.low[k % width], x);
+        scaling.high[k % width] = std::max(scaling.high[k % width], x);
+    }
+    return scaling;
+}
+
+void scale_patterns(PatternSet& patterns, const Scaling& scaling) {
+    const auto width = static_cast<std::size_t>(patterns.input_count + patterns.output_count);
+    for (std::size_t k = 0; k < patterns.values.size(); ++k) {
+        patterns.values[k] = scaled_value(scaling, k % width, patterns.values[k]);
+    }
+}
+
 void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns, long long run_steps,
                  const PatternSet* test) {
     curve = LearningCurve{};

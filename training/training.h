@@ -43,6 +43,19 @@ std::size_t pattern_count(const PatternSet& patterns);
 // Whether each row holds the inputs and the targets of a net of this shape.
 bool patterns_fit(const PatternSet& patterns, const Shape& shape);
 
+// Moves `count` of the patterns (fewer than all) into `held`: the first
+// `count` places of a Fisher-Yates shuffle (shuffle_order) of the places 0
+// to n - 1 by the generator seeded with `seed`, which is left as it was;
+// both sets keep the patterns in file order.
+void hold_out(PatternSet& patterns, std::size_t count, std::uint32_t seed, PatternSet& held);
+
+// The scaling of the patterns' columns, inputs then targets: each one's
+// least and greatest value over the patterns (1 or more).
+Scaling scaling_of(const PatternSet& patterns);
+
+// Every value of the patterns on the scale of its column (scaling.h).
+void scale_patterns(PatternSet& patterns, const Scaling& scaling);
+
 // The mean squared error over the patterns in use, measured along the
 // training runs: before any training (step 0), after every step that ends a
 // pass over the patterns and after the last step of every run. Steps count

@@ -125,7 +125,7 @@ std::string set_up(const std::string& arguments, const std::string* weights, con
     };
     StartFiles files;
     std::vector<std::string> warnings;  // the page trains on such patterns as given, unwarned
-    problem = load_start_files(options, texts, files, warnings);
+    problem = load_start_files(options, texts, files, warnings, options.seeded ? options.seed : 1);
     if (!problem.empty()) {
         return problem;
     }
@@ -260,10 +260,11 @@ WEB_EXPORT("web_answer") const char* web_answer(const char* figure, std::size_t 
                        shape_text(page.net.shape);
         return handed("");
     }
-    forward_pass(page.net, values.data());
+    std::vector<double> outputs(static_cast<std::size_t>(output_count(page.net.shape)));
+    answer_figure(page.net, values.data(), outputs.data());
     std::string answer;
-    for (int i = 0; i < output_count(page.net.shape); ++i) {
-        answer += format_number(output_units(page.net)[i]) + "\n";
+    for (const double output : outputs) {
+        answer += format_number(output) + "\n";
     }
     return handed(answer);
 }
