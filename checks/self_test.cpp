@@ -128,6 +128,39 @@ std::string tanh_run() { return choices_run_difference(CHOICES_RUNS[0]); }
 std::string relu_linear_run() { return choices_run_difference(CHOICES_RUNS[1]); }
 std::string momentum_shuffle_run() { return choices_run_difference(CHOICES_RUNS[2]); }
 
+// Values put on a column's scale and answers brought back to its units,
+// each operation rounded on its own: against values worked out apart, in
+// the order (x - low) / (high - low) and low + y * (high - low).
+std::string scaling() {
+    struct Case {
+        double value;
+        double low;
+        double high;
+        double scaled;    // the value on the scale
+        double unscaled;  // the value taken as a scaled one, in the column's units
+    };
+    const Case cases[] = {
+        {3, 1, 5, 0x1p-1, 0x1.ap+3},
+        {0.3, 0.1, 0.7, 0x1.5555555555555p-2, 0x1.1eb851eb851ecp-2},
+        {7.9, 4.3, 7.9, 0x1p+0, 0x1.05eb851eb851fp+5},
+        {-2.5, -7, 13, 0x1.ccccccccccccdp-3, -0x1.c8p+5},
+        {1.5, 1.5, 1.5, 0, 0x1.8p+0},
+    };
+    for (const Case& c : cases) {
+        const Scaling column{{c.low}, {c.high}};
+        const double on_scale = scaled_value(column, 0, c.value);
+        if (bits_of(on_scale) != bits_of(c.scaled)) {
+            return differs("the scaled value of " + hex_text(c.value), hex_text(c.scaled), hex_text(on_scale));
+        }
+        const double in_units = unscaled_value(column, 0, c.value);
+        if (bits_of(in_units) != bits_of(c.unscaled)) {
+            return differs("the value " + hex_text(c.value) + " in its column's units", hex_text(c.unscaled),
+                           hex_text(in_units));
+        }
+    }
+    return "";
+}
+
 // Numbers written and read back in the dialogue's text form, through the
 // platform's own conversions: the cases include rounding at the sixth
 // digit, exponents carried by the rounding, subnormals and exact halfway
@@ -192,6 +225,7 @@ const SelfCheck CHECKS[] = {
     {CHOICES_RUNS[0].name, tanh_run},
     {CHOICES_RUNS[1].name, relu_linear_run},
     {CHOICES_RUNS[2].name, momentum_shuffle_run},
+    {"scaling of values and answers", scaling},
     {"number text form", number_text},
 };
 

@@ -32,8 +32,9 @@ TEST_F(SelfTestProgram, EveryCheckPassesAndNoFileIsWritten) {
               "training run of a 2-3-1 net of tanh units: ok\n"
               "training run of a 2-4-1 net of relu hidden units and a linear output: ok\n"
               "training runs of a 2-3-1 net with momentum and shuffled passes: ok\n"
+              "scaling of values and answers: ok\n"
               "number text form: ok\n"
-              "9 of 9 checks passed\n");
+              "10 of 10 checks passed\n");
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(list_directory(".").empty());
 }
