@@ -86,8 +86,9 @@ def console(figurenet, directory, settings, load=None, curve_name="c.csv"):
                                                              "output-activation", "momentum"):
         if key in settings:
             arguments += ["--" + key, settings[key]]
-    if load is None and settings.get("shuffle") == "1":
-        arguments.append("--shuffle")
+    for flag in ("shuffle", "scale"):
+        if load is None and settings.get(flag) == "1":
+            arguments.append("--" + flag)
     for key in ("patterns", "test"):
         if key in settings:
             with open(os.path.join(directory, key + ".txt"), "w") as f:
@@ -133,6 +134,9 @@ def same_bits(page, figurenet, directory):
          "hidden-activation": "tanh", "output-activation": "linear", "momentum": "0.75", "shuffle": "1"},
         {"shape": "2-5-2-1", "seed": "13", "rate": "0.1", "steps": "9", "runs": "3", "patterns": XOR, "figure": "0,1",
          "hidden-activation": "relu", "output-activation": "tanh"},
+        # Scaled columns: the answer comes back in the targets' units.
+        {"shape": "2-3-1", "seed": "14", "rate": "0.5", "steps": "40", "runs": "2", "figure": "150,2",
+         "patterns": "100 1 1000\n300 2 3000\n200 3 2500\n", "scale": "1", "output-activation": "linear"},
         # A million weights: their file of 20 MB, the pictures, and no trace.
         {"shape": "6-1000-1000-2", "seed": "1", "steps": "20", "runs": "3", "figure": "1,1,1,1,1,1"},
     ]
@@ -142,7 +146,8 @@ def same_bits(page, figurenet, directory):
         what = "%s seed %s, %s runs%s%s" % (settings.get("shape", "6-10-10-2"), settings["seed"], settings["runs"],
                                             ", held out" if "test" in settings else "",
                                             "".join(", %s %s" % (key, settings[key]) for key in
-                                                    ("hidden-activation", "output-activation", "momentum", "shuffle")
+                                                    ("hidden-activation", "output-activation", "momentum", "shuffle",
+                                                     "scale")
                                                     if key in settings))
         check(page.text("weight-file") == weights, what + ": the page's weights are the console's, byte for byte")
         check(page.text("report") == report and ("held-out" in report) == ("test" in settings),
@@ -282,7 +287,7 @@ def messages(page, figurenet, directory):
     bad = "0 0 0\n0 1 x\n"
     for key, option in [("patterns", "--patterns"), ("test", "--test")]:
         page.open({"shape": "2-3-1", "patterns": XOR, key: bad, "runs": "1"})
-        arguments = ["--shape", "2-3-1", "--train", "1", option, "bad.txt"]
+        arguments = ["--shape", "2-3-1", "--train", "1", "--report", option, "bad.txt"]
         arguments += ["--patterns", "x.txt"] if key == "test" else []
         expected = console_message(figurenet, directory, arguments, {"x.txt": XOR, "bad.txt": bad})
         name = "the pasted patterns" if key == "patterns" else "the pasted held-out patterns"
@@ -366,11 +371,11 @@ def nul_bytes(page, figurenet, directory):
         ("pasted patterns", patterns, 'document.getElementById("patterns").value = %s; start()',
          train + ["--patterns", "nul.txt"], "the pasted patterns"),
         ("pasted held-out patterns", held_out, 'document.getElementById("test").value = %s; start()',
-         train + ["--patterns", "x.txt", "--test", "nul.txt"], "the pasted held-out patterns"),
+         train + ["--patterns", "x.txt", "--report", "--test", "nul.txt"], "the pasted held-out patterns"),
         ("a weight file's text", weights, 'loadWeights(%s, "nul.txt")', load, ""),
         ("a patterns file chosen from disk", patterns, "#patterns-file", train + ["--patterns", "nul.txt"], ""),
         ("a held-out file chosen from disk", held_out, "#test-file",
-         train + ["--patterns", "x.txt", "--test", "nul.txt"], ""),
+         train + ["--patterns", "x.txt", "--report", "--test", "nul.txt"], ""),
         ("a weight file chosen from disk", weights, "#weights-file", load, ""),
     ]
     for what, text, how, arguments, name in cases:
