@@ -347,6 +347,10 @@ std::string saved_text(const ProgramStart& start, const std::vector<bool>& saved
            as_it_was;
 }
 
+// How much work answering does between looks for a signal: weights used,
+// a few milliseconds of forward passes.
+constexpr std::size_t WEIGHT_USES_BETWEEN_LOOKS = std::size_t{1} << 22;
+
 // The answer to each query on `out`: its outputs, then where it has
 // targets the sum of its squared errors, separated by commas. For a scaled
 // net the queries are on its scale already: the outputs are written in the
@@ -357,6 +361,7 @@ bool answer_queries(const QuerySet& queries, Network& net, int digits, std::ostr
     const int out_count = queries.output_count;
     const auto width = static_cast<std::size_t>(in) + static_cast<std::size_t>(out_count);
     std::string line;
+    std::size_t uses = 0;  // weights used since the last look for a signal
     for (std::size_t k = 0; k < queries.targeted.size(); ++k) {
         const double* const row = queries.values.data() + k * width;
         forward_pass(net, row);
@@ -374,8 +379,17 @@ bool answer_queries(const QuerySet& queries, Network& net, int digits, std::ostr
             line += "," + format_number(sum, digits);
         }
         out << line << '\n';
-        if (!out || (k % 4096 == 4095 && let_in_signal() != Caught::nothing)) {
+        if (!out) {
             return false;
+        }
+        // A look for a signal after every few thousand figures, or fewer
+        // where each takes long: after about a few milliseconds' work.
+        uses += net.weights.size();
+        if (k % 4096 == 4095 || uses >= WEIGHT_USES_BETWEEN_LOOKS) {
+            uses = 0;
+            if (let_in_signal() != Caught::nothing) {
+                return false;
+            }
         }
     }
     out << std::flush;
