@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -385,6 +386,44 @@ void BM_general_training(benchmark::State& state, const Race& race) {
         [&] { run_training(net, patterns, settings); });
 }
 
+// The training choices beside the plain sigmoid step of each shape: tanh,
+// relu and linear units on every layer, and momentum on sigmoid units.
+// Each runs the same steps from the same weights as BM_general_training,
+// and the fixed net's shape too (its plain step is the fixed lanes'), so
+// that each choice's step is measured against its shape's sigmoid step.
+struct Choice {
+    const char* name;
+    Activation activation;
+    double momentum;
+};
+const Choice CHOICES[] = {
+    {"tanh", Activation::tanh, 0.0},
+    {"relu", Activation::relu, 0.0},
+    {"linear", Activation::linear, 0.0},
+    {"momentum", Activation::sigmoid, 0.9},
+};
+const Race FIXED_RACE = {"6-10-10-2", 20, TRAINING_STEPS};
+
+void BM_choice_training(benchmark::State& state, const Race& race, const Choice& choice) {
+    const PatternSet patterns = race_patterns(race);
+    const Network plain = race_network(race);
+    Choices choices;
+    choices.hidden = choice.activation;
+    choices.output = choice.activation;
+    choices.momentum = choice.momentum;
+    Network start = make_network(plain.shape, choices);
+    start.weights = plain.weights;
+    Network net = start;
+    const TrainingSettings settings{LEARNING_RATE, race.steps};
+    time_in_cycles(
+        state, settings.steps,
+        [&] {
+            net.weights = start.weights;
+            net.last_changes = start.last_changes;
+        },
+        [&] { run_training(net, patterns, settings); });
+}
+
 #ifdef FIGURENET_HAVE_FANN
 // The same network in FANN: logistic units (FANN's sigmoid with steepness
 // 0.5 is 1 / (1 + exp(-x)) and its slope y (1 - y)), a linear error
@@ -604,6 +643,23 @@ int main(int argc, char** argv) {
             ->ComputeStatistics("min", fastest);
 #endif
     }
+    // Each shape's sigmoid step, then its choices', one after the other.
+    std::vector<Race> choice_races(std::begin(RACES), std::end(RACES));
+    choice_races.insert(choice_races.begin(), FIXED_RACE);
+    for (const Race& race : choice_races) {
+        const std::string shape = race.shape;
+        if (shape == FIXED_RACE.shape) {
+            benchmark::RegisterBenchmark(("BM_general_training/" + shape).c_str(), BM_general_training, race)
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics("min", fastest);
+        }
+        for (const Choice& choice : CHOICES) {
+            benchmark::RegisterBenchmark(("BM_choice_training/" + shape + "/" + choice.name).c_str(),
+                                         BM_choice_training, race, choice)
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics("min", fastest);
+        }
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios (real time)              medians    fastest\n");
@@ -621,6 +677,14 @@ int main(int argc, char** argv) {
         const std::string shape = race.shape;
         reporter.print_cycles(shape, "BM_general_training/" + shape, "BM_fann_general/" + shape,
                               step_bound(race_shape(race)));
+    }
+    std::printf("\nchoice / sigmoid step (real time) medians    fastest\n");
+    for (const Race& race : choice_races) {
+        const std::string shape = race.shape;
+        for (const Choice& choice : CHOICES) {
+            reporter.print_ratio(shape + " " + choice.name, "BM_choice_training/" + shape + "/" + choice.name,
+                                 "BM_general_training/" + shape);
+        }
     }
     print_bound();
     benchmark::Shutdown();
