@@ -404,8 +404,8 @@ const Choice CHOICES[] = {
 };
 const Race FIXED_RACE = {"6-10-10-2", 20, TRAINING_STEPS};
 
-void BM_choice_training(benchmark::State& state, const Race& race, const Choice& choice) {
-    const PatternSet patterns = race_patterns(race);
+// The race's net with the choice, from the same weights.
+Network choice_network(const Race& race, const Choice& choice) {
     const Network plain = race_network(race);
     Choices choices;
     choices.hidden = choice.activation;
@@ -413,6 +413,12 @@ void BM_choice_training(benchmark::State& state, const Race& race, const Choice&
     choices.momentum = choice.momentum;
     Network start = make_network(plain.shape, choices);
     start.weights = plain.weights;
+    return start;
+}
+
+void BM_choice_training(benchmark::State& state, const Race& race, const Choice& choice) {
+    const PatternSet patterns = race_patterns(race);
+    const Network start = choice_network(race, choice);
     Network net = start;
     const TrainingSettings settings{LEARNING_RATE, race.steps};
     time_in_cycles(
@@ -427,7 +433,13 @@ void BM_choice_training(benchmark::State& state, const Race& race, const Choice&
 #ifdef FIGURENET_HAVE_FANN
 // The same network in FANN: logistic units (FANN's sigmoid with steepness
 // 0.5 is 1 / (1 + exp(-x)) and its slope y (1 - y)), a linear error
-// function, rate 0.2, no momentum, one fann_train per step.
+// function, rate 0.2, no momentum, one fann_train per step. With the
+// choices: FANN's symmetric sigmoid takes steepness * x into 2 / (1 +
+// exp(-2 (steepness x))) - 1, tanh at steepness 1, its slope steepness (1 -
+// y y); its linear unit is steepness * x, slope steepness; its momentum is
+// ours, c = (rate term) source + M c_prev. FANN halves the error of a
+// symmetric output before its slope, which halves every term, as our rate
+// halved does (each halving exact). FANN has no relu to race.
 
 // Where the weight of FANN's connection lies in our storage order. FANN
 // numbers the neurons layer by layer, each layer's bias neuron last.
@@ -450,20 +462,38 @@ std::vector<fann_connection> connections_of(struct fann* ann) {
     return connections;
 }
 
+// FANN's activation function and steepness for ours.
+void set_fann_activation(struct fann* ann, Activation activation, bool output) {
+    fann_activationfunc_enum function = FANN_SIGMOID;
+    fann_type steepness = 0.5;
+    if (activation == Activation::tanh) {
+        function = FANN_SIGMOID_SYMMETRIC;
+        steepness = 1.0;
+    } else if (activation == Activation::linear) {
+        function = FANN_LINEAR;
+        steepness = 1.0;
+    }
+    if (output) {
+        fann_set_activation_function_output(ann, function);
+        fann_set_activation_steepness_output(ann, steepness);
+    } else {
+        fann_set_activation_function_hidden(ann, function);
+        fann_set_activation_steepness_hidden(ann, steepness);
+    }
+}
+
 struct fann* make_fann(const Network& net) {
     unsigned layers[LAYER_LIMIT];
     for (int l = 0; l < net.shape.layer_count; ++l) {
         layers[l] = static_cast<unsigned>(net.shape.sizes[l]);
     }
     struct fann* ann = fann_create_standard_array(static_cast<unsigned>(net.shape.layer_count), layers);
-    fann_set_activation_function_hidden(ann, FANN_SIGMOID);
-    fann_set_activation_function_output(ann, FANN_SIGMOID);
-    fann_set_activation_steepness_hidden(ann, 0.5);
-    fann_set_activation_steepness_output(ann, 0.5);
+    set_fann_activation(ann, net.choices.hidden, false);
+    set_fann_activation(ann, net.choices.output, true);
     fann_set_train_error_function(ann, FANN_ERRORFUNC_LINEAR);
     fann_set_training_algorithm(ann, FANN_TRAIN_INCREMENTAL);
     fann_set_learning_rate(ann, static_cast<float>(LEARNING_RATE));
-    fann_set_learning_momentum(ann, 0.0F);
+    fann_set_learning_momentum(ann, static_cast<float>(net.choices.momentum));
     // fann_get_connection_array lists the connections in the order of FANN's
     // own weights array, so each weight goes straight to its place:
     // fann_set_weight_array searches for every connection, which takes hours
@@ -492,8 +522,13 @@ void train_fann(struct fann* ann, const PatternSet& patterns, long long steps) {
 double fann_disagreement(const Network& start, const PatternSet& patterns, long long steps) {
     struct fann* ann = make_fann(start);
     train_fann(ann, patterns, steps);
-    Network net = start;
-    const TrainingSettings settings{static_cast<double>(fann_get_learning_rate(ann)), steps};
+    // FANN holds its rate and momentum as floats: ours take the same values.
+    Choices choices = start.choices;
+    choices.momentum = static_cast<double>(fann_get_learning_momentum(ann));
+    Network net = make_network(start.shape, choices);
+    net.weights = start.weights;
+    const double halved = start.choices.output == Activation::tanh ? 0.5 : 1.0;
+    const TrainingSettings settings{static_cast<double>(fann_get_learning_rate(ann)) * halved, steps};
     run_training(net, patterns, settings);
     double largest = 0.0;
     for (const fann_connection& c : connections_of(ann)) {
@@ -532,6 +567,10 @@ BENCHMARK(BM_fann_training)->Unit(benchmark::kMicrosecond)->ComputeStatistics("m
 
 void BM_fann_general(benchmark::State& state, const Race& race) {
     time_fann(state, race_network(race), race_patterns(race), race.steps);
+}
+
+void BM_fann_choice(benchmark::State& state, const Race& race, const Choice& choice) {
+    time_fann(state, choice_network(race, choice), race_patterns(race), race.steps);
 }
 #endif
 
@@ -658,6 +697,14 @@ int main(int argc, char** argv) {
                                          BM_choice_training, race, choice)
                 ->Unit(benchmark::kMicrosecond)
                 ->ComputeStatistics("min", fastest);
+#ifdef FIGURENET_HAVE_FANN
+            if (choice.activation != Activation::relu) {
+                benchmark::RegisterBenchmark(("BM_fann_choice/" + shape + "/" + choice.name).c_str(), BM_fann_choice,
+                                             race, choice)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->ComputeStatistics("min", fastest);
+            }
+#endif
         }
     }
     RatioReporter reporter;
@@ -684,6 +731,14 @@ int main(int argc, char** argv) {
         for (const Choice& choice : CHOICES) {
             reporter.print_ratio(shape + " " + choice.name, "BM_choice_training/" + shape + "/" + choice.name,
                                  "BM_general_training/" + shape);
+        }
+    }
+    std::printf("\nFANN / ours, a choice (real time) medians    fastest\n");
+    for (const Race& race : choice_races) {
+        const std::string shape = race.shape;
+        for (const Choice& choice : CHOICES) {
+            reporter.print_ratio(shape + " " + choice.name, "BM_fann_choice/" + shape + "/" + choice.name,
+                                 "BM_choice_training/" + shape + "/" + choice.name);
         }
     }
     print_bound();
