@@ -38,7 +38,7 @@ TrainingSettings settings_of(const ProgramStart& start) {
 // Where the weights came from, as the report and the picture name it; a
 // loaded net that shuffles its patterns names the seed of their order too.
 std::string origin_of(const ProgramStart& start) {
-    const std::string seed = "seed " + std::to_string(start.seed);
+    std::string seed = "seed " + std::to_string(start.seed);
     if (!loaded(start)) {
         return seed;
     }
@@ -369,7 +369,7 @@ bool answer_queries(const QuerySet& queries, Network& net, int digits, std::ostr
         line.clear();
         double sum = 0.0;
         for (int i = 0; i < out_count; ++i) {
-            const auto column = static_cast<std::size_t>(in + i);
+            const std::size_t column = static_cast<std::size_t>(in) + static_cast<std::size_t>(i);
             const double shown = is_scaled(net.scaling) ? unscaled_value(net.scaling, column, answer[i]) : answer[i];
             line += (i == 0 ? "" : ",") + format_number(shown, digits);
             const double error = row[in + i] - answer[i];

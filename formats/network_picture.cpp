@@ -296,9 +296,15 @@ void draw_units(std::string& svg, const Network& net, const Layout& at, double d
         const Activation activation = l == shape.layer_count - 1 ? net.choices.output : net.choices.hidden;
         const bool named = l > 0 && (net.choices.hidden != Activation::sigmoid ||
                                      net.choices.output != Activation::sigmoid);
-        const std::string kind = named ? std::string(" ") + activation_name(activation) : std::string();
-        text_at(svg, at.x(l), NET_BOTTOM + 28, "middle", font + " font-size=\"12\"",
-                name + " (" + std::to_string(units) + kind + (units == 1 ? " unit)" : " units)"));
+        std::string label = name;
+        label += " (";
+        label += std::to_string(units);
+        if (named) {
+            label += ' ';
+            label += activation_name(activation);
+        }
+        label += units == 1 ? " unit)" : " units)";
+        text_at(svg, at.x(l), NET_BOTTOM + 28, "middle", font + " font-size=\"12\"", label);
     }
     svg += "</g>\n";
 }
