@@ -80,7 +80,8 @@ std::string read_patterns(const FileSource& source, const PatternsKind& what, co
 // The figures of queries on the net's scale: the inputs of every one, the
 // targets where it has them.
 void scale_queries(QuerySet& queries, const Scaling& scaling) {
-    const auto width = static_cast<std::size_t>(queries.input_count) + static_cast<std::size_t>(queries.output_count);
+    const std::size_t width =
+        static_cast<std::size_t>(queries.input_count) + static_cast<std::size_t>(queries.output_count);
     for (std::size_t row = 0; row < queries.targeted.size(); ++row) {
         const std::size_t columns = queries.targeted[row] != 0 ? width : static_cast<std::size_t>(queries.input_count);
         for (std::size_t k = 0; k < columns; ++k) {

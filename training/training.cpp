@@ -204,7 +204,8 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
             if (settings.order == nullptr) {
                 train_rows(rows, count, whole);
             } else {
-                const std::size_t width = static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
+                const std::size_t width = static_cast<std::size_t>(patterns.input_count) +
+                                          static_cast<std::size_t>(patterns.output_count);
                 whole = std::min(whole, std::max<std::size_t>(1, SHUFFLED_VALUES / (count * width)));
                 train_rows(shuffled_passes(patterns, whole, 0, *settings.order), whole * count, 1);
             }
@@ -273,7 +274,9 @@ PatternSet make_patterns(int input_count, int output_count, const double* values
 }
 
 std::size_t pattern_count(const PatternSet& patterns) {
-    return patterns.values.size() / static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
+    return patterns.values.size() / width;
 }
 
 bool patterns_fit(const PatternSet& patterns, const Shape& shape) {
@@ -282,7 +285,8 @@ bool patterns_fit(const PatternSet& patterns, const Shape& shape) {
 
 void hold_out(PatternSet& patterns, std::size_t count, std::uint32_t seed, PatternSet& held) {
     const std::size_t n = pattern_count(patterns);
-    const auto width = static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
     std::vector<std::size_t> order(n);
     for (std::size_t k = 0; k < n; ++k) {
         order[k] = k;
@@ -306,7 +310,8 @@ void hold_out(PatternSet& patterns, std::size_t count, std::uint32_t seed, Patte
 }
 
 Scaling scaling_of(const PatternSet& patterns) {
-    const auto width = static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
     Scaling scaling;
     scaling.low.assign(patterns.values.begin(), patterns.values.begin() + static_cast<std::ptrdiff_t>(width));
     scaling.high = scaling.low;
@@ -319,7 +324,8 @@ Scaling scaling_of(const PatternSet& patterns) {
 }
 
 void scale_patterns(PatternSet& patterns, const Scaling& scaling) {
-    const auto width = static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
+    const std::size_t width =
+        static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
     for (std::size_t k = 0; k < patterns.values.size(); ++k) {
         patterns.values[k] = scaled_value(scaling, k % width, patterns.values[k]);
     }
