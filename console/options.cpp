@@ -251,6 +251,12 @@ constexpr Row OPTION_TABLE[] = {
               "a first line naming the columns (CSV) is skipped, and a\n"
               "file in FANN's training-data form is read as such; targets\n"
               "outside 0 to 1, which no sigmoid reaches, are warned of"),
+    flag(nullptr, "--classes", &Options::classes,
+         "read the last column of the patterns as labels, numbers\n"
+         "too: each distinct label is one output, in the order of its\n"
+         "first line, target 1 for it and 0 for the others (a last\n"
+         "column that is not all numbers is read so without it); a\n"
+         "label is text without a comma, or in double quotes"),
     flag(nullptr, "--print-patterns", &Options::print_patterns,
          "write the patterns in use in that form and exit;\n"
          "the built-in twenty need 6 inputs and 2 outputs"),

@@ -19,6 +19,9 @@ struct StartFiles {
     PatternSet patterns = builtin_patterns();  // what training runs take
     PatternSet test_patterns;                  // held out: measured, never trained on
     QuerySet queries;                          // figures to answer instead of the dialogue
+    // The class of each output, where the net sorts patterns into classes:
+    // the loaded net's, or the labelled patterns'; none otherwise.
+    std::vector<std::string> labels;
 };
 
 // The kind of file an option names.

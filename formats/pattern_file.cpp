@@ -710,12 +710,38 @@ bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, V
     return true;
 }
 
+// How many lines of the head of a file the look for labels takes: past a
+// line of names and FANN's counts, the first patterns.
+constexpr int LABEL_LOOK_LINES = 5;
+
+// Whether the first lines of the file show labels; the input is then given
+// again from its start.
+bool first_lines_show_labels(RewindInput& in) {
+    in.mark();
+    std::string head;
+    std::string text;
+    for (int line = 0; line < LABEL_LOOK_LINES && in.sgetc() != END_OF_INPUT; ++line) {
+        if (!look_at_line(in, text)) {
+            break;
+        }
+        head += text + "\n";
+        if (!look_past_line_end(in)) {
+            break;
+        }
+    }
+    in.rewind();
+    return shows_labels(head);
+}
+
 }  // namespace
 
 bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& patterns, std::string& problem,
-                       std::string& warning, Activation output) {
+                       std::string& warning, Activation output, const LabelRule& labels) {
     warning.clear();
     RewindInput input(file);
+    if (labels.classes || labels.known != nullptr || first_lines_show_labels(input)) {
+        return read_labelled_patterns(input, labels, patterns, problem);
+    }
     LineReader lines(input);
     ValueBlocks read;
     TargetsOutside outside;
@@ -760,11 +786,11 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
 }
 
 bool load_pattern_file(const std::string& name, const Shape& shape, PatternSet& patterns, std::string& problem,
-                       std::string& warning, Activation output) {
+                       std::string& warning, Activation output, const LabelRule& labels) {
     return read_named_file(
         name,
         [&](std::streambuf& file, std::string& why) {
-            return read_pattern_file(file, shape, patterns, why, warning, output);
+            return read_pattern_file(file, shape, patterns, why, warning, output, labels);
         },
         problem);
 }

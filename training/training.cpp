@@ -1,6 +1,7 @@
 #include "training/training.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -312,4 +313,48 @@ double mean_squared_error(Network& net, const PatternSet& patterns) {
     double error = 0.0;
     measure_error(net, patterns, nullptr, error);
     return error;
+}
+
+int predicted_class(const double* outputs, int count) {
+    int best = 0;
+    for (int k = 1; k < count; ++k) {
+        if (outputs[k] > outputs[best] || (std::isnan(outputs[best]) && !std::isnan(outputs[k]))) {
+            best = k;
+        }
+    }
+    return best;
+}
+
+double accuracy(const ClassCounts& counts) {
+    return counts.total == 0 ? 0.0 : static_cast<double>(counts.right) / static_cast<double>(counts.total);
+}
+
+bool measure_classes(Network& net, const PatternSet& patterns, bool (*stop)(), double& error, ClassCounts& counts) {
+    StopQuestions questions{stop};
+    const std::size_t weights = net.weights.size();
+    const int outputs = patterns.output_count;
+    const std::size_t width = static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(outputs);
+    const std::size_t count = pattern_count(patterns);
+    ClassCounts found;
+    found.classes = outputs;
+    found.matrix.assign(static_cast<std::size_t>(outputs) * static_cast<std::size_t>(outputs), 0);
+    const double* pattern = patterns.values.data();
+    double sum = 0.0;
+    // One pattern at a time, the sum carried on as the kernel carries it
+    // over many, so that the outputs of each can be looked at.
+    for (std::size_t p = 0; p < count; ++p, pattern += width) {
+        if (questions.due(weights) && questions.stopped()) {
+            return false;
+        }
+        sum = add_squared_errors(net, pattern, 1, sum);
+        const int truth = predicted_class(pattern + patterns.input_count, outputs);
+        const int guess = predicted_class(output_units(net), outputs);
+        ++found.matrix[static_cast<std::size_t>(truth) * static_cast<std::size_t>(outputs) +
+                       static_cast<std::size_t>(guess)];
+        found.right += truth == guess ? 1 : 0;
+    }
+    found.total = static_cast<long long>(count);
+    error = sum / static_cast<double>(count * static_cast<std::size_t>(outputs));
+    counts = std::move(found);
+    return true;
 }
