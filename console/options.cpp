@@ -243,7 +243,11 @@ constexpr Row OPTION_TABLE[] = {
          "then after each training run 'training run K: mean squared\n"
          "error A -> B', A and B the mean of (target - output)^2\n"
          "over every output of every pattern, before and after it,\n"
-         "and with --test ', held-out C -> D', the same of those"),
+         "and with --test ', held-out C -> D', the same of those;\n"
+         "of labelled patterns (--classes) ', accuracy P' after each,\n"
+         "the share whose greatest output is their label's, and at\n"
+         "the end the confusion matrix of --test's (else the training)\n"
+         "patterns"),
     file_name("--patterns", &Options::patterns_name, nullptr,
               "train on the patterns in FILE instead of the built-in\n"
               "twenty: one a line, the net's inputs then its targets,\n"
@@ -286,8 +290,9 @@ constexpr Row OPTION_TABLE[] = {
               "no dialogue: for each line of FILE (a figure's inputs, or\n"
               "its inputs then its targets) write the outputs to standard\n"
               "output, separated by commas, then, where the line has\n"
-              "targets, the sum of (target - output)^2; with --train N\n"
-              "after training and saving, without it nothing is saved"),
+              "targets, the sum of (target - output)^2 (for labels, the\n"
+              "predicted label first); with --train N after training and\n"
+              "saving, without it nothing is saved"),
     file_name("--trace", &Options::trace_name, nullptr,
               "write to FILE the first training step of the first run,\n"
               "every number with 17 significant digits and the formula\n"
@@ -615,7 +620,9 @@ const char* const USAGE_TAIL =
     "              choice that is not the default ('hidden-activation tanh',\n"
     "              'output-activation linear', 'momentum 0.9', 'shuffle'),\n"
     "              then its weights; with --exact and momentum, the line 'last\n"
-    "              changes' and every weight's last change in the same rows.\n";
+    "              changes' and every weight's last change in the same rows. A\n"
+    "              net of labelled patterns has the line 'labels a,b,c' after\n"
+    "              its choices, '%2C' in a label for a comma, '%25' for a '%'.\n";
 
 // The column where the options' help begins; names that reach it are
 // followed by two blanks.

@@ -30,6 +30,50 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first);
 }
 
+// Whether the whole of `field` reads as a finite number, into `value`.
+bool number_of(const Field& field, double& value) {
+    if (field.quoted || field.text.empty()) {
+        return false;
+    }
+    std::stringbuf in(field.text, std::ios::in);
+    std::string text;
+    return read_number(in, value, text) == NumberRead::value && in.sgetc() == END_OF_INPUT && std::isfinite(value);
+}
+
+// Whether `field` is meant as a number, if perhaps a faulty one: it
+// begins as one, or it is a word that programs write for a value that is
+// not finite (nan, inf), so that a line of values with a fault is told
+// its fault rather than taken for a label.
+bool meant_as_number(const Field& field) {
+    if (field.quoted || field.text.empty()) {
+        return false;
+    }
+    std::string bare;
+    for (const char c : field.text) {
+        bare.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    if (bare[0] == '+' || bare[0] == '-') {
+        bare.erase(0, 1);
+    }
+    if (bare == "nan" || bare == "inf" || bare == "infinity") {
+        return true;
+    }
+    std::stringbuf in(field.text, std::ios::in);
+    std::string text;
+    double value = 0.0;
+    return read_number(in, value, text) != NumberRead::not_a_number;
+}
+
+bool all_numbers(const std::vector<Field>& fields, std::size_t count) {
+    double value = 0.0;
+    for (std::size_t k = 0; k < count && k < fields.size(); ++k) {
+        if (!number_of(fields[k], value)) {
+            return false;
+        }
+    }
+    return count <= fields.size();
+}
+
 // Splits `line` into its columns: at commas and semicolons outside quotes
 // where it has any, otherwise at blanks; one comma after the last column
 // is allowed. False, with `problem` (without the line), for a quote that
@@ -92,27 +136,32 @@ bool split_line(const std::string& line, std::vector<Field>& fields, std::string
             break;  // a separator after the last column
         }
     }
-    return true;
-}
-
-// Whether the whole of `field` reads as a finite number, into `value`.
-bool number_of(const Field& field, double& value) {
-    if (field.quoted || field.text.empty()) {
-        return false;
-    }
-    std::stringbuf in(field.text, std::ios::in);
-    std::string text;
-    return read_number(in, value, text) == NumberRead::value && in.sgetc() == END_OF_INPUT && std::isfinite(value);
-}
-
-bool all_numbers(const std::vector<Field>& fields, std::size_t count) {
-    double value = 0.0;
-    for (std::size_t k = 0; k < count && k < fields.size(); ++k) {
-        if (!number_of(fields[k], value)) {
-            return false;
+    if (separated) {
+        // Values may be separated by blanks too: each column is split at
+        // them, but for a last one, the label, that is not all numbers.
+        std::vector<Field> split;
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            std::vector<Field> words;
+            std::string word;
+            for (const char c : fields[k].text + " ") {
+                if (!is_blank(c)) {
+                    word.push_back(c);
+                } else if (!word.empty()) {
+                    words.push_back({word, false});
+                    word.clear();
+                }
+            }
+            const bool whole = fields[k].quoted || words.empty() ||
+                               (k + 1 == fields.size() && !all_numbers(words, words.size()));
+            if (whole) {
+                split.push_back(fields[k]);
+            } else {
+                split.insert(split.end(), words.begin(), words.end());
+            }
         }
+        fields = std::move(split);
     }
-    return count <= fields.size();
+    return true;
 }
 
 // Whether the line is three whole numbers, each 1 or more: FANN's counts.
@@ -165,25 +214,36 @@ std::string counted_values(std::size_t count) { return counted(static_cast<long 
 
 }  // namespace
 
-bool shows_labels(const std::string& head) {
+bool shows_labels(const std::string& head, int inputs, int outputs) {
     const std::vector<TextLine> lines = text_lines(head);
     std::vector<Field> fields;
-    std::vector<Field> before;
     std::string ignored;
-    double value = 0.0;
-    for (const TextLine& line : lines) {
-        if (!split_line(line.text, fields, ignored)) {
+    long long pairs = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (!split_line(lines[k].text, fields, ignored)) {
             return false;
         }
         const std::size_t count = fields.size();
-        if (count >= 2 && all_numbers(fields, count - 1) && !number_of(fields.back(), value)) {
+        // A line as wide as the net's patterns is one of them, with a fault.
+        bool numbers = count >= 2;
+        for (std::size_t j = 0; j + 1 < count; ++j) {
+            numbers = numbers && meant_as_number(fields[j]);
+        }
+        const bool label_last = numbers && !meant_as_number(fields.back());
+        if (label_last && static_cast<int>(count) != inputs + outputs) {
             return true;
         }
-        const bool pair_label = count == 1 && !before.empty() && all_numbers(before, before.size());
-        if (pair_label && !number_of(fields[0], value)) {
-            return true;
+        if (k == 0 && outputs != 1 && states_counts(fields, pairs) && lines.size() >= 3) {
+            // FANN's counts, a line of that many inputs, then one label;
+            // where the net has one output, that line is a faulty output.
+            const long long inputs = std::stoll(fields[1].text);
+            std::vector<Field> label;
+            const bool split = split_line(lines[1].text, fields, ignored) && split_line(lines[2].text, label, ignored);
+            if (split && static_cast<long long>(fields.size()) == inputs && all_numbers(fields, fields.size()) &&
+                label.size() == 1 && !meant_as_number(label[0])) {
+                return true;
+            }
         }
-        before = fields;
     }
     return false;
 }

@@ -17,11 +17,13 @@ struct LabelRule {
     const std::vector<std::string>* known = nullptr;  // of held-out patterns: the training patterns' labels
 };
 
-// Whether the lines of `head` (the first few lines of a file of patterns)
-// show labels: a line of numbers, then a last column that is not one, or,
-// in FANN's pairs, a line of numbers followed by a line of one word that is
-// not a number.
-bool shows_labels(const std::string& head);
+// Whether the lines of `head` (the first few lines of a file of patterns
+// for a net of `inputs` inputs and `outputs` outputs) show labels: a line of
+// numbers then a last column that is not one, unless the line is as wide
+// as a pattern of the net (it is then one, with a fault); or FANN's counts,
+// a line of that many inputs, then a line of one word that is not a number,
+// unless the net has one output.
+bool shows_labels(const std::string& head, int inputs, int outputs);
 
 // Reads the whole text of `file` as labelled patterns, as many inputs as the
 // first line (or FANN's counts) says, in the forms of the patterns file: plain lines, a first line of names

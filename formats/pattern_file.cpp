@@ -716,7 +716,7 @@ constexpr int LABEL_LOOK_LINES = 5;
 
 // Whether the first lines of the file show labels; the input is then given
 // again from its start.
-bool first_lines_show_labels(RewindInput& in) {
+bool first_lines_show_labels(RewindInput& in, const Shape& shape) {
     in.mark();
     std::string head;
     std::string text;
@@ -730,7 +730,7 @@ bool first_lines_show_labels(RewindInput& in) {
         }
     }
     in.rewind();
-    return shows_labels(head);
+    return shows_labels(head, input_count(shape), output_count(shape));
 }
 
 }  // namespace
@@ -739,7 +739,7 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
                        std::string& warning, Activation output, const LabelRule& labels) {
     warning.clear();
     RewindInput input(file);
-    if (labels.classes || labels.known != nullptr || first_lines_show_labels(input)) {
+    if (labels.classes || labels.known != nullptr || first_lines_show_labels(input, shape)) {
         return read_labelled_patterns(input, labels, patterns, problem);
     }
     LineReader lines(input);
