@@ -439,3 +439,18 @@ std::string label_field(const std::string& label) {
     }
     return quoted + "\"";
 }
+
+void write_labelled_patterns(std::ostream& out, const PatternSet& patterns) {
+    const int inputs = patterns.input_count;
+    out << "# " << (inputs == 1 ? std::string("input 1") : "input 1 to input " + std::to_string(inputs))
+        << ", then the label\n";
+    const std::size_t width = static_cast<std::size_t>(inputs) + static_cast<std::size_t>(patterns.output_count);
+    for (std::size_t p = 0; p < pattern_count(patterns); ++p) {
+        const double* const pattern = patterns.values.data() + p * width;
+        for (int k = 0; k < inputs; ++k) {
+            out << format_shortest(pattern[k]) << ',';
+        }
+        const int label = predicted_class(pattern + inputs, patterns.output_count);
+        out << label_field(patterns.labels[static_cast<std::size_t>(label)]) << '\n';
+    }
+}

@@ -5,6 +5,7 @@
 // for its label's output and 0 for the others.
 #pragma once
 
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -45,3 +46,9 @@ std::string labels_text(const std::vector<std::string>& labels);
 // where it holds a separator, a quote, a '#' first, or blanks at its ends,
 // or where it reads as a number.
 std::string label_field(const std::string& label);
+
+// Writes labelled patterns back in the form read_labelled_patterns reads:
+// a comment line that says which columns are which, then on each line the
+// inputs, as write_patterns writes values, and the label of the greatest
+// target.
+void write_labelled_patterns(std::ostream& out, const PatternSet& patterns);

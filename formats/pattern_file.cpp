@@ -919,6 +919,10 @@ std::string columns(const char* what, int count) {
 }  // namespace
 
 void write_patterns(std::ostream& out, const PatternSet& patterns) {
+    if (!patterns.labels.empty()) {
+        write_labelled_patterns(out, patterns);
+        return;
+    }
     out << "# " << columns("input", patterns.input_count) << ", then " << columns("target", patterns.output_count)
         << "\n";
     const std::size_t width =

@@ -85,7 +85,8 @@ bool load_query_file(const std::string& name, const Shape& shape, QuerySet& quer
 
 // Writes the patterns in the form read_pattern_file reads, after a comment
 // line that says which columns are which; each value as format_shortest
-// writes it, the fewest digits that read back as the same double.
+// writes it, the fewest digits that read back as the same double; labelled
+// patterns as write_labelled_patterns writes them.
 void write_patterns(std::ostream& out, const PatternSet& patterns);
 
 // Why patterns do not fit a net: "the patterns have 2 inputs and 1 target,
