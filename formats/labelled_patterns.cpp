@@ -210,6 +210,12 @@ std::vector<TextLine> text_lines(const std::string& text) {
     return lines;
 }
 
+// A column's text for a message: its first 64 characters, quoted.
+std::string quoted(const std::string& text) {
+    constexpr std::size_t QUOTED = 64;  // a message stays a line
+    return quote_text(text.substr(0, QUOTED), text.size() > QUOTED);
+}
+
 std::string counted_values(std::size_t count) { return counted(static_cast<long long>(count), "value", "values"); }
 
 }  // namespace
@@ -271,7 +277,7 @@ bool read_labelled_patterns(std::streambuf& file, const LabelRule& rule, Pattern
         for (std::size_t k = 0; k < width; ++k) {
             double value = 0.0;
             if (!number_of(fields[k], value)) {
-                problem = at_value(line.number, static_cast<int>(k) + 1) + quote_text(fields[k].text, true) +
+                problem = at_value(line.number, static_cast<int>(k) + 1) + quoted(fields[k].text) +
                           " is not a number; the columns before the label are the inputs";
                 return false;
             }
@@ -290,7 +296,7 @@ bool read_labelled_patterns(std::streambuf& file, const LabelRule& rule, Pattern
         }
         if (index == labels.size()) {
             if (rule.known != nullptr) {
-                problem = at_line(line.number) + ": the label " + quote_text(field.text, true) +
+                problem = at_line(line.number) + ": the label " + quoted(field.text) +
                           " is not among the training patterns' labels (" + labels_text(labels) + ")";
                 return false;
             }
