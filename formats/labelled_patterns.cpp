@@ -307,7 +307,11 @@ bool read_labelled_patterns(std::streambuf& file, const LabelRule& rule, Pattern
         return true;
     };
     long long pairs = 0;
-    if (!lines.empty() && !split(lines[0])) {
+    if (lines.empty()) {
+        problem = "it holds no pattern; each line needs its inputs then a label";
+        return false;
+    }
+    if (!split(lines[0])) {
         return false;
     }
     const bool counts = states_counts(fields, pairs) && lines.size() > 1;
@@ -365,7 +369,7 @@ bool read_labelled_patterns(std::streambuf& file, const LabelRule& rule, Pattern
     } else {
         // A first line of which no column reads as a number names them.
         double value = 0.0;
-        bool named = !lines.empty();
+        bool named = true;
         for (const Field& field : fields) {
             named = named && !number_of(field, value);
         }
