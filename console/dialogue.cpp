@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/labelled_patterns.h"
 #include "formats/number_text.h"
 #include "platform/signals.h"
 #include "network/net.h"
@@ -112,6 +113,12 @@ void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, Con
         }
         forward_pass(net, figure.data());
         const double* const answer = output_units(net);
+        if (console.labels != nullptr && !console.labels->empty()) {
+            // The class first, the outputs it comes from after it.
+            const int predicted = predicted_class(answer, output_count(net.shape));
+            write_line(out, "");
+            write_line(out, label_field((*console.labels)[static_cast<std::size_t>(predicted)]));
+        }
         for (int i = 0; i < output_count(net.shape); ++i) {
             write_line(out, "");
             write_line(out, format_number(answer[i]));

@@ -446,6 +446,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     runs.measure_test_end = options.until_test_given;
     runs.keep_best = options.keep_best;
     console.report_waits = options.unattended;
+    console.labels = &files.labels;
     if (runs.curve != nullptr) {
         start_curve(curve, net, files.patterns, options.steps, tested(start) ? &files.test_patterns : nullptr);
     }

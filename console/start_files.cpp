@@ -165,7 +165,7 @@ std::string load_start_files(const Options& options, const FileSource& source, S
     }
     if (!options.query_name.empty()) {
         const ReadFile read = [&](std::streambuf& file, std::string& why) {
-            return read_query_file(file, net.shape, files.queries, why);
+            return read_query_file(file, net.shape, files.queries, why, &files.labels);
         };
         if (!source(StartFile::queries, options.query_name, read, problem)) {
             return "cannot read figures from " + quote_name(options.query_name) + ": " +

@@ -845,8 +845,26 @@ bool read_queries(LineReader& lines, const Shape& shape, int names, const std::s
 
 }  // namespace
 
-bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem) {
+bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem,
+                     const std::vector<std::string>* labels) {
     RewindInput input(file);
+    if (labels != nullptr && !labels->empty() && first_lines_show_labels(input, shape)) {
+        // Figures with labels: their one-hot targets, every line targeted.
+        PatternSet set;
+        if (!read_labelled_patterns(input, {false, labels}, set, problem)) {
+            return false;
+        }
+        if (set.input_count != input_count(shape)) {
+            problem = "its figures have " + counted(set.input_count, "input", "inputs") + " and a label, but the net " +
+                      shape_text(shape) + " has " + counted(input_count(shape), "input", "inputs");
+            return false;
+        }
+        queries.input_count = set.input_count;
+        queries.output_count = set.output_count;
+        queries.targeted.assign(pattern_count(set), 1);
+        queries.values = std::move(set.values);
+        return true;
+    }
     LineReader lines(input);
     const int in = input_count(shape);
     const int out = output_count(shape);
@@ -899,9 +917,11 @@ bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries
     return true;
 }
 
-bool load_query_file(const std::string& name, const Shape& shape, QuerySet& queries, std::string& problem) {
+bool load_query_file(const std::string& name, const Shape& shape, QuerySet& queries, std::string& problem,
+                     const std::vector<std::string>* labels) {
     return read_named_file(
-        name, [&](std::streambuf& file, std::string& why) { return read_query_file(file, shape, queries, why); },
+        name,
+        [&](std::streambuf& file, std::string& why) { return read_query_file(file, shape, queries, why, labels); },
         problem);
 }
 

@@ -77,11 +77,15 @@ struct QuerySet {
 // under it then holds that many; a file of pairs has targets on every
 // pair. From 1 line to as many as patterns. On a
 // fault, false, `problem` naming the line as read_pattern_file does, and
-// `queries` as it was.
-bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem);
+// `queries` as it was. For a net of `labels` (not empty), a file whose
+// first lines show labels holds on every line the inputs and a label, one
+// of those: its targets are the label's one-hot ones.
+bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem,
+                     const std::vector<std::string>* labels = nullptr);
 
 // read_query_file on the file of that name, as load_pattern_file.
-bool load_query_file(const std::string& name, const Shape& shape, QuerySet& queries, std::string& problem);
+bool load_query_file(const std::string& name, const Shape& shape, QuerySet& queries, std::string& problem,
+                     const std::vector<std::string>* labels = nullptr);
 
 // Writes the patterns in the form read_pattern_file reads, after a comment
 // line that says which columns are which; each value as format_shortest

@@ -275,6 +275,24 @@ TEST_F(Labels, TheLoadedNetKeepsItsLabelsAndQueriesAnswerWithTheLabelFirst) {
         expected += "\n";
     }
     EXPECT_EQ(asked.out, expected);
+    // Figures with labels have one-hot targets: the sum of squared errors follows.
+    write_file("ql.txt", "5.1,3.5,1.4,0.2,setosa\n7.0,3.2,4.7,1.4,virginica\n");
+    const ProcessResult targeted = run({"--load", "w.txt", "--query", "ql.txt", "--exact"});
+    ASSERT_EQ(targeted.status, 0) << targeted.err;
+    expected.clear();
+    for (std::size_t p = 1; p < 3; ++p) {
+        const auto outputs = choices_layers(net, train.rows[p].data(), REFERENCE_EXPONENTIAL).back();
+        expected += train.labels[greatest(outputs)];
+        double sum = 0.0;
+        for (std::size_t k = 0; k < outputs.size(); ++k) {
+            expected += "," + format_number(outputs[k], EXACT_DIGITS);
+            // The labels given: setosa (output 1), then virginica (output 0).
+            const double error = (k == (p == 1 ? 1U : 0U) ? 1.0 : 0.0) - outputs[k];
+            sum = sum + error * error;
+        }
+        expected += "," + format_number(sum, EXACT_DIGITS) + "\n";
+    }
+    EXPECT_EQ(targeted.out, expected);
     const ProcessResult again = run({"--load", "w.txt", "--patterns", "flowers.csv", "--train", "0", "--report"});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err, "loaded w.txt\n" + matrix_text(confusion(net, train, train.labels), train.labels,
@@ -344,6 +362,7 @@ TEST_F(Labels, WhatDoesNotFitIsRefusedWithItsReason) {
     write_file("flowers.csv", FLOWERS);
     write_file("daisy.csv", "5.0,3.6,1.4,0.2,setosa\n5.5,2.3,4.0,1.3,daisy\n");
     write_file("plain.txt", "0 0 0 0 0 1 0\n");
+    write_file("q.csv", "1,2,3,4,a\n1,2,3,4,daisy\n");
     write_file("abc.txt", "shape 4-2-3\nlabels a,b,c\n0,0,\n0,0,\n0,0,\n0,0,\n0,0,\n0,0,0,\n0,0,0,\n0,0,0,\n");
     write_file("empty.txt", "shape 4-2-3\nlabels a,,c\n0,0,\n0,0,\n0,0,\n0,0,\n0,0,\n0,0,0,\n0,0,0,\n0,0,0,\n");
     struct Case {
@@ -364,6 +383,9 @@ TEST_F(Labels, WhatDoesNotFitIsRefusedWithItsReason) {
          "the patterns have the labels virginica, setosa, versicolor, but the weights in \"abc.txt\" have the labels "
          "a, b, c"},
         {{"--load", "empty.txt", "--train", "1"}, "cannot load weights from \"empty.txt\": line 2: label 2 is empty"},
+        {{"--load", "abc.txt", "--query", "q.csv"},
+         "cannot read figures from \"q.csv\": line 2: the label \"daisy\" is not among the training patterns' labels "
+         "(a, b, c)"},
         {{"--shape", "6-10-1", "--patterns", "plain.txt", "--test", "flowers.csv", "--report", "--train", "1"},
          "the held-out patterns in \"flowers.csv\" have labels (virginica, setosa, versicolor), but the patterns the "
          "net learns have none"},
