@@ -238,12 +238,29 @@ TEST_F(Labels, TextLabelsTrainAsOneHotTargetsAndTheReportCountsTheClasses) {
     write_file("flowers.csv", FLOWERS);
     write_file("held.csv", HELD_OUT);
     std::vector<std::string> arguments = TRAINING;
-    arguments.insert(arguments.end(), {"--patterns", "flowers.csv", "--test", "held.csv", "--report"});
+    arguments.insert(arguments.end(),
+                     {"--patterns", "flowers.csv", "--test", "held.csv", "--report", "--curve", "c.csv"});
     const ProcessResult r = run(arguments);
     ASSERT_EQ(r.status, 0) << r.err;
     ChoicesNet net = choices_net({4, 3, 3}, Choices{}, 5);
     const Flowers train = flowers_of(FLOWERS);
-    EXPECT_EQ(r.err, reference_report(net, train, flowers_of(HELD_OUT)));
+    const Flowers test = flowers_of(HELD_OUT);
+    // The curve's first and last rows: the errors, then each set's accuracy.
+    const auto row = [&](const std::string& step) {
+        const auto exact = [](double value) { return format_number(value, EXACT_DIGITS); };
+        return step + "," + exact(choices_error(net, one_hot(train, train.labels), REFERENCE_EXPONENTIAL)) + "," +
+               exact(choices_error(net, one_hot(test, train.labels), REFERENCE_EXPONENTIAL)) + "," +
+               exact(share_right(confusion(net, train, train.labels))) + "," +
+               exact(share_right(confusion(net, test, train.labels))) + "\n";
+    };
+    const std::string first = row("0");
+    EXPECT_EQ(r.err, reference_report(net, train, test));
+    const std::string curve = read_file("c.csv");
+    EXPECT_EQ(curve.substr(0, curve.find('\n') + 1),
+              "step,mean_squared_error,test_mean_squared_error,accuracy,test_accuracy\n");
+    EXPECT_NE(curve.find("\n" + first), std::string::npos) << curve;
+    const std::string last = row(std::to_string(RUNS * STEPS));
+    EXPECT_EQ(curve.substr(curve.size() - last.size()), last);
     const std::string saved = read_file("w.txt");
     EXPECT_TRUE(same_bits(weights_of(saved), choices_weights(net)));
     EXPECT_EQ(saved.substr(0, saved.find('\n', saved.find('\n') + 1) + 1),

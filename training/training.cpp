@@ -74,7 +74,20 @@ struct StopQuestions {
 // as come before the question whether to stop is due; that question is
 // asked between patterns, where a pattern by pattern count of the work
 // would ask it. False, `error` untouched, where it said stop.
-bool measured(Network& net, const PatternSet& patterns, StopQuestions& questions, double& error) {
+bool counted(Network& net, const PatternSet& patterns, StopQuestions& questions, double& error,
+             ClassCounts& counts);
+
+bool measured(Network& net, const PatternSet& patterns, StopQuestions& questions, double& error,
+              double* share = nullptr) {
+    if (share != nullptr && !patterns.labels.empty()) {
+        // Labelled patterns: their accuracy in the same pass.
+        ClassCounts counts;
+        if (!counted(net, patterns, questions, error, counts)) {
+            return false;
+        }
+        *share = accuracy(counts);
+        return true;
+    }
     const std::size_t weights = net.weights.size();
     const std::size_t width =
         static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
@@ -103,8 +116,9 @@ bool measured(Network& net, const PatternSet& patterns, StopQuestions& questions
 }
 
 // One more point met along the training, kept at the curve's stride: the
-// training set's error by `measure(patterns, error)`, and the held-out
-// set's, if any, by `measure(*curve.test, error)` after it. False, with no
+// training set's error by `measure(patterns, error, share)`, and the held-out
+// set's, if any, by `measure(*curve.test, error, share)` after it, `share`
+// the accuracy of labelled patterns. False, with no
 // point added, where a measurement was stopped.
 template <class Measure>
 bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure& measure) {
@@ -113,9 +127,13 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
     }
     double error = 0.0;
     double test_error = 0.0;
-    if (!measure(patterns, error) || (curve.test != nullptr && !measure(*curve.test, test_error))) {
+    double share = 0.0;
+    double test_share = 0.0;
+    if (!measure(patterns, error, share) || (curve.test != nullptr && !measure(*curve.test, test_error, test_share))) {
         return false;
     }
+    const bool labelled = !patterns.labels.empty();
+    const bool test_labelled = curve.test != nullptr && !curve.test->labels.empty();
     if (curve.steps.size() == LearningCurve::POINT_LIMIT) {
         // Keep the points at even multiples of the stride: every second one.
         std::size_t kept = 0;
@@ -125,6 +143,12 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
             if (curve.test != nullptr) {
                 curve.test_errors[kept] = curve.test_errors[k];
             }
+            if (labelled) {
+                curve.accuracies[kept] = curve.accuracies[k];
+            }
+            if (test_labelled) {
+                curve.test_accuracies[kept] = curve.test_accuracies[k];
+            }
             ++kept;
         }
         curve.steps.resize(kept);
@@ -132,6 +156,8 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
         if (curve.test != nullptr) {
             curve.test_errors.resize(kept);
         }
+        curve.accuracies.resize(labelled ? kept : 0);
+        curve.test_accuracies.resize(test_labelled ? kept : 0);
         // The point at hand, the limit's multiple of the old stride, is a
         // multiple of the new one too.
         curve.stride *= 2;
@@ -140,6 +166,12 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
     curve.errors.push_back(error);
     if (curve.test != nullptr) {
         curve.test_errors.push_back(test_error);
+    }
+    if (labelled) {
+        curve.accuracies.push_back(share);
+    }
+    if (test_labelled) {
+        curve.test_accuracies.push_back(test_share);
     }
     return true;
 }
@@ -194,7 +226,9 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
     const std::size_t count = pattern_count(patterns);
     const std::size_t pass_updates = count * weights;
     StopQuestions questions{settings.stop};
-    const auto measure_asking = [&](const PatternSet& set, double& error) { return measure(set, questions, error); };
+    const auto measure_asking = [&](const PatternSet& set, double& error, double& share) {
+        return measure(set, questions, error, share);
+    };
     auto left = static_cast<std::size_t>(settings.steps);
     while (left > 0) {
         if (curve == nullptr && count > 0 && left >= count) {
@@ -286,9 +320,9 @@ void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns,
     curve = LearningCurve{};
     curve.run_steps = run_steps;
     curve.test = test;
-    offer_point(curve, patterns, [&](const PatternSet& set, double& error) {
-        error = mean_squared_error(net, set);
-        return true;
+    offer_point(curve, patterns, [&](const PatternSet& set, double& error, double& share) {
+        StopQuestions questions;
+        return measured(net, set, questions, error, &share);
     });
 }
 
@@ -299,8 +333,8 @@ bool run_training(Network& net, const PatternSet& patterns, const TrainingSettin
         [&](const double* rows, std::size_t count, std::size_t passes) {
             train_patterns(net, rows, count, settings.rate, passes);
         },
-        [&](const PatternSet& set, StopQuestions& questions, double& error) {
-            return measured(net, set, questions, error);
+        [&](const PatternSet& set, StopQuestions& questions, double& error, double& share) {
+            return measured(net, set, questions, error, &share);
         });
 }
 
@@ -329,8 +363,11 @@ double accuracy(const ClassCounts& counts) {
     return counts.total == 0 ? 0.0 : static_cast<double>(counts.right) / static_cast<double>(counts.total);
 }
 
-bool measure_classes(Network& net, const PatternSet& patterns, bool (*stop)(), double& error, ClassCounts& counts) {
-    StopQuestions questions{stop};
+namespace {
+
+// measure_classes, asking `questions` between patterns.
+bool counted(Network& net, const PatternSet& patterns, StopQuestions& questions, double& error,
+             ClassCounts& counts) {
     const std::size_t weights = net.weights.size();
     const int outputs = patterns.output_count;
     const std::size_t width = static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(outputs);
@@ -357,4 +394,11 @@ bool measure_classes(Network& net, const PatternSet& patterns, bool (*stop)(), d
     error = sum / static_cast<double>(count * static_cast<std::size_t>(outputs));
     counts = std::move(found);
     return true;
+}
+
+}  // namespace
+
+bool measure_classes(Network& net, const PatternSet& patterns, bool (*stop)(), double& error, ClassCounts& counts) {
+    StopQuestions questions{stop};
+    return counted(net, patterns, questions, error, counts);
 }

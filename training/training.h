@@ -62,6 +62,10 @@ struct LearningCurve {
     std::vector<double> errors;
     const PatternSet* test = nullptr;  // the held-out set, never trained on, or none
     std::vector<double> test_errors;   // its error at each point; empty without one
+    // Of labelled patterns, the accuracy (ClassCounts) at each point, measured
+    // in the pass that measures the error; empty for others.
+    std::vector<double> accuracies;
+    std::vector<double> test_accuracies;
     long long steps_done = 0;
     long long candidates = 0;  // points met so far, kept or not
     long long stride = 1;      // every stride-th point is kept
