@@ -377,15 +377,23 @@ bool counted(Network& net, const PatternSet& patterns, StopQuestions& questions,
     found.matrix.assign(static_cast<std::size_t>(outputs) * static_cast<std::size_t>(outputs), 0);
     const double* pattern = patterns.values.data();
     double sum = 0.0;
-    // One pattern at a time, the sum carried on as the kernel carries it
-    // over many, so that the outputs of each can be looked at.
+    // One pattern at a time, so that the outputs of each can be looked at:
+    // the forward pass, then the squared errors summed as the kernels sum
+    // them, output 0 first, onto the sum of the patterns before.
     for (std::size_t p = 0; p < count; ++p, pattern += width) {
         if (questions.due(weights) && questions.stopped()) {
             return false;
         }
-        sum = add_squared_errors(net, pattern, 1, sum);
-        const int truth = predicted_class(pattern + patterns.input_count, outputs);
-        const int guess = predicted_class(output_units(net), outputs);
+        forward_pass(net, pattern);
+        const double* const answer = output_units(net);
+        const double* const targets = pattern + patterns.input_count;
+        for (int k = 0; k < outputs; ++k) {
+            // must stay in this order, each step rounded: the kernels' sum
+            const double error = targets[k] - answer[k];
+            sum = sum + error * error;
+        }
+        const int truth = predicted_class(targets, outputs);
+        const int guess = predicted_class(answer, outputs);
         ++found.matrix[static_cast<std::size_t>(truth) * static_cast<std::size_t>(outputs) +
                        static_cast<std::size_t>(guess)];
         found.right += truth == guess ? 1 : 0;
