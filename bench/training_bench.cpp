@@ -662,6 +662,76 @@ private:
     std::map<std::string, double> fewest_cycles_;
 };
 
+// The accuracy beside the error: a labelled set, its targets one-hot,
+// measured with its classes counted (one pattern a call of the kernel, to
+// see each one's outputs) against its error alone (the kernel's batches).
+// Shapes of the learners' first sets: the iris flowers' 150 patterns of 4
+// inputs and 3 classes, and the digits' 1797 of 64 inputs and 10 classes.
+struct LabelledCase {
+    int inputs;
+    int hidden;
+    int classes;
+    std::size_t count;
+};
+
+PatternSet labelled_set(const LabelledCase& c) {
+    PatternSet set;
+    set.input_count = c.inputs;
+    set.output_count = c.classes;
+    for (int k = 0; k < c.classes; ++k) {
+        set.labels.push_back("class " + std::to_string(k));
+    }
+    for (std::size_t p = 0; p < c.count; ++p) {
+        for (int k = 0; k < c.inputs; ++k) {
+            set.values.push_back(static_cast<double>((p * 7 + static_cast<std::size_t>(k) * 13) % 17) / 16.0);
+        }
+        for (int k = 0; k < c.classes; ++k) {
+            set.values.push_back(static_cast<std::size_t>(k) == p % static_cast<std::size_t>(c.classes) ? 1.0 : 0.0);
+        }
+    }
+    return set;
+}
+
+Network labelled_net(const LabelledCase& c) {
+    Shape shape;
+    shape.layer_count = 3;
+    shape.sizes[0] = c.inputs;
+    shape.sizes[1] = c.hidden;
+    shape.sizes[2] = c.classes;
+    Network net = make_network(shape);
+    seed_random(1);
+    init_weights(net);
+    return net;
+}
+
+void BM_measure_error(benchmark::State& state, const LabelledCase& c) {
+    Network net = labelled_net(c);
+    const PatternSet set = labelled_set(c);
+    double error = 0.0;
+    for (auto _ : state) {
+        measure_error(net, set, nullptr, error);
+        benchmark::DoNotOptimize(error);
+    }
+}
+void BM_measure_classes(benchmark::State& state, const LabelledCase& c) {
+    Network net = labelled_net(c);
+    const PatternSet set = labelled_set(c);
+    double error = 0.0;
+    ClassCounts counts;
+    for (auto _ : state) {
+        measure_classes(net, set, nullptr, error, counts);
+        benchmark::DoNotOptimize(error);
+    }
+}
+const LabelledCase IRIS{4, 10, 3, 150};
+const LabelledCase DIGITS{64, 30, 10, 1797};
+BENCHMARK_CAPTURE(BM_measure_error, iris, IRIS)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_measure_classes, iris, IRIS)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_measure_error, digits, DIGITS)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_measure_classes, digits, DIGITS)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+
 }  // namespace
 
 int main(int argc, char** argv) {

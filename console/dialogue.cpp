@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/labelled_patterns.h"
 #include "formats/number_text.h"
 #include "platform/signals.h"
 #include "network/net.h"
@@ -113,6 +114,12 @@ void hold_dialogue(std::streambuf& in, std::ostream& out, std::ostream& err, Con
         }
         answer.resize(static_cast<std::size_t>(output_count(net.shape)));
         answer_figure(net, figure.data(), answer.data());
+        if (console.labels != nullptr && !console.labels->empty()) {
+            // The class first, the outputs it comes from after it.
+            const int predicted = predicted_class(output_units(net), output_count(net.shape));
+            write_line(out, "");
+            write_line(out, label_field((*console.labels)[static_cast<std::size_t>(predicted)]));
+        }
         for (int i = 0; i < output_count(net.shape); ++i) {
             write_line(out, "");
             write_line(out, format_number(answer[i]));

@@ -248,7 +248,11 @@ constexpr Row OPTION_TABLE[] = {
          "then after each training run 'training run K: mean squared\n"
          "error A -> B', A and B the mean of (target - output)^2\n"
          "over every output of every pattern, before and after it,\n"
-         "and with --test ', held-out C -> D', the same of those"),
+         "and with --test ', held-out C -> D', the same of those;\n"
+         "of labelled patterns (--classes) ', accuracy P' after each,\n"
+         "the share whose greatest output is their label's, and at\n"
+         "the end the confusion matrix of --test's (else the training)\n"
+         "patterns"),
     flag(nullptr, "--scale", &Options::scale,
          "map every input and target column of the training patterns\n"
          "to 0..1 by (x - low) / (high - low), low and high its least\n"
@@ -264,6 +268,12 @@ constexpr Row OPTION_TABLE[] = {
               "a first line naming the columns (CSV) is skipped, and a\n"
               "file in FANN's training-data form is read as such; targets\n"
               "outside 0 to 1, which no sigmoid reaches, are warned of"),
+    flag(nullptr, "--classes", &Options::classes,
+         "read the last column of the patterns as labels, numbers\n"
+         "too: each distinct label is one output, in the order of its\n"
+         "first line, target 1 for it and 0 for the others (a last\n"
+         "column that is not all numbers is read so without it); a\n"
+         "label is text without a comma, or in double quotes"),
     flag(nullptr, "--print-patterns", &Options::print_patterns,
          "write the patterns in use in that form and exit;\n"
          "the built-in twenty need 6 inputs and 2 outputs"),
@@ -298,8 +308,9 @@ constexpr Row OPTION_TABLE[] = {
               "no dialogue: for each line of FILE (a figure's inputs, or\n"
               "its inputs then its targets) write the outputs to standard\n"
               "output, separated by commas, then, where the line has\n"
-              "targets, the sum of (target - output)^2; with --train N\n"
-              "after training and saving, without it nothing is saved"),
+              "targets, the sum of (target - output)^2 (for labels, the\n"
+              "predicted label first); with --train N after training and\n"
+              "saving, without it nothing is saved"),
     file_name("--trace", &Options::trace_name, nullptr,
               "write to FILE the first training step of the first run,\n"
               "every number with 17 significant digits and the formula\n"
@@ -646,7 +657,9 @@ const char* const USAGE_TAIL =
     "              choice that is not the default ('hidden-activation tanh',\n"
     "              'output-activation linear', 'momentum 0.9', 'shuffle'),\n"
     "              then its weights; with --exact and momentum, the line 'last\n"
-    "              changes' and every weight's last change in the same rows.\n";
+    "              changes' and every weight's last change in the same rows. A\n"
+    "              net of labelled patterns has the line 'labels a,b,c' after\n"
+    "              its choices, '%2C' in a label for a comma, '%25' for a '%'.\n";
 
 // The column where the options' help begins; names that reach it are
 // followed by two blanks.

@@ -29,6 +29,7 @@ struct Options {
     bool exact = false;           // --exact: 17 significant digits in the files
     std::string patterns_name;    // --patterns FILE: train on the patterns in FILE
     bool print_patterns = false;  // --print-patterns: write the training set
+    bool classes = false;         // --classes: the last column names each pattern's class, numbers too
     std::string curve_name;       // --curve FILE: the learning curve, CSV or SVG
     std::string test_name;        // --test FILE: held-out patterns, measured beside the training ones
     bool until_given = false;     // --until E: the runs stop after one that ends at most E

@@ -9,6 +9,7 @@
 #include "console/progress.h"
 #include "formats/choices_text.h"
 #include "formats/curve_file.h"
+#include "formats/labelled_patterns.h"
 #include "formats/network_picture.h"
 #include "formats/number_text.h"
 #include "formats/pattern_file.h"
@@ -279,7 +280,7 @@ bool save_files(const ProgramStart& start, Network& net, const LearningCurve& cu
         switch (output.content) {
         case Content::weights: {
             const int digits = options.exact ? EXACT_DIGITS : 6;
-            source = [&net, digits]() -> TextSlices { return WeightFileSlices(net, digits); };
+            source = [&net, digits, &files]() -> TextSlices { return WeightFileSlices(net, digits, &files.labels); };
             break;
         }
         case Content::curve:
@@ -356,7 +357,8 @@ constexpr std::size_t WEIGHT_USES_BETWEEN_LOOKS = std::size_t{1} << 22;
 // net the queries are on its scale already: the outputs are written in the
 // targets' units, the errors are of the scaled values, as all errors are.
 // False when `out` failed or a signal came.
-bool answer_queries(const QuerySet& queries, Network& net, int digits, std::ostream& out) {
+bool answer_queries(const QuerySet& queries, Network& net, int digits, const std::vector<std::string>& labels,
+                    std::ostream& out) {
     const int in = queries.input_count;
     const int out_count = queries.output_count;
     const auto width = static_cast<std::size_t>(in) + static_cast<std::size_t>(out_count);
@@ -367,6 +369,10 @@ bool answer_queries(const QuerySet& queries, Network& net, int digits, std::ostr
         forward_pass(net, row);
         const double* const answer = output_units(net);
         line.clear();
+        if (!labels.empty()) {
+            // The class first, as the patterns file names it.
+            line += label_field(labels[static_cast<std::size_t>(predicted_class(answer, out_count))]) + ",";
+        }
         double sum = 0.0;
         for (int i = 0; i < out_count; ++i) {
             const std::size_t column = static_cast<std::size_t>(in) + static_cast<std::size_t>(i);
@@ -394,6 +400,21 @@ bool answer_queries(const QuerySet& queries, Network& net, int digits, std::ostr
     }
     out << std::flush;
     return static_cast<bool>(out);
+}
+
+// The confusion matrix of the held-out patterns, or of the training
+// patterns without them, on `err`.
+void report_classes(const ProgramStart& start, Network& net, std::ostream& err) {
+    const bool held_out = tested(start);
+    const PatternSet& set = held_out ? start.files.test_patterns : start.files.patterns;
+    if (!patterns_fit(set, net.shape) || set.labels.empty()) {
+        return;
+    }
+    ClassCounts counts;
+    double error = 0.0;
+    if (measure_classes(net, set, signal_waits, error, counts)) {
+        err << confusion_text(counts, start.files.labels, held_out ? "held-out patterns" : "training patterns");
+    }
 }
 
 const char* signal_words(Caught signal) {
@@ -448,6 +469,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
     runs.measure_test_end = options.until_test_given;
     runs.keep_best = options.keep_best;
     console.report_waits = options.unattended;
+    console.labels = &files.labels;
     if (runs.curve != nullptr) {
         start_curve(curve, net, files.patterns, options.steps, tested(start) ? &files.test_patterns : nullptr);
     }
@@ -476,6 +498,9 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         }
         net = runs.best;
     }
+    if (options.report && !files.labels.empty()) {
+        report_classes(start, net, err);
+    }
     std::vector<bool> saved;
     Caught signal = let_in_signal();
     if (signal != Caught::interrupt) {
@@ -490,7 +515,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err, const Pr
         signal = let_in_signal();
     }
     if (signal == Caught::nothing && querying(start)) {
-        const bool answered = answer_queries(files.queries, net, options.exact ? EXACT_DIGITS : 6, out);
+        const bool answered = answer_queries(files.queries, net, options.exact ? EXACT_DIGITS : 6, files.labels, out);
         signal = let_in_signal();
         if (!answered && signal == Caught::nothing) {
             err << "figurenet: the answers could not be written to the output" << std::endl;

@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "console/options.h"
 #include "console/start_files.h"
@@ -52,6 +53,9 @@ struct ConsoleRuns {
     // write out (unattended); otherwise each is written as it comes.
     bool report_waits = false;
     ReportTexts texts{};  // the last report line's errors, the next one's start
+    // The class of each output, where the net sorts patterns into classes:
+    // the dialogue answers with the predicted one first.
+    const std::vector<std::string>* labels = nullptr;
 };
 
 // One training run; with a report, a line on `err` after it. Where the

@@ -54,17 +54,18 @@ struct PatternsKind {
 };
 
 // Reads the patterns file `name` for the net into `set`: "" or the message;
-// a line in `warnings` for targets the outputs cannot reach.
+// a line in `warnings` for targets the outputs cannot reach. Labels are
+// read as `labels` says.
 std::string read_patterns(const FileSource& source, const PatternsKind& what, const std::string& name,
                           const Options& options, const Network& net, PatternSet& set,
-                          std::vector<std::string>& warnings) {
+                          std::vector<std::string>& warnings, const LabelRule& labels = {}) {
     std::string warning;
     std::string problem;
     // Scaled targets lie in 0..1, which every activation's outputs reach.
     const bool scaled = options.scale || is_scaled(net.scaling);
     const Activation reach = scaled ? Activation::linear : net.choices.output;
     const ReadFile read = [&](std::streambuf& file, std::string& why) {
-        return read_pattern_file(file, net.shape, set, why, warning, reach);
+        return read_pattern_file(file, net.shape, set, why, warning, reach, labels);
     };
     if (!source(what.kind, name, read, problem)) {
         return std::string("cannot read ") + what.noun + " from " + quote_name(name) + ": " +
@@ -91,6 +92,34 @@ void scale_queries(QuerySet& queries, const Scaling& scaling) {
     }
 }
 
+// "4-10-3": the shape with the inputs and outputs of labelled patterns.
+std::string fitting_shape(Shape shape, const PatternSet& patterns) {
+    shape.sizes[0] = patterns.input_count;
+    shape.sizes[shape.layer_count - 1] = patterns.output_count;
+    return shape_text(shape);
+}
+
+// "" where the labelled patterns of `noun` fit the net, whose labels are
+// `labels` where it has any (the loaded net's); else the message.
+std::string label_misfit(const Options& options, const Network& net, const std::vector<std::string>& labels,
+                         const PatternSet& set, const char* noun) {
+    if (!labels.empty() && set.labels != labels) {
+        return std::string("the ") + noun + " have the labels " + labels_text(set.labels) + ", but the weights in " +
+               quote_name(options.load_name) + " have the labels " + labels_text(labels);
+    }
+    if (patterns_fit(set, net.shape)) {
+        return "";
+    }
+    const std::string fits = options.load_name.empty()
+                                 ? "; --shape " + fitting_shape(net.shape, set) + " fits"
+                                 : " (the net has the shape of the weights in " + quote_name(options.load_name) +
+                                       ", which --load gives)";
+    return std::string("the ") + noun + " have " + counted(set.input_count, "input", "inputs") + " and " +
+           counted(set.output_count, "label", "labels") + " (" + labels_text(set.labels) + "), but the net " +
+           shape_text(net.shape) + " has " + counted(input_count(net.shape), "input", "inputs") + " and " +
+           counted(output_count(net.shape), "output", "outputs") + fits;
+}
+
 }  // namespace
 
 std::string load_start_files(const Options& options, const FileSource& source, StartFiles& files,
@@ -99,8 +128,8 @@ std::string load_start_files(const Options& options, const FileSource& source, S
     files.network = make_network(options.shaped ? options.shape : Shape{}, options.choices);
     Network& net = files.network;
     if (!options.load_name.empty()) {
-        const ReadFile read = [&net](std::streambuf& file, std::string& why) {
-            return read_weight_file(file, net, why);
+        const ReadFile read = [&net, &files](std::streambuf& file, std::string& why) {
+            return read_weight_file(file, net, why, &files.labels);
         };
         if (!source(StartFile::weights, options.load_name, read, problem)) {
             return "cannot load weights from " + quote_name(options.load_name) + ": " + problem;
@@ -117,9 +146,17 @@ std::string load_start_files(const Options& options, const FileSource& source, S
     if (!options.patterns_name.empty()) {
         // Warned of only where they are trained on: --print-patterns writes them as they are.
         problem = read_patterns(source, {StartFile::patterns, "patterns", "trained on", !options.print_patterns},
-                                options.patterns_name, options, net, files.patterns, warnings);
+                                options.patterns_name, options, net, files.patterns, warnings,
+                                {options.classes || !files.labels.empty(), nullptr});
         if (!problem.empty()) {
             return problem;
+        }
+        if (!files.patterns.labels.empty()) {
+            problem = label_misfit(options, net, files.labels, files.patterns, "patterns");
+            if (!problem.empty()) {
+                return problem;
+            }
+            files.labels = files.patterns.labels;
         }
     }
     // A share held out, the nearest whole count of patterns, leaving one at
@@ -154,10 +191,21 @@ std::string load_start_files(const Options& options, const FileSource& source, S
                " a trace takes";
     }
     if (!options.test_name.empty()) {
+        const LabelRule rule{options.classes, files.labels.empty() ? nullptr : &files.labels};
         problem = read_patterns(source, {StartFile::test, "held-out patterns", "measured", true}, options.test_name,
-                                options, net, files.test_patterns, warnings);
+                                options, net, files.test_patterns, warnings, rule);
         if (!problem.empty()) {
             return problem;
+        }
+        if (files.labels.empty() && !files.test_patterns.labels.empty()) {
+            return "the held-out patterns in " + quote_name(options.test_name) + " have labels (" +
+                   labels_text(files.test_patterns.labels) + "), but the patterns the net learns have none";
+        }
+        if (!files.labels.empty()) {
+            problem = label_misfit(options, net, files.labels, files.test_patterns, "held-out patterns");
+            if (!problem.empty()) {
+                return problem;
+            }
         }
         if (is_scaled(net.scaling)) {
             scale_patterns(files.test_patterns, net.scaling);
@@ -165,7 +213,7 @@ std::string load_start_files(const Options& options, const FileSource& source, S
     }
     if (!options.query_name.empty()) {
         const ReadFile read = [&](std::streambuf& file, std::string& why) {
-            return read_query_file(file, net.shape, files.queries, why);
+            return read_query_file(file, net.shape, files.queries, why, &files.labels);
         };
         if (!source(StartFile::queries, options.query_name, read, problem)) {
             return "cannot read figures from " + quote_name(options.query_name) + ": " +

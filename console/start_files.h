@@ -21,6 +21,9 @@ struct StartFiles {
     PatternSet test_patterns;                  // held out: measured, never trained on
     QuerySet queries;                          // figures to answer instead of the dialogue
     std::size_t held_out = 0;                  // with --hold-out, the patterns set aside of the file's
+    // The class of each output, where the net sorts patterns into classes:
+    // the loaded net's, or the labelled patterns'; none otherwise.
+    std::vector<std::string> labels;
 };
 
 // The kind of file an option names.

@@ -295,7 +295,12 @@ bool curve_csv(const LearningCurve& curve, int digits, const std::function<bool(
     // looks.
     constexpr std::size_t ROWS_BETWEEN_LOOKS = 4096;
     const bool tested = !curve.test_errors.empty();
-    csv = tested ? "step,mean_squared_error,test_mean_squared_error\n" : "step,mean_squared_error\n";
+    csv = tested ? "step,mean_squared_error,test_mean_squared_error" : "step,mean_squared_error";
+    // Of labelled patterns, their accuracy at each point after the errors.
+    const bool labelled = curve.accuracies.size() == curve.steps.size() && !curve.accuracies.empty();
+    const bool test_labelled = curve.test_accuracies.size() == curve.steps.size() && !curve.test_accuracies.empty();
+    csv += labelled ? ",accuracy" : "";
+    csv += test_labelled ? ",test_accuracy\n" : "\n";
     for (std::size_t k = 0; k < curve.steps.size(); ++k) {
         if (k % ROWS_BETWEEN_LOOKS == 0 && stop()) {
             csv.clear();
@@ -304,6 +309,12 @@ bool curve_csv(const LearningCurve& curve, int digits, const std::function<bool(
         csv += std::to_string(curve.steps[k]) + "," + format_number(curve.errors[k], digits);
         if (tested) {
             csv += "," + format_number(curve.test_errors[k], digits);
+        }
+        if (labelled) {
+            csv += "," + format_number(curve.accuracies[k], digits);
+        }
+        if (test_labelled) {
+            csv += "," + format_number(curve.test_accuracies[k], digits);
         }
         csv += "\n";
     }
@@ -384,6 +395,17 @@ std::string curve_svg(const LearningCurve& curve, const std::string& origin, std
         const std::string what = every == 1 ? "dashed lines: where each run ends"
                                             : "dashed lines: the end of every " + std::to_string(every) + " runs";
         text_at(svg, RIGHT, TOP - 8, "end", font + " font-size=\"12\" fill=\"#b36b00\"", what);
+    }
+    // Of labelled patterns, a note of the accuracy at the start and the end:
+    // a share from 0 to 1 has no place on the error's logarithmic axis.
+    if (!curve.accuracies.empty()) {
+        std::string note = "accuracy " + format_number(curve.accuracies.front()) + " -> " +
+                           format_number(curve.accuracies.back());
+        if (!curve.test_accuracies.empty()) {
+            note += ", held-out " + format_number(curve.test_accuracies.front()) + " -> " +
+                    format_number(curve.test_accuracies.back());
+        }
+        text_at(svg, LEFT, TOP - 8, "start", font + " font-size=\"12\"", note);
     }
     // A few runs are named, each over its stretch of steps.
     if (runs > 1 && runs <= RUN_LABEL_LIMIT) {

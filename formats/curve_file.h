@@ -8,7 +8,9 @@
 
 // "step,mean_squared_error", then one row per point, the error with
 // `digits` significant digits; with a held-out set measured along the
-// curve, a third column, "test_mean_squared_error", its error the same way.
+// curve, a third column, "test_mean_squared_error", its error the same way;
+// of labelled patterns, then "accuracy" and with a held-out set
+// "test_accuracy", each set's accuracy at the point.
 std::string curve_csv(const LearningCurve& curve, int digits);
 
 // The same into `csv`, asking `stop` every few thousand rows: false, `csv`
@@ -22,7 +24,8 @@ bool curve_csv(const LearningCurve& curve, int digits, const std::function<bool(
 // measured along the curve, its line too, dashed in another colour, and a
 // legend that names both sets (the held-out one by `test_name`). The same
 // bytes on every system: every coordinate is computed with the program's
-// own arithmetic, not the C library's.
+// own arithmetic, not the C library's. Of labelled patterns, a note above
+// the plot gives each set's accuracy at the start and at the end.
 std::string curve_svg(const LearningCurve& curve, const std::string& origin, std::size_t patterns,
                       const std::string& patterns_name = {}, const std::string& test_name = {});
 

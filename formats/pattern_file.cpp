@@ -710,12 +710,38 @@ bool read_pairs(LineReader& lines, const Shape& shape, const FirstLine& first, V
     return true;
 }
 
+// How many lines of the head of a file the look for labels takes: past a
+// line of names and FANN's counts, the first patterns.
+constexpr int LABEL_LOOK_LINES = 5;
+
+// Whether the first lines of the file show labels; the input is then given
+// again from its start.
+bool first_lines_show_labels(RewindInput& in, const Shape& shape) {
+    in.mark();
+    std::string head;
+    std::string text;
+    for (int line = 0; line < LABEL_LOOK_LINES && in.sgetc() != END_OF_INPUT; ++line) {
+        if (!look_at_line(in, text)) {
+            break;
+        }
+        head += text + "\n";
+        if (!look_past_line_end(in)) {
+            break;
+        }
+    }
+    in.rewind();
+    return shows_labels(head, input_count(shape), output_count(shape));
+}
+
 }  // namespace
 
 bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& patterns, std::string& problem,
-                       std::string& warning, Activation output) {
+                       std::string& warning, Activation output, const LabelRule& labels) {
     warning.clear();
     RewindInput input(file);
+    if (labels.classes || labels.known != nullptr || first_lines_show_labels(input, shape)) {
+        return read_labelled_patterns(input, labels, patterns, problem);
+    }
     LineReader lines(input);
     ValueBlocks read;
     TargetsOutside outside;
@@ -760,11 +786,11 @@ bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& pat
 }
 
 bool load_pattern_file(const std::string& name, const Shape& shape, PatternSet& patterns, std::string& problem,
-                       std::string& warning, Activation output) {
+                       std::string& warning, Activation output, const LabelRule& labels) {
     return read_named_file(
         name,
         [&](std::streambuf& file, std::string& why) {
-            return read_pattern_file(file, shape, patterns, why, warning, output);
+            return read_pattern_file(file, shape, patterns, why, warning, output, labels);
         },
         problem);
 }
@@ -819,8 +845,26 @@ bool read_queries(LineReader& lines, const Shape& shape, int names, const std::s
 
 }  // namespace
 
-bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem) {
+bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem,
+                     const std::vector<std::string>* labels) {
     RewindInput input(file);
+    if (labels != nullptr && !labels->empty() && first_lines_show_labels(input, shape)) {
+        // Figures with labels: their one-hot targets, every line targeted.
+        PatternSet set;
+        if (!read_labelled_patterns(input, {false, labels}, set, problem)) {
+            return false;
+        }
+        if (set.input_count != input_count(shape)) {
+            problem = "its figures have " + counted(set.input_count, "input", "inputs") + " and a label, but the net " +
+                      shape_text(shape) + " has " + counted(input_count(shape), "input", "inputs");
+            return false;
+        }
+        queries.input_count = set.input_count;
+        queries.output_count = set.output_count;
+        queries.targeted.assign(pattern_count(set), 1);
+        queries.values = std::move(set.values);
+        return true;
+    }
     LineReader lines(input);
     const int in = input_count(shape);
     const int out = output_count(shape);
@@ -873,9 +917,11 @@ bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries
     return true;
 }
 
-bool load_query_file(const std::string& name, const Shape& shape, QuerySet& queries, std::string& problem) {
+bool load_query_file(const std::string& name, const Shape& shape, QuerySet& queries, std::string& problem,
+                     const std::vector<std::string>* labels) {
     return read_named_file(
-        name, [&](std::streambuf& file, std::string& why) { return read_query_file(file, shape, queries, why); },
+        name,
+        [&](std::streambuf& file, std::string& why) { return read_query_file(file, shape, queries, why, labels); },
         problem);
 }
 
@@ -893,6 +939,10 @@ std::string columns(const char* what, int count) {
 }  // namespace
 
 void write_patterns(std::ostream& out, const PatternSet& patterns) {
+    if (!patterns.labels.empty()) {
+        write_labelled_patterns(out, patterns);
+        return;
+    }
     out << "# " << columns("input", patterns.input_count) << ", then " << columns("target", patterns.output_count)
         << "\n";
     const std::size_t width =

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/labelled_patterns.h"
 #include "training/training.h"
 
 // What a message on counts that are not the shape's ends with, to say how
@@ -49,15 +50,17 @@ constexpr const char* SHAPE_HINT = " (--shape chooses the shape)";
 // such target (its line and its place there: on a line of outputs, among
 // the outputs) and how many there are; otherwise it is empty. The first lines of a file of pairs or of
 // names are read ahead, as far as 1 MiB; a file that goes on further there
-// is read as plain.
+// is read as plain. A file whose first lines show labels (shows_labels), or
+// any file where `labels` says so, is read by read_labelled_patterns,
+// whatever the shape: the caller checks that the patterns fit the net.
 bool read_pattern_file(std::streambuf& file, const Shape& shape, PatternSet& patterns, std::string& problem,
-                       std::string& warning, Activation output = Activation::sigmoid);
+                       std::string& warning, Activation output = Activation::sigmoid, const LabelRule& labels = {});
 
 // read_pattern_file on the file of that name; `problem` also tells when the
 // file cannot be opened or read, or is in UTF-16; a UTF-8 byte-order mark is
 // skipped.
 bool load_pattern_file(const std::string& name, const Shape& shape, PatternSet& patterns, std::string& problem,
-                       std::string& warning, Activation output = Activation::sigmoid);
+                       std::string& warning, Activation output = Activation::sigmoid, const LabelRule& labels = {});
 
 // Figures to answer, as --query reads them: row after row the I inputs,
 // then the O targets where the row has them (0 where it has not).
@@ -74,15 +77,20 @@ struct QuerySet {
 // under it then holds that many; a file of pairs has targets on every
 // pair. From 1 line to as many as patterns. On a
 // fault, false, `problem` naming the line as read_pattern_file does, and
-// `queries` as it was.
-bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem);
+// `queries` as it was. For a net of `labels` (not empty), a file whose
+// first lines show labels holds on every line the inputs and a label, one
+// of those: its targets are the label's one-hot ones.
+bool read_query_file(std::streambuf& file, const Shape& shape, QuerySet& queries, std::string& problem,
+                     const std::vector<std::string>* labels = nullptr);
 
 // read_query_file on the file of that name, as load_pattern_file.
-bool load_query_file(const std::string& name, const Shape& shape, QuerySet& queries, std::string& problem);
+bool load_query_file(const std::string& name, const Shape& shape, QuerySet& queries, std::string& problem,
+                     const std::vector<std::string>* labels = nullptr);
 
 // Writes the patterns in the form read_pattern_file reads, after a comment
 // line that says which columns are which; each value as format_shortest
-// writes it, the fewest digits that read back as the same double.
+// writes it, the fewest digits that read back as the same double; labelled
+// patterns as write_labelled_patterns writes them.
 void write_patterns(std::ostream& out, const PatternSet& patterns);
 
 // Why patterns do not fit a net: "the patterns have 2 inputs and 1 target,

@@ -153,13 +153,15 @@ namespace {
 
 // The words that open the lines of the net's choices, in the order the
 // lines stand in; the index of each is its place in that order.
-const char* const CHOICE_WORDS[] = {"hidden-activation", "output-activation", "momentum", "shuffle", "scale"};
-constexpr int CHOICE_LINES = 5;
+const char* const CHOICE_WORDS[] = {"hidden-activation", "output-activation", "momentum",
+                                    "shuffle",           "scale",             "labels"};
+constexpr int CHOICE_LINES = 6;
 constexpr int HIDDEN_LINE = 0;
 constexpr int OUTPUT_LINE = 1;
 constexpr int MOMENTUM_LINE = 2;
 constexpr int SHUFFLE_LINE = 3;
 constexpr int SCALE_LINE = 4;
+constexpr int LABELS_LINE = 5;
 
 // The line between the weight rows and the last changes.
 const char LAST_CHANGES_LINE[] = "last changes";
@@ -167,7 +169,7 @@ const char LAST_CHANGES_LINE[] = "last changes";
 // What a message says may stand after the shape line.
 const char CHOICE_LINES_TEXT[] =
     "after the shape line may stand, each at most once and in this order, the lines hidden-activation NAME, "
-    "output-activation NAME, momentum M, shuffle and scale LOW,HIGH,..., then the weight rows";
+    "output-activation NAME, momentum M, shuffle, scale LOW,HIGH,... and labels L1,L2,..., then the weight rows";
 
 // How much of a line a message about the whole line quotes.
 constexpr std::size_t LINE_QUOTE_LIMIT = 64;
@@ -366,11 +368,80 @@ bool read_scale(LineReader& lines, const Shape& shape, Scaling& scaling, std::st
     return true;
 }
 
+// A label as the labels line holds it: '%' and two hex digits in place of
+// a '%', a comma, a blank at either end, and any control character, so that
+// every label's text comes back whole.
+std::string label_text(const std::string& label) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t k = 0; k < label.size(); ++k) {
+        const auto c = static_cast<unsigned char>(label[k]);
+        const bool end_blank = c == ' ' && (k == 0 || k + 1 == label.size());
+        if (c == '%' || c == ',' || c < 0x20 || c == 0x7f || end_blank) {
+            text += '%';
+            text += HEX[c >> 4];
+            text += HEX[c & 15];
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+int hex_digit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Reads the rest of a labels line, after its word: a blank, then the labels
+// separated by commas, each at least one character, none twice. False with
+// `problem` set.
+bool read_labels(LineReader& lines, std::vector<std::string>& labels, std::string& problem) {
+    std::string text;
+    lines.take_rest([&text](int c) { text.push_back(static_cast<char>(c)); });
+    const std::string refused = lines.at_line() + ": a labels line is \"labels \" then the labels, separated by commas, "
+                                                  "each with %XX for a '%', a comma or a control character";
+    if (text.size() < 2 || text[0] != ' ') {
+        problem = refused;
+        return false;
+    }
+    labels.clear();
+    std::string label;
+    for (std::size_t k = 1; k <= text.size(); ++k) {
+        if (k == text.size() || text[k] == ',') {
+            if (label.empty()) {
+                problem = lines.at_line() + ": label " + std::to_string(labels.size() + 1) + " is empty";
+                return false;
+            }
+            for (const std::string& other : labels) {
+                if (other == label) {
+                    problem = lines.at_line() + ": the label " + quote_text(label, false) + " stands twice";
+                    return false;
+                }
+            }
+            labels.push_back(label);
+            label.clear();
+        } else if (text[k] == '%') {
+            const int high = k + 2 < text.size() ? hex_digit(text[k + 1]) : -1;
+            const int low = k + 2 < text.size() ? hex_digit(text[k + 2]) : -1;
+            if (high < 0 || low < 0) {
+                problem = refused;
+                return false;
+            }
+            label.push_back(static_cast<char>(high * 16 + low));
+            k += 2;
+        } else {
+            label.push_back(text[k]);
+        }
+    }
+    return true;
+}
+
 // Reads the lines of the net's choices that may follow the shape line, as
 // far as the first line that opens with anything but a letter: each choice
 // line at most once, in their order. `any` tells whether there was one.
 // False with `problem` set.
-bool read_choice_lines(LineReader& lines, const Shape& shape, Choices& choices, Scaling& scaling, bool& any,
+bool read_choice_lines(LineReader& lines, const Shape& shape, Choices& choices, Scaling& scaling,
+                       std::vector<std::string>& labels, bool& any,
                        std::string& problem) {
     bool seen[CHOICE_LINES] = {};
     int last = -1;  // the last choice line read
@@ -410,6 +481,11 @@ bool read_choice_lines(LineReader& lines, const Shape& shape, Choices& choices, 
             break;
         case SCALE_LINE:
             if (!read_scale(lines, shape, scaling, problem)) {
+                return false;
+            }
+            break;
+        case LABELS_LINE:
+            if (!read_labels(lines, labels, problem)) {
                 return false;
             }
             break;
@@ -512,7 +588,7 @@ bool read_after_rows(LineReader& lines, Network& loaded, bool shape_line, std::s
 
 }  // namespace
 
-bool read_weight_file(std::streambuf& file, Network& net, std::string& problem) {
+bool read_weight_file(std::streambuf& file, Network& net, std::string& problem, std::vector<std::string>* labels) {
     LineReader lines(file);
     if (lines.peek() == END_OF_INPUT) {
         problem = "the file is empty; " + length_text(Shape{});
@@ -525,8 +601,9 @@ bool read_weight_file(std::streambuf& file, Network& net, std::string& problem) 
     }
     Choices choices;
     Scaling scaling;
+    std::vector<std::string> read_labels;
     bool choice_lines = false;
-    if (shape_line ? !read_choice_lines(lines, shape, choices, scaling, choice_lines, problem)
+    if (shape_line ? !read_choice_lines(lines, shape, choices, scaling, read_labels, choice_lines, problem)
                    : !refuse_words_without_shape(lines, problem)) {
         return false;
     }
@@ -538,23 +615,28 @@ bool read_weight_file(std::streambuf& file, Network& net, std::string& problem) 
         return false;
     }
     net = std::move(loaded);
+    if (labels != nullptr) {
+        *labels = std::move(read_labels);
+    }
     return true;
 }
 
-bool load_weight_file(const std::string& name, Network& net, std::string& problem) {
+bool load_weight_file(const std::string& name, Network& net, std::string& problem, std::vector<std::string>* labels) {
     return read_named_file(
-        name, [&net](std::streambuf& file, std::string& why) { return read_weight_file(file, net, why); }, problem);
+        name, [&](std::streambuf& file, std::string& why) { return read_weight_file(file, net, why, labels); },
+        problem);
 }
 
 namespace {
 
 // The lines that open the file: the shape line where the shape or any
 // choice is not the default, then a line for each choice that is not.
-std::string head_lines(const Network& net) {
+std::string head_lines(const Network& net, const std::vector<std::string>* labels) {
     const Choices& choices = net.choices;
     const Choices plain;
     std::string head;
-    if (is_default_shape(net.shape) && is_default_choices(choices) && !is_scaled(net.scaling)) {
+    const bool labelled = labels != nullptr && !labels->empty();
+    if (is_default_shape(net.shape) && is_default_choices(choices) && !is_scaled(net.scaling) && !labelled) {
         return head;
     }
     head += SHAPE_WORD + shape_text(net.shape) + '\n';
@@ -580,6 +662,13 @@ std::string head_lines(const Network& net) {
         }
         head += '\n';
     }
+    if (labelled) {
+        head += CHOICE_WORDS[LABELS_LINE];
+        for (std::size_t k = 0; k < labels->size(); ++k) {
+            head += (k == 0 ? " " : ",") + label_text((*labels)[k]);
+        }
+        head += '\n';
+    }
     return head;
 }
 
@@ -596,7 +685,7 @@ bool WeightFileSlices::operator()(std::string& slice) {
     const long long rows = row_count(shape);
     slice.clear();
     if (row_ < 0) {
-        slice += head_lines(*net_);
+        slice += head_lines(*net_, labels_);
         row_ = 0;
     }
     if (row_ == rows && block_ == Block::weights && writes_last_changes(*net_, digits_)) {
@@ -623,17 +712,18 @@ bool WeightFileSlices::operator()(std::string& slice) {
     return true;
 }
 
-void write_weight_file(std::ostream& weight_file, const Network& net, int digits) {
-    WeightFileSlices slices(net, digits);
+void write_weight_file(std::ostream& weight_file, const Network& net, int digits,
+                       const std::vector<std::string>* labels) {
+    WeightFileSlices slices(net, digits, labels);
     std::string slice;
     while (slices(slice)) {
         weight_file << slice;
     }
 }
 
-std::string weight_file_text(const Network& net, int digits) {
+std::string weight_file_text(const Network& net, int digits, const std::vector<std::string>* labels) {
     std::string text;
-    WeightFileSlices slices(net, digits);
+    WeightFileSlices slices(net, digits, labels);
     std::string slice;
     while (slices(slice)) {
         text += slice;

@@ -8,6 +8,10 @@
 //   output-activation NAME
 //   momentum M               M with 17 significant digits, its bits whole
 //   shuffle
+//   labels L1,L2,...         the class of each output, in order, where the
+//                            net sorts patterns into classes; '%' and two
+//                            hex digits stand for a '%', a comma, a blank
+//                            at a label's end or a control character
 // After the weight rows, the file of a net with momentum written with 17
 // digits holds its last changes: a line "last changes", then the changes in
 // the very layout of the weight rows.
@@ -17,6 +21,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "network/net.h"
 
@@ -25,17 +30,20 @@ const char* const WEIGHT_FILE_NAME = "result.txt";
 
 // Writes the net's file, each weight with `digits` significant digits; with
 // EXACT_DIGITS and a nonzero momentum, its last changes too.
-void write_weight_file(std::ostream& weight_file, const Network& net, int digits = 6);
+// With `labels` (not empty), the labels line too.
+void write_weight_file(std::ostream& weight_file, const Network& net, int digits = 6,
+                       const std::vector<std::string>* labels = nullptr);
 
 // The text of the weight file, each value with `digits` significant digits.
-std::string weight_file_text(const Network& net, int digits);
+std::string weight_file_text(const Network& net, int digits, const std::vector<std::string>* labels = nullptr);
 
 // The same text a slice at a time, of about WEIGHT_SLICE_BYTES each, so that a big net's file is never whole in memory and a signal is
 // looked for between slices. Reads `net` as each slice is made: it must
 // stay unchanged meanwhile.
 class WeightFileSlices {
 public:
-    WeightFileSlices(const Network& net, int digits) : net_(&net), digits_(digits) {}
+    WeightFileSlices(const Network& net, int digits, const std::vector<std::string>* labels = nullptr)
+        : net_(&net), digits_(digits), labels_(labels) {}
 
     // Puts the next slice in `slice`; false once the file is complete.
     bool operator()(std::string& slice);
@@ -43,6 +51,7 @@ public:
 private:
     const Network* net_;
     int digits_;
+    const std::vector<std::string>* labels_;  // or none
     enum class Block { weights, last_changes };
     Block block_ = Block::weights;  // the block of rows being written
     long long row_ = -1;            // the block's row being written; -1: the opening lines first
@@ -69,9 +78,12 @@ constexpr std::size_t WEIGHT_SLICE_BYTES = std::size_t{1} << 16;
 // the decimal separator is a point where a decimal comma is the likely
 // cause (a line with too many values, the extra one a digit; semicolons
 // after values split at a comma).
-bool read_weight_file(std::streambuf& file, Network& net, std::string& problem);
+// The labels line's labels go to `labels`, where given (none: empty).
+bool read_weight_file(std::streambuf& file, Network& net, std::string& problem,
+                      std::vector<std::string>* labels = nullptr);
 
 // read_weight_file on the file of that name; `problem` also tells when the
 // file cannot be opened or read, or is in UTF-16; a UTF-8 byte-order mark is
 // skipped.
-bool load_weight_file(const std::string& name, Network& net, std::string& problem);
+bool load_weight_file(const std::string& name, Network& net, std::string& problem,
+                      std::vector<std::string>* labels = nullptr);

@@ -524,7 +524,11 @@ const std::string HELP_TEXT =
     "                   then after each training run 'training run K: mean squared\n"
     "                   error A -> B', A and B the mean of (target - output)^2\n"
     "                   over every output of every pattern, before and after it,\n"
-    "                   and with --test ', held-out C -> D', the same of those\n"
+    "                   and with --test ', held-out C -> D', the same of those;\n"
+    "                   of labelled patterns (--classes) ', accuracy P' after each,\n"
+    "                   the share whose greatest output is their label's, and at\n"
+    "                   the end the confusion matrix of --test's (else the training)\n"
+    "                   patterns\n"
     "      --scale      map every input and target column of the training patterns\n"
     "                   to 0..1 by (x - low) / (high - low), low and high its least\n"
     "                   and greatest value there (a column of one value gives 0);\n"
@@ -538,6 +542,11 @@ const std::string HELP_TEXT =
     "                   a first line naming the columns (CSV) is skipped, and a\n"
     "                   file in FANN's training-data form is read as such; targets\n"
     "                   outside 0 to 1, which no sigmoid reaches, are warned of\n"
+    "      --classes    read the last column of the patterns as labels, numbers\n"
+    "                   too: each distinct label is one output, in the order of its\n"
+    "                   first line, target 1 for it and 0 for the others (a last\n"
+    "                   column that is not all numbers is read so without it); a\n"
+    "                   label is text without a comma, or in double quotes\n"
     "      --print-patterns  write the patterns in use in that form and exit;\n"
     "                   the built-in twenty need 6 inputs and 2 outputs\n"
     "      --curve FILE  write the learning curve to FILE when the program ends:\n"
@@ -564,8 +573,9 @@ const std::string HELP_TEXT =
     "      --query FILE  no dialogue: for each line of FILE (a figure's inputs, or\n"
     "                   its inputs then its targets) write the outputs to standard\n"
     "                   output, separated by commas, then, where the line has\n"
-    "                   targets, the sum of (target - output)^2; with --train N\n"
-    "                   after training and saving, without it nothing is saved\n"
+    "                   targets, the sum of (target - output)^2 (for labels, the\n"
+    "                   predicted label first); with --train N after training and\n"
+    "                   saving, without it nothing is saved\n"
     "      --trace FILE  write to FILE the first training step of the first run,\n"
     "                   every number with 17 significant digits and the formula\n"
     "                   it comes from, to be followed with a calculator\n"
@@ -596,7 +606,9 @@ const std::string HELP_TEXT =
     "              choice that is not the default ('hidden-activation tanh',\n"
     "              'output-activation linear', 'momentum 0.9', 'shuffle'),\n"
     "              then its weights; with --exact and momentum, the line 'last\n"
-    "              changes' and every weight's last change in the same rows.\n";
+    "              changes' and every weight's last change in the same rows. A\n"
+    "              net of labelled patterns has the line 'labels a,b,c' after\n"
+    "              its choices, '%2C' in a label for a comma, '%25' for a '%'.\n";
 
 TEST_F(CommandLine, TheHelpIsThisTextByteForByte) {
     for (const char* option : {"-h", "--help"}) {

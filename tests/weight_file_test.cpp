@@ -459,7 +459,7 @@ TEST(WeightFile, AFileWithAFaultInItsChoicesOrLastChangesIsRefusedWithWhereAndWh
                                 "0.125,", "0.5,"};
     const std::string allowed =
         "; after the shape line may stand, each at most once and in this order, the lines hidden-activation NAME, "
-        "output-activation NAME, momentum M, shuffle and scale LOW,HIGH,..., then the weight rows";
+        "output-activation NAME, momentum M, shuffle, scale LOW,HIGH,... and labels L1,L2,..., then the weight rows";
     const std::string names = " is not sigmoid, tanh, relu or linear";
     const std::string range = " is outside 0 <= M < 1";
     const std::string no_changes = ": only the file of a net with a nonzero momentum line holds last changes";

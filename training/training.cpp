@@ -1,6 +1,7 @@
 #include "training/training.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -73,7 +74,20 @@ struct StopQuestions {
 // as come before the question whether to stop is due; that question is
 // asked between patterns, where a pattern by pattern count of the work
 // would ask it. False, `error` untouched, where it said stop.
-bool measured(Network& net, const PatternSet& patterns, StopQuestions& questions, double& error) {
+bool counted(Network& net, const PatternSet& patterns, StopQuestions& questions, double& error,
+             ClassCounts& counts);
+
+bool measured(Network& net, const PatternSet& patterns, StopQuestions& questions, double& error,
+              double* share = nullptr) {
+    if (share != nullptr && !patterns.labels.empty()) {
+        // Labelled patterns: their accuracy in the same pass.
+        ClassCounts counts;
+        if (!counted(net, patterns, questions, error, counts)) {
+            return false;
+        }
+        *share = accuracy(counts);
+        return true;
+    }
     const std::size_t weights = net.weights.size();
     const std::size_t width =
         static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(patterns.output_count);
@@ -102,8 +116,9 @@ bool measured(Network& net, const PatternSet& patterns, StopQuestions& questions
 }
 
 // One more point met along the training, kept at the curve's stride: the
-// training set's error by `measure(patterns, error)`, and the held-out
-// set's, if any, by `measure(*curve.test, error)` after it. False, with no
+// training set's error by `measure(patterns, error, share)`, and the held-out
+// set's, if any, by `measure(*curve.test, error, share)` after it, `share`
+// the accuracy of labelled patterns. False, with no
 // point added, where a measurement was stopped.
 template <class Measure>
 bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure& measure) {
@@ -112,9 +127,13 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
     }
     double error = 0.0;
     double test_error = 0.0;
-    if (!measure(patterns, error) || (curve.test != nullptr && !measure(*curve.test, test_error))) {
+    double share = 0.0;
+    double test_share = 0.0;
+    if (!measure(patterns, error, share) || (curve.test != nullptr && !measure(*curve.test, test_error, test_share))) {
         return false;
     }
+    const bool labelled = !patterns.labels.empty();
+    const bool test_labelled = curve.test != nullptr && !curve.test->labels.empty();
     if (curve.steps.size() == LearningCurve::POINT_LIMIT) {
         // Keep the points at even multiples of the stride: every second one.
         std::size_t kept = 0;
@@ -124,6 +143,12 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
             if (curve.test != nullptr) {
                 curve.test_errors[kept] = curve.test_errors[k];
             }
+            if (labelled) {
+                curve.accuracies[kept] = curve.accuracies[k];
+            }
+            if (test_labelled) {
+                curve.test_accuracies[kept] = curve.test_accuracies[k];
+            }
             ++kept;
         }
         curve.steps.resize(kept);
@@ -131,6 +156,8 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
         if (curve.test != nullptr) {
             curve.test_errors.resize(kept);
         }
+        curve.accuracies.resize(labelled ? kept : 0);
+        curve.test_accuracies.resize(test_labelled ? kept : 0);
         // The point at hand, the limit's multiple of the old stride, is a
         // multiple of the new one too.
         curve.stride *= 2;
@@ -139,6 +166,12 @@ bool offer_point(LearningCurve& curve, const PatternSet& patterns, const Measure
     curve.errors.push_back(error);
     if (curve.test != nullptr) {
         curve.test_errors.push_back(test_error);
+    }
+    if (labelled) {
+        curve.accuracies.push_back(share);
+    }
+    if (test_labelled) {
+        curve.test_accuracies.push_back(test_share);
     }
     return true;
 }
@@ -193,7 +226,9 @@ bool train(const PatternSet& patterns, std::size_t weights, const TrainingSettin
     const std::size_t count = pattern_count(patterns);
     const std::size_t pass_updates = count * weights;
     StopQuestions questions{settings.stop};
-    const auto measure_asking = [&](const PatternSet& set, double& error) { return measure(set, questions, error); };
+    const auto measure_asking = [&](const PatternSet& set, double& error, double& share) {
+        return measure(set, questions, error, share);
+    };
     auto left = static_cast<std::size_t>(settings.steps);
     while (left > 0) {
         if (curve == nullptr && count > 0 && left >= count) {
@@ -299,7 +334,10 @@ void hold_out(PatternSet& patterns, std::size_t count, std::uint32_t seed, Patte
     for (std::size_t k = 0; k < count; ++k) {
         is_held[order[k]] = 1;
     }
-    held = PatternSet{patterns.input_count, patterns.output_count, {}};
+    held = PatternSet{};
+    held.input_count = patterns.input_count;
+    held.output_count = patterns.output_count;
+    held.labels = patterns.labels;
     std::vector<double> kept;
     for (std::size_t p = 0; p < n; ++p) {
         const auto row = patterns.values.begin() + static_cast<std::ptrdiff_t>(p * width);
@@ -336,9 +374,9 @@ void start_curve(LearningCurve& curve, Network& net, const PatternSet& patterns,
     curve = LearningCurve{};
     curve.run_steps = run_steps;
     curve.test = test;
-    offer_point(curve, patterns, [&](const PatternSet& set, double& error) {
-        error = mean_squared_error(net, set);
-        return true;
+    offer_point(curve, patterns, [&](const PatternSet& set, double& error, double& share) {
+        StopQuestions questions;
+        return measured(net, set, questions, error, &share);
     });
 }
 
@@ -349,8 +387,8 @@ bool run_training(Network& net, const PatternSet& patterns, const TrainingSettin
         [&](const double* rows, std::size_t count, std::size_t passes) {
             train_patterns(net, rows, count, settings.rate, passes);
         },
-        [&](const PatternSet& set, StopQuestions& questions, double& error) {
-            return measured(net, set, questions, error);
+        [&](const PatternSet& set, StopQuestions& questions, double& error, double& share) {
+            return measured(net, set, questions, error, &share);
         });
 }
 
@@ -363,4 +401,66 @@ double mean_squared_error(Network& net, const PatternSet& patterns) {
     double error = 0.0;
     measure_error(net, patterns, nullptr, error);
     return error;
+}
+
+int predicted_class(const double* outputs, int count) {
+    int best = 0;
+    for (int k = 1; k < count; ++k) {
+        if (outputs[k] > outputs[best] || (std::isnan(outputs[best]) && !std::isnan(outputs[k]))) {
+            best = k;
+        }
+    }
+    return best;
+}
+
+double accuracy(const ClassCounts& counts) {
+    return counts.total == 0 ? 0.0 : static_cast<double>(counts.right) / static_cast<double>(counts.total);
+}
+
+namespace {
+
+// measure_classes, asking `questions` between patterns.
+bool counted(Network& net, const PatternSet& patterns, StopQuestions& questions, double& error,
+             ClassCounts& counts) {
+    const std::size_t weights = net.weights.size();
+    const int outputs = patterns.output_count;
+    const std::size_t width = static_cast<std::size_t>(patterns.input_count) + static_cast<std::size_t>(outputs);
+    const std::size_t count = pattern_count(patterns);
+    ClassCounts found;
+    found.classes = outputs;
+    found.matrix.assign(static_cast<std::size_t>(outputs) * static_cast<std::size_t>(outputs), 0);
+    const double* pattern = patterns.values.data();
+    double sum = 0.0;
+    // One pattern at a time, so that the outputs of each can be looked at:
+    // the forward pass, then the squared errors summed as the kernels sum
+    // them, output 0 first, onto the sum of the patterns before.
+    for (std::size_t p = 0; p < count; ++p, pattern += width) {
+        if (questions.due(weights) && questions.stopped()) {
+            return false;
+        }
+        forward_pass(net, pattern);
+        const double* const answer = output_units(net);
+        const double* const targets = pattern + patterns.input_count;
+        for (int k = 0; k < outputs; ++k) {
+            // must stay in this order, each step rounded: the kernels' sum
+            const double error = targets[k] - answer[k];
+            sum = sum + error * error;
+        }
+        const int truth = predicted_class(targets, outputs);
+        const int guess = predicted_class(answer, outputs);
+        ++found.matrix[static_cast<std::size_t>(truth) * static_cast<std::size_t>(outputs) +
+                       static_cast<std::size_t>(guess)];
+        found.right += truth == guess ? 1 : 0;
+    }
+    found.total = static_cast<long long>(count);
+    error = sum / static_cast<double>(count * static_cast<std::size_t>(outputs));
+    counts = std::move(found);
+    return true;
+}
+
+}  // namespace
+
+bool measure_classes(Network& net, const PatternSet& patterns, bool (*stop)(), double& error, ClassCounts& counts) {
+    StopQuestions questions{stop};
+    return counted(net, patterns, questions, error, counts);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "network/net.h"
@@ -30,6 +31,9 @@ struct PatternSet {
     int input_count = INPUT_COUNT;
     int output_count = OUTPUT_COUNT;
     std::vector<double> values;
+    // Of patterns of classes: the class of each output, in order; the
+    // targets are then 1 for the pattern's class and 0 for the others.
+    std::vector<std::string> labels;
 };
 
 // The built-in table, for a 6-10-10-2 net.
@@ -71,6 +75,10 @@ struct LearningCurve {
     std::vector<double> errors;
     const PatternSet* test = nullptr;  // the held-out set, never trained on, or none
     std::vector<double> test_errors;   // its error at each point; empty without one
+    // Of labelled patterns, the accuracy (ClassCounts) at each point, measured
+    // in the pass that measures the error; empty for others.
+    std::vector<double> accuracies;
+    std::vector<double> test_accuracies;
     long long steps_done = 0;
     long long candidates = 0;  // points met so far, kept or not
     long long stride = 1;      // every stride-th point is kept
@@ -138,3 +146,25 @@ double mean_squared_error(Network& net, const PatternSet& patterns);
 // a run asks it, so that a set of any size gives way to a signal: false,
 // `error` untouched, where it said stop.
 bool measure_error(Network& net, const PatternSet& patterns, bool (*stop)(), double& error);
+
+// The index of the greatest of `count` outputs (1 or more), the first on
+// ties; one that is not a number is the greatest only where all are not.
+int predicted_class(const double* outputs, int count);
+
+// How a net sorts patterns of classes (one-hot targets): for each true
+// class, a row, and each predicted class, a column, the patterns so sorted.
+struct ClassCounts {
+    int classes = 0;
+    std::vector<long long> matrix;  // classes * classes, row after row
+    long long right = 0;            // on the diagonal
+    long long total = 0;
+};
+
+// The share of patterns sorted into their own class.
+double accuracy(const ClassCounts& counts);
+
+// measure_error, and in the same pass over the patterns their classes
+// counted: each pattern's true class is its greatest target, its predicted
+// class its greatest output (predicted_class). The error is the same to
+// the bit. False, both untouched, where `stop` said stop.
+bool measure_classes(Network& net, const PatternSet& patterns, bool (*stop)(), double& error, ClassCounts& counts);

@@ -2,13 +2,32 @@
 
 #include <cmath>
 
+namespace {
+
+// The error of `set`, and of labelled patterns their accuracy, in one pass.
+bool measure_set(Network& net, const PatternSet& set, bool (*stop)(), double& error, double& share) {
+    if (set.labels.empty()) {
+        return measure_error(net, set, stop, error);
+    }
+    ClassCounts counts;
+    if (!measure_classes(net, set, stop, error, counts)) {
+        return false;
+    }
+    share = accuracy(counts);
+    return true;
+}
+
+}  // namespace
+
 bool train_one_run(TrainingRuns& runs) {
     bool (*const stop)() = runs.settings.stop;
     const bool tested = runs.report && runs.test != nullptr;
     const bool test_after = runs.test != nullptr && (tested || runs.measure_test_end || runs.keep_best);
     runs.start = runs.end;
-    if ((runs.report && !runs.end.measured && !measure_error(runs.net, runs.patterns, stop, runs.start.error)) ||
-        (tested && !runs.end.test_measured && !measure_error(runs.net, *runs.test, stop, runs.start.test_error))) {
+    if ((runs.report && !runs.end.measured &&
+         !measure_set(runs.net, runs.patterns, stop, runs.start.error, runs.start.accuracy)) ||
+        (tested && !runs.end.test_measured &&
+         !measure_set(runs.net, *runs.test, stop, runs.start.test_error, runs.start.test_accuracy))) {
         return false;
     }
     // The run changes the net: nothing measured before it holds after.
@@ -31,13 +50,13 @@ bool train_one_run(TrainingRuns& runs) {
     }
     ++runs.done;
     if (runs.report || runs.measure_end) {
-        if (!measure_error(runs.net, runs.patterns, stop, runs.end.error)) {
+        if (!measure_set(runs.net, runs.patterns, stop, runs.end.error, runs.end.accuracy)) {
             return false;
         }
         runs.end.measured = true;
     }
     if (test_after) {
-        if (!measure_error(runs.net, *runs.test, stop, runs.end.test_error)) {
+        if (!measure_set(runs.net, *runs.test, stop, runs.end.test_error, runs.end.test_accuracy)) {
             return false;
         }
         runs.end.test_measured = true;

@@ -15,6 +15,10 @@ struct RunEnd {
     double test_error = 0.0;  // the held-out error
     bool measured = false;
     bool test_measured = false;
+    // Of labelled patterns, the share sorted into their class, measured
+    // with each error.
+    double accuracy = 0.0;
+    double test_accuracy = 0.0;
 };
 
 struct TrainingRuns {

@@ -22,6 +22,7 @@
 #include "console/start_files.h"
 #include "formats/choices_text.h"
 #include "formats/curve_file.h"
+#include "formats/labelled_patterns.h"
 #include "formats/network_picture.h"
 #include "formats/number_text.h"
 #include "formats/pattern_file.h"
@@ -43,6 +44,7 @@ struct Page {
     PatternSet test;
     bool tested = false;
     std::string test_name;
+    std::vector<std::string> labels;  // the class of each output, for labelled patterns; none otherwise
     TrainingSettings settings;
     std::uint32_t seed = 1;
     std::string origin;  // "seed 1" or "loaded result.txt", for the pictures' titles
@@ -135,6 +137,7 @@ std::string set_up(const std::string& arguments, const std::string* weights, con
     fresh.test = std::move(files.test_patterns);
     fresh.tested = !options.test_name.empty();
     fresh.test_name = options.test_name;
+    fresh.labels = std::move(files.labels);
     fresh.seed = options.seeded ? options.seed : 1;
     fresh.origin = weights != nullptr ? "loaded " + display_name(weights_name) : "seed " + std::to_string(fresh.seed);
     // A loaded net that shuffles names the seed of its order, as the console's report does.
@@ -228,11 +231,12 @@ WEB_EXPORT("web_train") const char* web_train() {
 
 // The weight file, in the --exact form or with six digits.
 WEB_EXPORT("web_weight_file") const char* web_weight_file(int exact) {
-    return handed(weight_file_text(page.net, exact != 0 ? EXACT_DIGITS : 6));
+    return handed(weight_file_text(page.net, exact != 0 ? EXACT_DIGITS : 6, &page.labels));
 }
 
 // The outputs for a figure (its values between blanks, `size` bytes at
-// `figure`), one a line as the dialogue writes them; or "" where the figure
+// `figure`), one a line as the dialogue writes them, after the predicted
+// label for a net of labels; or "" where the figure
 // cannot be read, with the message in web_problem.
 WEB_EXPORT("web_answer") const char* web_answer(const char* figure, std::size_t size) {
     std::stringbuf in(text_at(figure, size));
@@ -263,6 +267,11 @@ WEB_EXPORT("web_answer") const char* web_answer(const char* figure, std::size_t 
     std::vector<double> outputs(static_cast<std::size_t>(output_count(page.net.shape)));
     answer_figure(page.net, values.data(), outputs.data());
     std::string answer;
+    if (!page.labels.empty()) {
+        // The predicted class first, as the dialogue answers.
+        const int predicted = predicted_class(output_units(page.net), output_count(page.net.shape));
+        answer += label_field(page.labels[static_cast<std::size_t>(predicted)]) + "\n";
+    }
     for (const double output : outputs) {
         answer += format_number(output) + "\n";
     }
