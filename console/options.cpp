@@ -521,6 +521,7 @@ constexpr std::size_t SELF_TEST = row_of("--self-test");
 constexpr std::size_t SHUFFLE = row_of("--shuffle");
 constexpr std::size_t PATTERNS = row_of("--patterns");
 constexpr std::size_t HOLD_OUT = row_of("--hold-out");
+constexpr std::size_t CLASSES = row_of("--classes");
 constexpr std::size_t TEST = row_of("--test");
 // What shows or uses the held-out patterns of --test (or --hold-out).
 constexpr auto USING_TEST = rows_of("--report", "--curve", "--keep-best", "--until-test");
@@ -537,8 +538,8 @@ constexpr auto NOT_WITH_PRINT_PATTERNS =
 constexpr auto NOT_WITH_SELF_TEST =
     rows_of("--help", "--version", "--print-patterns", "--train", "--save", "--exact", "--curve", "--report",
             "--load", "--patterns", "--seed", "--steps", "--rate", "--hidden-activation", "--output-activation",
-            "--momentum", "--shuffle", "--scale", "--shape", "--test", "--hold-out", "--until", "--until-test",
-            "--keep-best", "--query", "--trace", "--draw");
+            "--momentum", "--shuffle", "--scale", "--classes", "--shape", "--test", "--hold-out", "--until",
+            "--until-test", "--keep-best", "--query", "--trace", "--draw");
 // What --query without --train makes no sense with: it trains and saves
 // nothing.
 constexpr auto NOT_WITH_QUERY_ALONE = rows_of("--save", "--curve", "--trace", "--draw", "--test", "--hold-out");
@@ -581,6 +582,10 @@ bool check_pairs(const Options& options, std::string& problem) {
     if (given(options, QUERY) && given(options, PATTERNS) && !given(options, TRAIN) && !given(options, LOAD)) {
         problem = name(QUERY) + " and " + name(PATTERNS) + " without " + name(TRAIN) + " or " + name(LOAD) +
                   " would answer from untrained weights: " + name(TRAIN) + " N trains on the patterns first";
+        return false;
+    }
+    if (given(options, CLASSES) && !given(options, PATTERNS)) {
+        problem = name(CLASSES) + " needs " + name(PATTERNS) + " FILE: the built-in patterns have no labels";
         return false;
     }
     if (given(options, HOLD_OUT) && given(options, TEST)) {

@@ -209,6 +209,9 @@ TEST_F(CommandLine, UsageErrorsAreRefusedBeforeAnythingHappens) {
         {{"--until-test", "-1", "--test", "t.txt", "--train", "1"},
          "--until-test needs a number of 0 or more such as 0.001, with a point as the decimal separator, not \"-1\""},
         {{"--keep-best", "--keep-best"}, "option \"--keep-best\" is given twice"},
+        {{"--self-test", "--classes"},
+         "--self-test and --classes cannot be used together: --self-test only checks this build"},
+        {{"--classes", "--train", "1"}, "--classes needs --patterns FILE: the built-in patterns have no labels"},
         // The training choices.
         {{"--momentum", "1"},
          "--momentum needs a number from 0 to below 1 such as 0.9, with a point as the decimal separator, not \"1\""},
