@@ -5,7 +5,8 @@
 // patterns in file order.
 //
 // A unit's value y from its net sum x, each operation rounded on its own in
-// this order, the exponential our own:
+// this order, the exponential our own (reference.h computes them so, and
+// every kernel after it):
 //   sigmoid  e = exp(-x); s = e + 1; y = 1 / s
 //   tanh     e = exp(-(2 * x)); s = e + 1; q = 2 / s; y = q - 1
 //   relu     y = x where x > 0, else +0.0
@@ -18,8 +19,6 @@
 #pragma once
 
 #include <string>
-
-#include "network/exponential.h"
 
 enum class Activation { sigmoid, tanh, relu, linear };
 
@@ -48,42 +47,3 @@ const char* activation_name(Activation activation);
 bool parse_activation(const std::string& text, Activation& activation);
 // "sigmoid, tanh, relu or linear", for messages.
 const char* activation_names();
-
-// The value of a unit of that activation with net sum x.
-inline double activate(Activation activation, double x) {
-    switch (activation) {
-    case Activation::tanh: {
-        const double e = exponential(-(2.0 * x));
-        const double s = e + 1.0;
-        const double q = 2.0 / s;
-        return q - 1.0;
-    }
-    case Activation::relu:
-        return x > 0.0 ? x : 0.0;
-    case Activation::linear:
-        return x;
-    case Activation::sigmoid:
-        break;
-    }
-    const double e = exponential(-x);
-    const double s = e + 1.0;
-    return 1.0 / s;
-}
-
-// The slope of a unit of that activation whose value is y.
-inline double slope(Activation activation, double y) {
-    switch (activation) {
-    case Activation::tanh: {
-        const double p = y * y;
-        return 1.0 - p;
-    }
-    case Activation::relu:
-        return y > 0.0 ? 1.0 : 0.0;
-    case Activation::linear:
-        return 1.0;
-    case Activation::sigmoid:
-        break;
-    }
-    const double c = 1.0 - y;
-    return y * c;
-}

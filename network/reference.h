@@ -95,7 +95,7 @@ inline Activation layer_activation(const Network& net, int l) {
     return l == net.shape.layer_count - 1 ? net.choices.output : net.choices.hidden;
 }
 
-// The activation, one operation at a time, as activate() makes it.
+// The activation, one operation at a time, by its formula in choices.h.
 inline Activated activated(Activation activation, double sum) {
     Activated unit{activation, sum, 0.0, 0.0, 0.0, 0.0, 0.0};
     switch (activation) {
@@ -121,7 +121,7 @@ inline Activated activated(Activation activation, double sum) {
     return unit;
 }
 
-// The slope, one operation at a time, as slope() makes it.
+// The slope, one operation at a time, by its formula in choices.h.
 inline Sloped sloped(Activation activation, double y) {
     Sloped s{activation, y, 0.0, 0.0};
     switch (activation) {
